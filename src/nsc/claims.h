@@ -1,0 +1,77 @@
+#pragma once
+// Claim values and texts: how dates, expiries, sizes, limits, keys and lists
+// are shown, and how what the user types is read back. All pure.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "jwt/claims.h"
+
+namespace corvane::nsc {
+
+/// An absolute instant; the zero (epoch) value stands for "not set".
+using Time = std::chrono::system_clock::time_point;
+using Duration = std::chrono::nanoseconds;
+
+/// One weighted target of an account's subject mapping.
+struct MappingEntry {
+  std::string From;
+  std::string To;
+  uint8_t Weight = 0;
+  std::string Cluster;
+  bool operator==(const MappingEntry&) const = default;
+};
+
+/// One revoked key of an account and the time of its revocation (Unix seconds).
+struct Revocation {
+  std::string Key;
+  int64_t At = 0;
+  bool operator==(const Revocation&) const = default;
+};
+
+// Times and expiry; a null claims pointer stands for absent claims.
+Time ExpiresAt(const jwt::Common* claims);
+Time StartsAt(const jwt::Common* claims);
+bool Expired(const jwt::Common* claims, Time now);
+bool ExpiresWithin(const jwt::Common* claims, Time now, Duration window);
+std::string HumanExpiry(const jwt::Common* claims, Time now);
+std::string HumanDuration(Duration d);
+/// Local time as "2006-01-02 15:04"; empty for the zero time.
+std::string Date(Time t);
+/// UTC as "2006-01-02 15:04:05 UTC"; empty for the zero time.
+std::string TimeFlag(Time t);
+
+// Field validators: no error for a valid (or empty) input.
+std::optional<std::string> ValidExpiry(const std::string& text);
+std::optional<std::string> ValidTTL(const std::string& text);
+
+// Sizes, limits and lists.
+std::string Bytes(int64_t size);
+std::string trimFloat(double number);
+Expected<int64_t> ParseBytes(const std::string& text);
+std::string Limit(int64_t value);
+Expected<int64_t> ParseLimit(const std::string& text);
+std::vector<std::string> SplitList(const std::string& text);
+std::string JoinList(const std::vector<std::string>& items);
+std::string Times(const std::vector<jwt::TimeRange>& ranges);
+Expected<std::vector<jwt::TimeRange>> ParseTimes(const std::string& text);
+
+// Keys and account claims.
+std::string ShortKey(const std::string& key);
+std::vector<Revocation> Revocations(const std::map<std::string, int64_t>& revocations);
+std::vector<MappingEntry> MappingList(
+    const std::map<std::string, std::vector<jwt::WeightedMapping>>& mappings);
+std::vector<std::string> SigningKeyList(
+    const std::map<std::string, std::optional<jwt::UserScope>>& keys);
+/// The scope the map gives the key; none for a plain or unknown key.
+std::optional<jwt::UserScope> Scoped(
+    const std::map<std::string, std::optional<jwt::UserScope>>& keys, const std::string& key);
+std::vector<int> TierNumbers(const jwt::AccountClaims* claims);
+bool JSEnabled(const jwt::AccountClaims& claims);
+
+}  // namespace corvane::nsc

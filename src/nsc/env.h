@@ -1,0 +1,30 @@
+#pragma once
+// What `nsc env` reports: where the store is and what nsc considers current.
+
+#include <string>
+
+#include "base/error.h"
+#include "nsc/runner.h"
+
+namespace corvane::nsc {
+
+struct Env {
+  std::string StoreDir;       // "Current Store Dir", home-expanded; never empty from LoadEnv
+  std::string DefaultStores;  // "Default Stores Dir", home-expanded
+  std::string Operator;       // "Current Operator", empty when none
+  std::string Account;        // "Current Account", empty when none
+  std::string Keystore;       // $NKEYS_PATH, only when marked set
+  std::string ConfigDir;      // $NSC_HOME, only when marked set
+  bool FromCWD = false;       // "From CWD" is Yes
+};
+
+/// The Env read from nsc env's table; never fails, unknown rows are ignored.
+Env ParseEnv(const std::string& text);
+
+/// A leading "~" or "~/" replaced by the home directory; other paths unchanged.
+std::string expandHome(const std::string& path);
+
+/// Runs `nsc env` and reads it; fails with "nsc env: ..." texts.
+Expected<Env> LoadEnv(const Runner& runner);
+
+}  // namespace corvane::nsc

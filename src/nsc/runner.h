@@ -1,0 +1,83 @@
+#pragma once
+// The one way nsc is run: Exec starts the nsc executable with the directory
+// flags in front of the caller's arguments and captures everything it prints.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace corvane::nsc {
+
+using ArgList = std::vector<std::string>;
+
+/// nsc's executable and its directory and key flags, as given on the command line.
+struct Dirs {
+  std::string Binary;    // the nsc executable; empty means "nsc"
+  std::string All;       // -H
+  std::string Config;    // --config-dir
+  std::string Data;      // --data-dir
+  std::string Keystore;  // --keystore-dir
+  std::string Key;       // -K
+
+  /// Binary, or "nsc" when it is empty.
+  std::string binary() const;
+  /// The given flags as argument pairs, in the order -H, --config-dir,
+  /// --data-dir, --keystore-dir, -K.
+  ArgList Args() const;
+  /// The resolved path of the executable on the search path (a name with a
+  /// slash is taken as a path); fails with the look-up's error.
+  Expected<std::string> Available() const;
+  /// The command line as shown to the user: the executable as it is, then the
+  /// directory flags and the arguments, each word passed through ShellQuote.
+  std::string CommandLine(const ArgList& args) const;
+};
+
+/// One finished nsc run.
+struct Result {
+  ArgList Args;        // the caller's arguments, without the directory flags
+  std::string Stdout;  // unchanged
+  std::string Stderr;  // unchanged
+  int ExitCode = 0;    // 0 on success, nsc's status, or -1 (signal, or not started)
+  std::optional<Error> Err;  // absent exactly when nsc ran and exited with 0
+
+  /// Err is absent.
+  bool OK() const { return !Err.has_value(); }
+  /// Both streams cleaned of escape sequences and trimmed, joined by a newline.
+  std::string Output() const;
+  /// The one line that stands for the run (an "error:" line first).
+  std::string Message() const;
+};
+
+/// Runs nsc; implementations may be called from several threads at once.
+class Runner {
+ public:
+  virtual ~Runner() = default;
+  /// The finished run of nsc with these arguments (from the subcommand on).
+  virtual Result Run(const ArgList& args) const = 0;
+};
+
+/// The system's Runner: a child process with an argument vector, never a shell.
+class Exec : public Runner {
+ public:
+  Exec() = default;
+  explicit Exec(Dirs dirs, std::string stdinText = {})
+      : dirs_(std::move(dirs)), stdin_(std::move(stdinText)) {}
+
+  /// Runs nsc to completion; never fails by itself, every problem is in the Result.
+  Result Run(const ArgList& args) const override;
+  const Dirs& dirs() const { return dirs_; }
+
+ private:
+  Dirs dirs_;
+  std::string stdin_;  // given to nsc as its standard input; empty means an empty stdin
+};
+
+/// A word quoted for a POSIX shell, for display only.
+std::string ShellQuote(const std::string& word);
+
+/// The text with every "ESC [ digits/semicolons letter" sequence removed.
+std::string StripANSI(const std::string& text);
+
+}  // namespace corvane::nsc

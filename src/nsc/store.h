@@ -1,0 +1,146 @@
+#pragma once
+// The loaded store: nsc's environment, the current operator with its accounts
+// and users (JWTs read from disk and decoded), the keys nsc lists and the
+// users' creds files. Built only by Load and never changed afterwards.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "jwt/claims.h"
+#include "nsc/env.h"
+#include "nsc/runner.h"
+
+namespace corvane::nsc {
+
+enum Kind : int { KindOperator = 0, KindAccount = 1, KindUser = 2 };
+
+/// "operator", "account", "user", or "?" for any other value.
+std::string KindString(int kind);
+
+struct Account;
+struct Operator;
+
+struct User {
+  std::string Name;   // the JWT file name without ".jwt"
+  std::string Path;   // the JWT file
+  std::string Token;  // the file's content, trimmed
+  std::optional<jwt::UserClaims> Claims;
+  bool Verified = false;
+  std::optional<Error> Err;
+  const Account* Acct = nullptr;
+};
+
+struct Account {
+  std::string Name;  // the account's directory name
+  std::string Dir;
+  std::string Path;  // Dir/Name.jwt
+  std::string Token;
+  std::optional<jwt::AccountClaims> Claims;
+  bool Verified = false;
+  std::optional<Error> Err;
+  std::vector<User> Users;  // sorted by Name
+  const Operator* Op = nullptr;
+
+  /// The account's user of that name, or null.
+  const User* FindUser(const std::string& name) const;
+};
+
+struct Operator {
+  std::string Name;  // the operator's directory name
+  std::string Dir;   // store dir / Name
+  std::string Path;  // Dir/Name.jwt
+  std::string Token;
+  std::optional<jwt::OperatorClaims> Claims;
+  bool Verified = false;
+  std::optional<Error> Err;
+  std::vector<Account> Accounts;  // sorted by Name
+
+  /// The number of users over all accounts.
+  size_t UserCount() const;
+};
+
+/// One record of `nsc list keys -A -J`.
+struct KeyInfo {
+  std::string Name;     // name
+  std::string Pub;      // pub
+  std::string Parent;   // parent
+  bool Signing = false; // signing
+  bool Curve = false;   // curve
+  std::string KeyPath;  // key_path
+  bool Invalid = false; // invalid
+  std::string ExpectedKind;  // expected_kind
+
+  /// The key file is known and valid: the key counts as stored.
+  bool Stored() const { return !KeyPath.empty() && !Invalid; }
+};
+
+/// The whole loaded store. Entities point at their parents, so a Store is
+/// moved, never copied; hand it around as a shared pointer to const.
+struct Store {
+  Store() = default;
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+  Store(Store&&) = default;
+  Store& operator=(Store&&) = default;
+
+  nsc::Env Env;
+  std::vector<std::string> Operators;  // names in the store directory, sorted
+  std::unique_ptr<Operator> Op;        // the current operator, null when none
+  std::map<std::string, KeyInfo> Keys; // by public key
+  std::map<std::string, std::string> Creds;  // user public key -> creds path
+  std::vector<std::string> Warnings;
+
+  /// The display name of a key: an entity's name, a listed key's name (with
+  /// " (signing key)"), or the key shortened.
+  std::string NameOf(const std::string& key) const;
+  /// The directory four levels above any listed key path; empty when unknown.
+  std::string KeystoreRoot() const;
+  /// KeystoreRoot/creds/<operator>; empty without a root or an operator.
+  std::string CredsDir() const;
+  /// The KeyPath of every stored key, sorted.
+  std::vector<std::string> StoredKeyPaths() const;
+  const Account* FindAccount(const std::string& name) const;
+  const Account* AccountByKey(const std::string& key) const;
+  const User* UserByKey(const std::string& key) const;
+};
+
+/// What Load gives: a store, an error, both (a partial store) or just an error.
+struct Loaded {
+  std::unique_ptr<Store> store;
+  std::optional<Error> err;
+};
+
+/// Reads the store that nsc env names; never writes anything.
+Loaded Load(const Runner& runner);
+
+/// Operator names in the store directory, sorted; a missing directory is empty.
+Expected<std::vector<std::string>> ListOperators(const std::string& storeDir);
+
+/// The operator of that name with its accounts and users. The operator may
+/// come back together with an error (its accounts could not be listed).
+struct LoadedOperator {
+  std::unique_ptr<Operator> op;
+  std::optional<Error> err;
+};
+LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name);
+
+/// A decode that keeps what it could read: claims may be present while the
+/// check failed, and then err says why.
+template <typename Claims>
+struct Decoded {
+  std::optional<Claims> claims;
+  bool verified = false;
+  std::optional<Error> err;
+};
+Decoded<jwt::OperatorClaims> DecodeOperator(const std::string& token);
+Decoded<jwt::AccountClaims> DecodeAccount(const std::string& token);
+Decoded<jwt::UserClaims> DecodeUser(const std::string& token);
+
+/// The stream of a run that holds the JSON: Stdout when it has "{" or "[".
+std::string jsonOf(const Result& result);
+
+}  // namespace corvane::nsc
