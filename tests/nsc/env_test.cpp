@@ -59,6 +59,8 @@ std::string canonical(const std::string& p) {
 }
 
 TEST(EnvTest, ReadsTheRealNscEnvTable) {
+  ScopedEnv keys("NKEYS_PATH", nullptr);
+  ScopedEnv home("NSC_HOME", nullptr);
   testing::TempStore store;
   store.Nsc({"add", "operator", "--name", "demo"});
   store.Nsc({"add", "account", "--name", "alpha"});
@@ -78,6 +80,18 @@ TEST(EnvTest, ReadsTheRealNscEnvTable) {
   ASSERT_TRUE(loaded.has_value()) << loaded.error().Message();
   EXPECT_EQ(loaded->StoreDir, env.StoreDir);
   EXPECT_EQ(loaded->Operator, "demo");
+}
+
+TEST(EnvTest, KeystoreRowMarkedSetByNscIsTaken) {
+  // nsc marks $NKEYS_PATH set whenever the variable exists, and shows the
+  // keystore it really uses (here the -H directory).
+  ScopedEnv keys("NKEYS_PATH", "");
+  ScopedEnv home("NSC_HOME", nullptr);
+  testing::TempStore store;
+  const auto env = LoadEnv(store.Runner());
+  ASSERT_TRUE(env.has_value()) << env.error().Message();
+  EXPECT_EQ(canonical(env->Keystore), canonical(store.Dir().string()));
+  EXPECT_EQ(env->ConfigDir, "");
 }
 
 TEST(EnvTest, EmptyStoreHasNoCurrentOperator) {
