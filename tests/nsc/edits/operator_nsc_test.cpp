@@ -157,6 +157,25 @@ TEST_F(OperatorPlans, DeleteOperatorRemovesItsFilesAndKeysOnly) {
   EXPECT_TRUE(fs::exists(left->CredsDir()));
 }
 
+TEST_F(OperatorPlans, DeleteOperatorLeavesALinkedOperatorDirectoryAlone) {
+  store_.Nsc({"add", "operator", "-n", "OP", "--sys"});
+  // The operator's directory is moved out of the store and linked back in.
+  testing::TempStore elsewhere;
+  const fs::path moved = elsewhere.Dir() / "OP";
+  fs::rename(store_.Dir() / "OP", moved);
+  fs::create_directory_symlink(moved, store_.Dir() / "OP");
+  std::unique_ptr<Store> s = Reload();
+  ASSERT_TRUE(s->Op);
+
+  std::vector<Result> results = DeleteOperator(*s, true, true).Execute(store_.Runner());
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(Failed(results));
+  EXPECT_NE(results[0].Stderr.find("is a symbolic link"), std::string::npos) << results[0].Stderr;
+  EXPECT_TRUE(fs::exists(moved / "OP.jwt"));
+  EXPECT_FALSE(s->StoredKeyPaths().empty());
+  for (const std::string& key : s->StoredKeyPaths()) EXPECT_TRUE(fs::exists(key)) << key;
+}
+
 TEST_F(OperatorPlans, PushAndPullAreAcceptedUpToTheServer) {
   // No account server listens here: nsc must get as far as connecting.
   store_.Nsc({"add", "operator", "-n", "OP"});
