@@ -27,6 +27,10 @@ struct InputUnit {
 /// "esc"; ESC followed by a character within it is an alt combination.
 inline constexpr int64_t kEscTimeoutMs = 50;
 
+/// A bracketed paste whose end marker does not arrive within this long after
+/// the last input is delivered as it stands, so input never stays swallowed.
+inline constexpr int64_t kPasteTimeoutMs = 1000;
+
 class InputDecoder {
  public:
   /// Feeds one unit that arrived at atMs (any monotonic clock in milliseconds);
@@ -44,9 +48,10 @@ class InputDecoder {
 
  private:
   std::vector<Msg> decodeUnit(const InputUnit& unit);
-  std::vector<Msg> feedSequence(char32_t c);
-  std::vector<Msg> finishSequence();
+  std::vector<Msg> feedSequence(const InputUnit& unit);
+  std::vector<Msg> finishSequence(char final);
   std::vector<Msg> abandonSequence();
+  std::vector<Msg> feedPaste(const InputUnit& unit);
 
   enum class State { kGround, kEsc, kCsi, kSs3, kPaste };
   State state_ = State::kGround;
@@ -59,6 +64,10 @@ class InputDecoder {
 /// "ctrl+a" for 1, "enter" for 13, "q" for 'q', "up" for KEY_UP; empty key when
 /// the unit means nothing as a key (KEY_MOUSE, KEY_RESIZE).
 KeyMsg KeyFromUnit(const InputUnit& unit);
+
+/// The key-name prefix of an xterm modifier parameter (2 = "shift+", 3 = "alt+",
+/// 5 = "ctrl+", combinations as "alt+ctrl+shift+"); empty for 1 or out of range.
+std::string ModifierPrefix(int xtermModifier);
 
 /// The mouse message of an SGR report "<b;x;y" with final 'M' (press) or 'm'
 /// (release); false when the parameters are malformed.
