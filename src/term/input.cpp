@@ -1,0 +1,317 @@
+#include "term/input.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "term/utf8.h"
+
+namespace corvane::term {
+
+namespace {
+
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr size_t kMaxSequence = 64;
+
+std::vector<int> numbers(std::string_view params) {
+  std::vector<int> out;
+  size_t start = 0;
+  while (start <= params.size()) {
+    const size_t semi = std::min(params.find(';', start), params.size());
+    int n = 0;
+    std::from_chars(params.data() + start, params.data() + semi, n);
+    out.push_back(n);
+    start = semi + 1;
+  }
+  return out;
+}
+
+KeyMsg named(std::string key) {
+  return KeyMsg{std::move(key), {}, false, false};
+}
+
+// The key of a CSI sequence that ncurses did not translate (no terminfo entry):
+// xterm's cursor keys and "~" keys, with an optional modifier parameter.
+std::string csiKey(std::string_view params, char final) {
+  const std::vector<int> n = numbers(params);
+  const int mod = n.size() > 1 ? n[1] : 1;
+  std::string base;
+  switch (final) {
+    case 'A':
+      base = "up";
+      break;
+    case 'B':
+      base = "down";
+      break;
+    case 'C':
+      base = "right";
+      break;
+    case 'D':
+      base = "left";
+      break;
+    case 'H':
+      base = "home";
+      break;
+    case 'F':
+      base = "end";
+      break;
+    case 'Z':
+      return "shift+tab";
+    case '~':
+      switch (n[0]) {
+        case 1:
+        case 7:
+          base = "home";
+          break;
+        case 2:
+          base = "insert";
+          break;
+        case 3:
+          base = "delete";
+          break;
+        case 4:
+        case 8:
+          base = "end";
+          break;
+        case 5:
+          base = "pgup";
+          break;
+        case 6:
+          base = "pgdown";
+          break;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+          base = "f" + std::to_string(n[0] - 10);
+          break;
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+          base = "f" + std::to_string(n[0] - 11);
+          break;
+        case 23:
+        case 24:
+          base = "f" + std::to_string(n[0] - 12);
+          break;
+        default:
+          return {};
+      }
+      break;
+    default:
+      return {};
+  }
+  return ModifierPrefix(mod) + base;
+}
+
+std::string ss3Key(char32_t c) {
+  switch (c) {
+    case U'A':
+      return "up";
+    case U'B':
+      return "down";
+    case U'C':
+      return "right";
+    case U'D':
+      return "left";
+    case U'H':
+      return "home";
+    case U'F':
+      return "end";
+    case U'M':
+      return "enter";
+    case U'P':
+      return "f1";
+    case U'Q':
+      return "f2";
+    case U'R':
+      return "f3";
+    case U'S':
+      return "f4";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+bool ParseSgrMouse(const std::string& params, char final, MouseMsg& out) {
+  if (params.size() < 2 || params[0] != '<' || (final != 'M' && final != 'm')) return false;
+  const std::string_view body = std::string_view(params).substr(1);
+  for (char c : body) {
+    if (c != ';' && (c < '0' || c > '9')) return false;
+  }
+  const std::vector<int> n = numbers(body);
+  if (n.size() != 3 || n[1] < 1 || n[2] < 1) return false;
+  const int b = n[0];
+  MouseMsg m;
+  m.x = n[1] - 1;
+  m.y = n[2] - 1;
+  m.shift = (b & 4) != 0;
+  m.alt = (b & 8) != 0;
+  m.ctrl = (b & 16) != 0;
+  const bool motion = (b & 32) != 0;
+  if (b & 128) {
+    m.button = MouseButton::kNone;  // buttons 8 to 11: nothing we name
+  } else if (b & 64) {
+    constexpr MouseButton kWheel[4] = {MouseButton::kWheelUp, MouseButton::kWheelDown,
+                                       MouseButton::kWheelLeft, MouseButton::kWheelRight};
+    m.button = kWheel[b & 3];
+  } else {
+    constexpr MouseButton kButtons[4] = {MouseButton::kLeft, MouseButton::kMiddle,
+                                         MouseButton::kRight, MouseButton::kNone};
+    m.button = kButtons[b & 3];
+  }
+  m.action = motion         ? MouseAction::kMotion
+             : final == 'M' ? MouseAction::kPress
+                            : MouseAction::kRelease;
+  out = m;
+  return true;
+}
+
+std::vector<Msg> InputDecoder::Feed(const InputUnit& unit, int64_t atMs) {
+  std::vector<Msg> out = Flush(atMs);
+  if (state_ == State::kPaste) escAt_ = atMs;  // a paste times out from its last input
+  const bool startsTimer =
+      state_ == State::kGround || (state_ == State::kEsc && unit.keyCode == 0 && unit.ch == 27);
+  std::vector<Msg> more = decodeUnit(unit);
+  if (startsTimer && state_ == State::kEsc) escAt_ = atMs;
+  out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  return out;
+}
+
+std::vector<Msg> InputDecoder::Flush(int64_t nowMs) {
+  if (state_ == State::kGround) return {};
+  const int64_t limit = state_ == State::kPaste ? kPasteTimeoutMs : kEscTimeoutMs;
+  if (nowMs - escAt_ < limit) return {};
+  switch (state_) {
+    case State::kEsc:
+      state_ = State::kGround;
+      return {named("esc")};
+    case State::kPaste: {
+      state_ = State::kGround;
+      KeyMsg k{"paste", std::move(paste_), false, true};
+      paste_.clear();
+      return {k};
+    }
+    default:
+      return abandonSequence();
+  }
+}
+
+int64_t InputDecoder::WaitMs(int64_t nowMs) const {
+  if (state_ == State::kGround) return -1;
+  const int64_t limit = state_ == State::kPaste ? kPasteTimeoutMs : kEscTimeoutMs;
+  return std::max<int64_t>(0, escAt_ + limit - nowMs);
+}
+
+std::vector<Msg> InputDecoder::decodeUnit(const InputUnit& unit) {
+  const bool isChar = unit.keyCode == 0;
+  switch (state_) {
+    case State::kGround: {
+      if (isChar && unit.ch == 27) {
+        state_ = State::kEsc;
+        return {};
+      }
+      KeyMsg k = KeyFromUnit(unit);
+      if (k.key.empty()) return {};
+      return {k};
+    }
+    case State::kEsc: {
+      if (isChar && unit.ch == U'[') {
+        state_ = State::kCsi;
+        seq_.clear();
+        return {};
+      }
+      if (isChar && unit.ch == U'O') {
+        state_ = State::kSs3;
+        return {};
+      }
+      if (isChar && unit.ch == 27) return {named("esc")};  // the new ESC stays pending
+      state_ = State::kGround;
+      KeyMsg k = KeyFromUnit(unit);
+      if (k.key.empty()) return {};
+      k.key = "alt+" + k.key;
+      k.alt = true;
+      k.runes.clear();
+      return {k};
+    }
+    case State::kSs3: {
+      state_ = State::kGround;
+      if (!isChar) {
+        std::vector<Msg> out{KeyMsg{"alt+O", {}, true, false}};
+        std::vector<Msg> more = decodeUnit(unit);
+        out.insert(out.end(), more.begin(), more.end());
+        return out;
+      }
+      const std::string key = ss3Key(unit.ch);
+      if (key.empty()) return {};
+      return {named(key)};
+    }
+    case State::kCsi:
+      return feedSequence(unit);
+    case State::kPaste:
+      return feedPaste(unit);
+  }
+  return {};
+}
+
+std::vector<Msg> InputDecoder::feedSequence(const InputUnit& unit) {
+  const char32_t c = unit.ch;
+  if (unit.keyCode == 0 && c >= 0x20 && c <= 0x3F && seq_.size() < kMaxSequence) {
+    seq_ += static_cast<char>(c);
+    return {};
+  }
+  if (unit.keyCode == 0 && c >= 0x40 && c <= 0x7E) return finishSequence(static_cast<char>(c));
+  // Not a sequence after all: what came so far was typed, then this unit.
+  std::vector<Msg> out = abandonSequence();
+  std::vector<Msg> more = decodeUnit(unit);
+  out.insert(out.end(), more.begin(), more.end());
+  return out;
+}
+
+std::vector<Msg> InputDecoder::finishSequence(char final) {
+  state_ = State::kGround;
+  if (final == '~' && seq_ == "200") {
+    state_ = State::kPaste;
+    paste_.clear();
+    return {};
+  }
+  if (!seq_.empty() && seq_[0] == '<') {
+    MouseMsg m;
+    if (ParseSgrMouse(seq_, final, m)) return {m};
+    return {};
+  }
+  if (!seq_.empty() && (seq_[0] < '0' || seq_[0] > '9') && seq_[0] != ';') return {};
+  const std::string key = csiKey(seq_, final);
+  if (key.empty()) return {};  // focus reports and other sequences we do not use
+  return {named(key)};
+}
+
+std::vector<Msg> InputDecoder::abandonSequence() {
+  std::vector<Msg> out;
+  if (state_ == State::kSs3) {
+    out.push_back(KeyMsg{"alt+O", {}, true, false});
+  } else {
+    out.push_back(KeyMsg{"alt+[", {}, true, false});
+    for (char c : seq_) out.push_back(KeyFromUnit(InputUnit::Char(static_cast<unsigned char>(c))));
+  }
+  seq_.clear();
+  state_ = State::kGround;
+  return out;
+}
+
+std::vector<Msg> InputDecoder::feedPaste(const InputUnit& unit) {
+  if (unit.keyCode != 0) return {};  // ncurses translated part of the text; nothing to keep
+  paste_ += FromRune(unit.ch);
+  if (!paste_.ends_with(kPasteEnd)) return {};
+  paste_.resize(paste_.size() - kPasteEnd.size());
+  state_ = State::kGround;
+  KeyMsg k{"paste", std::move(paste_), false, true};
+  paste_.clear();
+  return {k};
+}
+
+}  // namespace corvane::term
