@@ -1,0 +1,63 @@
+#include "ui/tree/node.h"
+
+namespace corvane::ui {
+namespace {
+
+const std::string kEmpty;
+const std::vector<std::string> kNoTags;
+
+}  // namespace
+
+const std::string& Node::name() const {
+  if (op != nullptr) return op->Name;
+  if (acct != nullptr) return acct->Name;
+  if (user != nullptr) return user->Name;
+  return kEmpty;
+}
+
+const jwt::Common* Node::claims() const {
+  if (op != nullptr) return op->Claims ? &op->Claims->Claims : nullptr;
+  if (acct != nullptr) return acct->Claims ? &acct->Claims->Claims : nullptr;
+  if (user != nullptr) return user->Claims ? &user->Claims->Claims : nullptr;
+  return nullptr;
+}
+
+const std::string& Node::pub() const {
+  const jwt::Common* c = claims();
+  return c != nullptr ? c->Subject : kEmpty;
+}
+
+const Error* Node::err() const {
+  const std::optional<Error>* e = nullptr;
+  if (op != nullptr) e = &op->Err;
+  if (acct != nullptr) e = &acct->Err;
+  if (user != nullptr) e = &user->Err;
+  return e != nullptr && e->has_value() ? &**e : nullptr;
+}
+
+bool Node::verified() const {
+  if (op != nullptr) return op->Verified;
+  if (acct != nullptr) return acct->Verified;
+  if (user != nullptr) return user->Verified;
+  return false;
+}
+
+const nsc::Account* Node::account() const {
+  if (acct != nullptr) return acct;
+  if (user != nullptr) return user->Acct;
+  return nullptr;
+}
+
+bool Node::revoked() const {
+  if (user == nullptr || !user->Claims || user->Acct == nullptr || !user->Acct->Claims) {
+    return false;
+  }
+  return user->Acct->Claims->Revocations.contains(user->Claims->Claims.Subject);
+}
+
+const std::vector<std::string>& Node::tags() const {
+  const jwt::Common* c = claims();
+  return c != nullptr ? c->Tags : kNoTags;
+}
+
+}  // namespace corvane::ui

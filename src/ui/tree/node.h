@@ -1,0 +1,45 @@
+#pragma once
+// One row of the operator tree: its kind and the operator, account or user it
+// stands for. Rows point into the store that was current when they were built
+// and are rebuilt after every load; the empty node stands for no row.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "jwt/claims.h"
+#include "nsc/store.h"
+
+namespace corvane::ui {
+
+struct Node {
+  nsc::Kind kind = nsc::KindOperator;
+  const nsc::Operator* op = nullptr;   // set on the operator row only
+  const nsc::Account* acct = nullptr;  // set on an account row only
+  const nsc::User* user = nullptr;     // set on a user row only
+
+  /// Whether the node stands for no row (kind operator with nothing set).
+  bool empty() const { return op == nullptr && acct == nullptr && user == nullptr; }
+  /// The entity's name; empty for the empty node.
+  const std::string& name() const;
+  /// The common part of the decoded claims, or null without claims.
+  const jwt::Common* claims() const;
+  /// The claims' subject, or the empty text without claims.
+  const std::string& pub() const;
+  /// The load or verification error, or null.
+  const Error* err() const;
+  bool verified() const;
+  /// The account of an account row, the parent of a user row, null otherwise.
+  const nsc::Account* account() const;
+  /// A user whose key is in its account's revocations (both with claims).
+  bool revoked() const;
+  /// The tags of the entity's claims; empty without claims.
+  const std::vector<std::string>& tags() const;
+
+  static Node Of(const nsc::Operator& op) { return {nsc::KindOperator, &op, nullptr, nullptr}; }
+  static Node Of(const nsc::Account& acct) { return {nsc::KindAccount, nullptr, &acct, nullptr}; }
+  static Node Of(const nsc::User& user) { return {nsc::KindUser, nullptr, nullptr, &user}; }
+};
+
+}  // namespace corvane::ui

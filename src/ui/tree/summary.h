@@ -1,0 +1,36 @@
+#pragma once
+// The one-line texts made from an entity's claims: the Details column of a tree
+// row, the selection line under the table, and the short and full texts of a
+// permission set. Pure; a part whose condition does not hold is left out.
+
+#include <cstdint>
+#include <string>
+
+#include "jwt/claims.h"
+#include "nsc/claims.h"
+#include "nsc/store.h"
+#include "ui/tree/node.h"
+
+namespace corvane::ui {
+
+/// The instant of a Unix time in seconds; the zero time for 0.
+nsc::Time time0(int64_t seconds);
+
+/// Whether any of the four subject lists (publish or subscribe, allow or deny)
+/// holds a subject; a response permission alone does not count.
+bool hasPermLists(const jwt::Permissions& perms);
+
+/// "pub %d", "sub %d", "deny %d", "resp", each when it applies, joined by a blank.
+std::string permSummary(const jwt::Permissions& perms);
+
+/// "pub …", "pub-deny …", "sub …", "sub-deny …" with the subjects joined by ",",
+/// then "resp %d/%s", each when it applies, joined by two blanks.
+std::string permText(const jwt::Permissions& perms);
+
+/// The Details text of a tree row: counts and flags joined by ", ".
+std::string summary(const nsc::Store& store, const Node& row);
+
+/// The selection line of a row: dates, issuer and permissions joined by " · ".
+std::string selectionLine(const nsc::Store& store, const Node& row);
+
+}  // namespace corvane::ui
