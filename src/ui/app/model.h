@@ -25,6 +25,7 @@
 #include "ui/forms/form.h"
 #include "ui/picker/picker.h"
 #include "ui/tree/node.h"
+#include "ui/tree/tree_cache.h"
 
 namespace corvane::ui {
 
@@ -107,6 +108,18 @@ class Model : public term::Model {
   void clampCursor();
   Node selected() const;
   int listHeight() const;
+  term::Cmd mouseMain(const term::MouseMsg& msg);
+  /// The keys while no operator is loaded (also during the first load).
+  term::Cmd updateEmpty(const term::KeyMsg& key);
+  bool anyExpanded() const;
+  /// Sets the expansion flag of every account of the operator.
+  void expandAll(bool on);
+  /// Flips mouse reporting; returns the command that switches it.
+  term::Cmd toggleMouse();
+  term::Cmd validate();
+  term::Cmd expirations();
+  /// Expired and soon-expiring entities of the whole store at now.
+  ExpiryCounts expiryCounts();
 
   // --- details pane (src/ui/details) ---
   term::Cmd showDetails(const Node& row, Screen back);
@@ -114,6 +127,8 @@ class Model : public term::Model {
   term::Cmd updateDetails(const term::Msg& msg);
   std::string detailsView();
   void refreshDetail();
+  /// The pane's whole text for detail and rawJSON at the current width.
+  std::string detailText() const;
 
   // --- table screen (src/ui/tables) ---
   term::Cmd updateTable(const term::Msg& msg);
@@ -174,6 +189,7 @@ class Model : public term::Model {
   EditLine filter;
   bool filterOn = false;
   int tableTop = 0;
+  TreeCache treeCache;  // search index and counts of the current store
   // text screens
   term::Viewport vp;
   std::string vpTitle;
@@ -206,6 +222,7 @@ class Model : public term::Model {
   Node detail;
   bool rawJSON = false;
   Screen detailBk = screenMain;
+  std::shared_ptr<const nsc::Store> detailStore;  // keeps detail's store alive
 
  private:
   term::Cmd onLoaded(const LoadedMsg& msg);
