@@ -1,0 +1,30 @@
+#pragma once
+// The measures of the main screen: how header parts are packed into a line
+// and how wide the tree table's columns are for a terminal width.
+
+#include <string>
+#include <vector>
+
+namespace corvane::ui {
+
+/// The parts joined in order while they fit in width cells (styling ignored);
+/// the first part that does not fit ends the line.
+std::string packLine(int width, const std::vector<std::string>& parts);
+
+/// Column widths of the tree table, in characters; details may be 0 or less
+/// (the cell is then empty).
+struct Columns {
+  int name = 0;
+  int type = 9;
+  int key = 0;
+  int expires = 18;
+  int details = 0;
+};
+
+/// The columns for a terminal width in cells.
+Columns columnsFor(int width);
+
+/// The three key help lines of the main screen for a terminal width.
+std::vector<std::vector<std::string>> mainHelp(int width);
+
+}  // namespace corvane::ui
