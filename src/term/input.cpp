@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include <curses.h>
+
 #include "term/utf8.h"
 
 namespace corvane::term {
@@ -135,24 +137,12 @@ std::string ss3Key(char32_t c) {
   }
 }
 
-}  // namespace
-
-bool ParseSgrMouse(const std::string& params, char final, MouseMsg& out) {
-  if (params.size() < 2 || params[0] != '<' || (final != 'M' && final != 'm')) return false;
-  const std::string_view body = std::string_view(params).substr(1);
-  for (char c : body) {
-    if (c != ';' && (c < '0' || c > '9')) return false;
-  }
-  const std::vector<int> n = numbers(body);
-  if (n.size() != 3 || n[1] < 1 || n[2] < 1) return false;
-  const int b = n[0];
+// Button, modifiers and motion from the button byte shared by SGR and X10.
+MouseMsg mouseFromButton(int b) {
   MouseMsg m;
-  m.x = n[1] - 1;
-  m.y = n[2] - 1;
   m.shift = (b & 4) != 0;
   m.alt = (b & 8) != 0;
   m.ctrl = (b & 16) != 0;
-  const bool motion = (b & 32) != 0;
   if (b & 128) {
     m.button = MouseButton::kNone;  // buttons 8 to 11: nothing we name
   } else if (b & 64) {
@@ -164,20 +154,49 @@ bool ParseSgrMouse(const std::string& params, char final, MouseMsg& out) {
                                          MouseButton::kRight, MouseButton::kNone};
     m.button = kButtons[b & 3];
   }
-  m.action = motion         ? MouseAction::kMotion
-             : final == 'M' ? MouseAction::kPress
-                            : MouseAction::kRelease;
+  m.action = (b & 32) != 0 ? MouseAction::kMotion : MouseAction::kPress;
+  return m;
+}
+
+}  // namespace
+
+bool ParseX10Mouse(char32_t b, char32_t x, char32_t y, MouseMsg& out) {
+  if (b < 32 || x < 33 || y < 33 || b > 255 + 32) return false;
+  MouseMsg m = mouseFromButton(static_cast<int>(b - 32));
+  // X10 reports every release as button 3, without saying which.
+  if (m.button == MouseButton::kNone && m.action == MouseAction::kPress) {
+    m.action = MouseAction::kRelease;
+  }
+  m.x = static_cast<int>(x) - 33;
+  m.y = static_cast<int>(y) - 33;
+  out = m;
+  return true;
+}
+
+bool ParseSgrMouse(const std::string& params, char final, MouseMsg& out) {
+  if (params.size() < 2 || params[0] != '<' || (final != 'M' && final != 'm')) return false;
+  const std::string_view body = std::string_view(params).substr(1);
+  for (char c : body) {
+    if (c != ';' && (c < '0' || c > '9')) return false;
+  }
+  const std::vector<int> n = numbers(body);
+  if (n.size() != 3 || n[1] < 1 || n[2] < 1) return false;
+  MouseMsg m = mouseFromButton(n[0]);
+  if (m.action == MouseAction::kPress && final == 'm') m.action = MouseAction::kRelease;
+  m.x = n[1] - 1;
+  m.y = n[2] - 1;
   out = m;
   return true;
 }
 
 std::vector<Msg> InputDecoder::Feed(const InputUnit& unit, int64_t atMs) {
   std::vector<Msg> out = Flush(atMs);
+  const State before = state_;
   if (state_ == State::kPaste) escAt_ = atMs;  // a paste times out from its last input
-  const bool startsTimer =
-      state_ == State::kGround || (state_ == State::kEsc && unit.keyCode == 0 && unit.ch == 27);
   std::vector<Msg> more = decodeUnit(unit);
-  if (startsTimer && state_ == State::kEsc) escAt_ = atMs;
+  // A sequence times out from its start; a second ESC starts a new one.
+  const bool escAgain = before == State::kEsc && unit.keyCode == 0 && unit.ch == 27;
+  if ((before == State::kGround || escAgain) && state_ != State::kGround) escAt_ = atMs;
   out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   return out;
 }
@@ -196,6 +215,10 @@ std::vector<Msg> InputDecoder::Flush(int64_t nowMs) {
       paste_.clear();
       return {k};
     }
+    case State::kMouse:
+    case State::kX10:
+      state_ = State::kGround;  // a broken mouse report: nothing to deliver
+      return {};
     default:
       return abandonSequence();
   }
@@ -215,6 +238,10 @@ std::vector<Msg> InputDecoder::decodeUnit(const InputUnit& unit) {
         state_ = State::kEsc;
         return {};
       }
+      if (unit.keyCode == KEY_MOUSE) {
+        state_ = State::kMouse;
+        return {};
+      }
       KeyMsg k = KeyFromUnit(unit);
       if (k.key.empty()) return {};
       return {k};
@@ -230,6 +257,10 @@ std::vector<Msg> InputDecoder::decodeUnit(const InputUnit& unit) {
         return {};
       }
       if (isChar && unit.ch == 27) return {named("esc")};  // the new ESC stays pending
+      if (unit.keyCode == KEY_MOUSE) {
+        state_ = State::kMouse;
+        return {named("esc")};
+      }
       state_ = State::kGround;
       KeyMsg k = KeyFromUnit(unit);
       if (k.key.empty()) return {};
@@ -249,6 +280,33 @@ std::vector<Msg> InputDecoder::decodeUnit(const InputUnit& unit) {
       const std::string key = ss3Key(unit.ch);
       if (key.empty()) return {};
       return {named(key)};
+    }
+    case State::kMouse:
+      // After ncurses' KEY_MOUSE: SGR parameters start with a digit, an X10
+      // report with its button byte.
+      if (isChar && unit.ch >= U'0' && unit.ch <= U'9') {
+        state_ = State::kCsi;
+        seq_ = "<";
+        return feedSequence(unit);
+      }
+      if (!isChar) {
+        state_ = State::kGround;
+        return decodeUnit(unit);
+      }
+      state_ = State::kX10;
+      x10_.assign(1, unit.ch);
+      return {};
+    case State::kX10: {
+      if (!isChar) {
+        state_ = State::kGround;
+        return decodeUnit(unit);
+      }
+      x10_ += unit.ch;
+      if (x10_.size() < 3) return {};
+      state_ = State::kGround;
+      MouseMsg m;
+      if (ParseX10Mouse(x10_[0], x10_[1], x10_[2], m)) return {m};
+      return {};
     }
     case State::kCsi:
       return feedSequence(unit);

@@ -66,7 +66,7 @@ Expected<std::unique_ptr<Terminal>> Terminal::Open(bool altScreen, bool mouse, i
   }
   std::string restore = std::string(kMouseOff) + std::string(kPasteOff) + capability("sgr0") +
                         capability("cnorm") + capability("rmcup");
-  InstallSignalHandlers(wakeFd, restore);  // same handlers, now with the full restore
+  SetRestoreSequence(restore);
 
   raw();  // ctrl+c, ctrl+z, ctrl+s and ctrl+q arrive as keys; no flow control
   noecho();

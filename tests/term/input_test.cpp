@@ -245,6 +245,30 @@ TEST(InputDecoder, DecodesSgrMouse) {
   }
 }
 
+TEST(InputDecoder, MouseReportAfterNcursesKeyMouse) {
+  // ncurses turns terminfo's kmous prefix into KEY_MOUSE: "ESC [ <" for xterm
+  // (SGR follows), "ESC [ M" elsewhere (three X10 bytes follow).
+  struct Case {
+    const char* name;
+    std::u32string rest;
+    Keys want;
+  };
+  const std::vector<Case> cases = {
+      {"SGR press", U"0;3;2M", {"mouse:left:press:2,1"}},
+      {"SGR wheel", U"65;10;10M", {"mouse:wheeldown:press:9,9"}},
+      {"X10 press", U" #\"", {"mouse:left:press:2,1"}},
+      {"X10 release", U"##\"", {"mouse:none:release:2,1"}},
+      {"X10 wheel up", U"`!!", {"mouse:wheelup:press:0,0"}},
+      {"keys after the report", U"0;1;1mq", {"mouse:left:release:0,0", "q"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<InputUnit> in{InputUnit::Key(KEY_MOUSE)};
+    for (const InputUnit& u : chars(c.rest)) in.push_back(u);
+    EXPECT_EQ(decodeBurst(in), c.want);
+  }
+}
+
 TEST(InputDecoder, BracketedPasteIsOneMessage) {
   InputDecoder d;
   std::vector<Msg> got;
