@@ -1,6 +1,5 @@
 #include "term/input.h"
 
-#include <charconv>
 #include <string_view>
 
 #include <curses.h>
@@ -14,180 +13,11 @@ namespace {
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr size_t kMaxSequence = 64;
 
-std::vector<int> numbers(std::string_view params) {
-  std::vector<int> out;
-  size_t start = 0;
-  while (start <= params.size()) {
-    const size_t semi = std::min(params.find(';', start), params.size());
-    int n = 0;
-    std::from_chars(params.data() + start, params.data() + semi, n);
-    out.push_back(n);
-    start = semi + 1;
-  }
-  return out;
-}
-
 KeyMsg named(std::string key) {
   return KeyMsg{std::move(key), {}, false, false};
 }
 
-// The key of a CSI sequence that ncurses did not translate (no terminfo entry):
-// xterm's cursor keys and "~" keys, with an optional modifier parameter.
-std::string csiKey(std::string_view params, char final) {
-  const std::vector<int> n = numbers(params);
-  const int mod = n.size() > 1 ? n[1] : 1;
-  std::string base;
-  switch (final) {
-    case 'A':
-      base = "up";
-      break;
-    case 'B':
-      base = "down";
-      break;
-    case 'C':
-      base = "right";
-      break;
-    case 'D':
-      base = "left";
-      break;
-    case 'H':
-      base = "home";
-      break;
-    case 'F':
-      base = "end";
-      break;
-    case 'Z':
-      return "shift+tab";
-    case '~':
-      switch (n[0]) {
-        case 1:
-        case 7:
-          base = "home";
-          break;
-        case 2:
-          base = "insert";
-          break;
-        case 3:
-          base = "delete";
-          break;
-        case 4:
-        case 8:
-          base = "end";
-          break;
-        case 5:
-          base = "pgup";
-          break;
-        case 6:
-          base = "pgdown";
-          break;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-          base = "f" + std::to_string(n[0] - 10);
-          break;
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-          base = "f" + std::to_string(n[0] - 11);
-          break;
-        case 23:
-        case 24:
-          base = "f" + std::to_string(n[0] - 12);
-          break;
-        default:
-          return {};
-      }
-      break;
-    default:
-      return {};
-  }
-  return ModifierPrefix(mod) + base;
-}
-
-std::string ss3Key(char32_t c) {
-  switch (c) {
-    case U'A':
-      return "up";
-    case U'B':
-      return "down";
-    case U'C':
-      return "right";
-    case U'D':
-      return "left";
-    case U'H':
-      return "home";
-    case U'F':
-      return "end";
-    case U'M':
-      return "enter";
-    case U'P':
-      return "f1";
-    case U'Q':
-      return "f2";
-    case U'R':
-      return "f3";
-    case U'S':
-      return "f4";
-    default:
-      return {};
-  }
-}
-
-// Button, modifiers and motion from the button byte shared by SGR and X10.
-MouseMsg mouseFromButton(int b) {
-  MouseMsg m;
-  m.shift = (b & 4) != 0;
-  m.alt = (b & 8) != 0;
-  m.ctrl = (b & 16) != 0;
-  if (b & 128) {
-    m.button = MouseButton::kNone;  // buttons 8 to 11: nothing we name
-  } else if (b & 64) {
-    constexpr MouseButton kWheel[4] = {MouseButton::kWheelUp, MouseButton::kWheelDown,
-                                       MouseButton::kWheelLeft, MouseButton::kWheelRight};
-    m.button = kWheel[b & 3];
-  } else {
-    constexpr MouseButton kButtons[4] = {MouseButton::kLeft, MouseButton::kMiddle,
-                                         MouseButton::kRight, MouseButton::kNone};
-    m.button = kButtons[b & 3];
-  }
-  m.action = (b & 32) != 0 ? MouseAction::kMotion : MouseAction::kPress;
-  return m;
-}
-
 }  // namespace
-
-bool ParseX10Mouse(char32_t b, char32_t x, char32_t y, MouseMsg& out) {
-  if (b < 32 || x < 33 || y < 33 || b > 255 + 32) return false;
-  MouseMsg m = mouseFromButton(static_cast<int>(b - 32));
-  // X10 reports every release as button 3, without saying which.
-  if (m.button == MouseButton::kNone && m.action == MouseAction::kPress) {
-    m.action = MouseAction::kRelease;
-  }
-  m.x = static_cast<int>(x) - 33;
-  m.y = static_cast<int>(y) - 33;
-  out = m;
-  return true;
-}
-
-bool ParseSgrMouse(const std::string& params, char final, MouseMsg& out) {
-  if (params.size() < 2 || params[0] != '<' || (final != 'M' && final != 'm')) return false;
-  const std::string_view body = std::string_view(params).substr(1);
-  for (char c : body) {
-    if (c != ';' && (c < '0' || c > '9')) return false;
-  }
-  const std::vector<int> n = numbers(body);
-  if (n.size() != 3 || n[1] < 1 || n[2] < 1) return false;
-  MouseMsg m = mouseFromButton(n[0]);
-  if (m.action == MouseAction::kPress && final == 'm') m.action = MouseAction::kRelease;
-  m.x = n[1] - 1;
-  m.y = n[2] - 1;
-  out = m;
-  return true;
-}
 
 std::vector<Msg> InputDecoder::Feed(const InputUnit& unit, int64_t atMs) {
   std::vector<Msg> out = Flush(atMs);
@@ -277,7 +107,7 @@ std::vector<Msg> InputDecoder::decodeUnit(const InputUnit& unit) {
         out.insert(out.end(), more.begin(), more.end());
         return out;
       }
-      const std::string key = ss3Key(unit.ch);
+      const std::string key = KeyFromSs3(unit.ch);
       if (key.empty()) return {};
       return {named(key)};
     }
@@ -342,8 +172,12 @@ std::vector<Msg> InputDecoder::finishSequence(char final) {
     if (ParseSgrMouse(seq_, final, m)) return {m};
     return {};
   }
-  if (!seq_.empty() && (seq_[0] < '0' || seq_[0] > '9') && seq_[0] != ';') return {};
-  const std::string key = csiKey(seq_, final);
+  if (final == 'M' && seq_.empty()) {  // an X10 mouse report: three bytes follow
+    state_ = State::kX10;
+    x10_.clear();
+    return {};
+  }
+  const std::string key = KeyFromCsi(seq_, final);
   if (key.empty()) return {};  // focus reports and other sequences we do not use
   return {named(key)};
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "term/msg.h"
@@ -75,6 +76,14 @@ KeyMsg KeyFromUnit(const InputUnit& unit);
 /// The key-name prefix of an xterm modifier parameter (2 = "shift+", 3 = "alt+",
 /// 5 = "ctrl+", combinations as "alt+ctrl+shift+"); empty for 1 or out of range.
 std::string ModifierPrefix(int xtermModifier);
+
+/// The key named by a CSI sequence ncurses left untranslated (no terminfo entry):
+/// xterm's cursor keys, "~" keys and shift+tab, with an optional modifier
+/// parameter ("1;5" + 'C' = "ctrl+right"); empty for sequences that name no key.
+std::string KeyFromCsi(std::string_view params, char final);
+
+/// The key named by an SS3 sequence ("ESC O" + final), or empty.
+std::string KeyFromSs3(char32_t final);
 
 /// The mouse message of an SGR report "<b;x;y" with final 'M' (press) or 'm'
 /// (release); false when the parameters are malformed.

@@ -269,6 +269,38 @@ TEST(InputDecoder, MouseReportAfterNcursesKeyMouse) {
   }
 }
 
+TEST(KeyFromCsi, NamesXtermKeysWithModifiers) {
+  struct Case {
+    const char* params;
+    char final;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"", 'A', "up"},
+      {"1;2", 'B', "shift+down"},
+      {"1;3", 'C', "alt+right"},
+      {"1;5", 'D', "ctrl+left"},
+      {"1;6", 'H', "ctrl+shift+home"},
+      {"1;8", 'F', "alt+ctrl+shift+end"},
+      {"2", '~', "insert"},
+      {"3;5", '~', "ctrl+delete"},
+      {"5", '~', "pgup"},
+      {"21", '~', "f10"},
+      {"99", '~', ""},
+      {"", 'Z', "shift+tab"},
+      {"?1", 'c', ""},
+      {"", 'M', ""},
+      {"", 'I', ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.params) + c.final);
+    EXPECT_EQ(KeyFromCsi(c.params, c.final), c.want);
+  }
+  EXPECT_EQ(KeyFromSs3(U'P'), "f1");
+  EXPECT_EQ(KeyFromSs3(U'M'), "enter");
+  EXPECT_EQ(KeyFromSs3(U'x'), "");
+}
+
 TEST(InputDecoder, BracketedPasteIsOneMessage) {
   InputDecoder d;
   std::vector<Msg> got;
