@@ -116,7 +116,7 @@ std::vector<Msg> InputDecoder::decodeUnit(const InputUnit& unit) {
       // report with its button byte.
       if (isChar && unit.ch >= U'0' && unit.ch <= U'9') {
         state_ = State::kCsi;
-        seq_ = "<";
+        seq_.assign(1, '<');
         return feedSequence(unit);
       }
       if (!isChar) {

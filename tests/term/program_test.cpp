@@ -51,7 +51,8 @@ class Recorder : public Model {
     } else if (std::holds_alternative<ResumeMsg>(msg)) {
       note("resume");
     } else if (const NumberMsg* n = AppAs<NumberMsg>(msg)) {
-      note("n" + std::to_string(n->n));
+      std::string entry = "n";
+      note(entry += std::to_string(n->n));
     }
     return cmd;
   }

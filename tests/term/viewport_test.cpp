@@ -19,7 +19,11 @@ MouseMsg wheel(MouseButton b) {
 
 std::string numbered(int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += (i ? "\n" : "") + std::string("line ") + std::to_string(i);
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) s += '\n';
+    s += "line ";
+    s += std::to_string(i);
+  }
   return s;
 }
 
