@@ -91,6 +91,17 @@ TEST(Viewport, NewContentKeepsOffsetsInRange) {
   EXPECT_EQ(vp.YOffset(), 1);
 }
 
+TEST(Viewport, GrowingWindowPullsTheOffsetsBack) {
+  Viewport vp(4, 2);
+  vp.SetContent("abcdefgh\nbcdefghi\ncdefghij\ndefghijk");
+  vp.GotoBottom();
+  vp.SetXOffset(4);
+  vp.SetSize(6, 3);
+  EXPECT_EQ(vp.YOffset(), 1);
+  EXPECT_EQ(vp.XOffset(), 2);
+  EXPECT_EQ(vp.View(), "defghi\nefghij\nfghijk");
+}
+
 TEST(Viewport, SidewaysScrollCountsCellsAndKeepsStyles) {
   Viewport vp(4, 2);
   vp.horizontalStep = 2;
