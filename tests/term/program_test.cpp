@@ -78,7 +78,11 @@ class ProgramOnPty : public ::testing::Test {
     ws.ws_row = 24;
     ws.ws_col = 80;
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    ASSERT_GE(pid_, 0);
+    if (pid_ < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      GTEST_SKIP() << "no pseudo-terminal available";
+    }
     if (pid_ == 0) {
       close(fds[0]);
       runChild(fds[1]);
