@@ -102,7 +102,7 @@ void editInPlace(Plan& plan, const ExportSpec& o, const ExportSpec& n) {
   bool restoreType = false;
   if (n.Service) {
     if (responseType(n.ResponseType) != responseType(o.ResponseType)) {
-      f.str("--response-type", n.ResponseType);
+      f.str("--response-type", responseType(n.ResponseType));
     } else if (isStreamed(n.ResponseType)) {
       // edit export keeps a response type only when it changes, so it is
       // switched away here and back in a second command.
