@@ -1,0 +1,84 @@
+// The -tree text: one line per operator, account and user, drawn from the
+// same Dump record as the JSON document.
+
+#include <time.h>
+
+#include "nsc/dump.h"
+
+namespace corvane::nsc {
+namespace {
+
+// Claim times can be any int64; keep the arithmetic inside what a
+// nanosecond duration holds.
+constexpr int64_t kMaxSeconds = 9'000'000'000;
+
+int64_t clampSeconds(int64_t s) {
+  return s > kMaxSeconds ? kMaxSeconds : (s < -kMaxSeconds ? -kMaxSeconds : s);
+}
+
+// Pads to a width in characters (not bytes), so non-ASCII names line up.
+std::string padRight(const std::string& s, size_t width) {
+  size_t chars = 0;
+  for (unsigned char c : s) {
+    if ((c & 0xC0) != 0x80) ++chars;
+  }
+  return chars >= width ? s : s + std::string(width - chars, ' ');
+}
+
+std::string localDay(int64_t unixSeconds) {
+  time_t t = static_cast<time_t>(unixSeconds);
+  struct tm local {};
+  if (localtime_r(&t, &local) == nullptr) return std::to_string(unixSeconds);
+  char buf[32];
+  size_t n = strftime(buf, sizeof buf, "%Y-%m-%d", &local);
+  return std::string(buf, n);
+}
+
+std::string expiryText(const EntityDump& e, Time now) {
+  if (e.Expires == 0) return "never";
+  if (e.Expired) return "EXPIRED " + localDay(e.Expires);
+  const Duration left = std::chrono::seconds(clampSeconds(e.Expires)) - now.time_since_epoch();
+  return "expires " + localDay(e.Expires) + " (in " + HumanDuration(left) + ")";
+}
+
+void line(std::string& out, int depth, const EntityDump& e, std::vector<std::string> flags,
+          Time now) {
+  if (e.Revoked) flags.push_back("REVOKED");
+  if (!e.Verified) flags.push_back("UNVERIFIED");
+  if (!e.KeyStored) flags.push_back("no key");
+  if (!e.Tags.empty()) {
+    std::string tags;
+    for (const std::string& t : e.Tags) tags += (tags.empty() ? "" : " ") + t;
+    flags.push_back(std::move(tags));
+  }
+  out.append(static_cast<size_t>(depth) * 2, ' ');
+  out += padRight(e.Kind, 9) + " " + padRight(e.Name, 24) + " " + e.PublicKey + "  " +
+         expiryText(e, now);
+  if (!flags.empty()) {
+    out += "  [";
+    for (size_t i = 0; i < flags.size(); ++i) out += (i > 0 ? ", " : "") + flags[i];
+    out += "]";
+  }
+  out += "\n";
+}
+
+}  // namespace
+
+std::string Dump::Tree(Time now) const {
+  if (!Entity) {
+    std::string names;
+    for (const std::string& n : Operators) names += (names.empty() ? "" : ", ") + n;
+    return "no current operator in " + StoreDir + " (operators: " + names + ")\n";
+  }
+  std::string out;
+  line(out, 0, *Entity, {}, now);
+  for (const AccountDump& a : Accounts) {
+    std::vector<std::string> flags;
+    if (a.SystemAccount) flags.push_back("system account");
+    line(out, 1, a, std::move(flags), now);
+    for (const EntityDump& u : a.Users) line(out, 2, u, {}, now);
+  }
+  return out;
+}
+
+}  // namespace corvane::nsc

@@ -1,0 +1,90 @@
+#include "nsc/fileio.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace corvane::nsc {
+namespace {
+
+IOError ioError(const char* op, const std::string& path, int code) {
+  std::string reason = std::strerror(code);
+  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] += 'a' - 'A';
+  return IOError{code, std::string(op) + " " + path + ": " + reason};
+}
+
+// Closes the descriptor on every path out of ReadFile.
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+struct Dir {
+  DIR* dir;
+  ~Dir() {
+    if (dir != nullptr) ::closedir(dir);
+  }
+};
+
+}  // namespace
+
+bool IOError::NotExist() const {
+  return code == ENOENT;
+}
+
+std::expected<std::string, IOError> ReadFile(const std::string& path) {
+  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return std::unexpected(ioError("open", path, errno));
+  struct stat st {};
+  std::string content;
+  if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    content.reserve(static_cast<size_t>(st.st_size));
+  }
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(file.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(ioError("read", path, errno));
+    }
+    if (n == 0) break;
+    content.append(buf, static_cast<size_t>(n));
+  }
+  return content;
+}
+
+std::expected<std::vector<DirEntry>, IOError> ListDir(const std::string& path) {
+  Dir d{::opendir(path.c_str())};
+  if (d.dir == nullptr) return std::unexpected(ioError("open", path, errno));
+  std::vector<DirEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(d.dir);
+    if (e == nullptr) {
+      if (errno != 0) return std::unexpected(ioError("readdirent", path, errno));
+      break;
+    }
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    bool isDir = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      isDir = ::lstat((path + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    entries.push_back(DirEntry{std::move(name), isDir});
+  }
+  return entries;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace corvane::nsc

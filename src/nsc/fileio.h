@@ -1,0 +1,32 @@
+#pragma once
+// Whole-file reads and directory listings for the store loader, with error
+// texts in the "open <path>: <reason>" form and the errno kept so callers can
+// tell a missing file from an unreadable one.
+
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace corvane::nsc {
+
+struct IOError {
+  int code = 0;         // errno of the failed call
+  std::string message;  // "open /path: permission denied"
+  bool NotExist() const;
+};
+
+struct DirEntry {
+  std::string name;
+  bool dir = false;  // a directory itself, not a link to one
+};
+
+/// The whole content of a file; fails with "open ..." or "read ..." texts.
+std::expected<std::string, IOError> ReadFile(const std::string& path);
+
+/// The entries of a directory without "." and "..", in the system's order.
+std::expected<std::vector<DirEntry>, IOError> ListDir(const std::string& path);
+
+/// Whether anything exists at the path (links followed).
+bool Exists(const std::string& path);
+
+}  // namespace corvane::nsc

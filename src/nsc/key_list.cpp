@@ -1,0 +1,166 @@
+#include "nsc/key_list.h"
+
+#include <nlohmann/json.hpp>
+
+namespace corvane::nsc {
+namespace {
+
+using json = nlohmann::json;
+
+// A streaming reader: nsc embeds every entity's JWT in the listing, so on a
+// large store building a DOM would copy megabytes only to throw them away.
+class KeySax : public nlohmann::json_sax<json> {
+ public:
+  KeyList result;
+
+  bool null() override { return scalar("null", nullptr); }
+  bool boolean(bool v) override { return scalar("bool", &v); }
+  bool number_integer(number_integer_t) override { return scalar("number", nullptr); }
+  bool number_unsigned(number_unsigned_t) override { return scalar("number", nullptr); }
+  bool number_float(number_float_t, const string_t&) override { return scalar("number", nullptr); }
+  bool string(string_t& v) override { return scalar("string", &v); }
+  bool binary(binary_t&) override { return scalar("binary", nullptr); }
+
+  bool start_object(std::size_t) override { return open("object"); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open("array"); }
+  bool end_array() override { return close(); }
+
+  bool key(string_t& k) override {
+    field_ = fieldOf(k);
+    fieldName_ = field_ == Field::kOther ? std::string() : k;
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& ex) override {
+    std::string what = ex.what();
+    // Drop the library's "[json.exception.parse_error.101] " tag.
+    if (!what.empty() && what[0] == '[') {
+      size_t end = what.find("] ");
+      if (end != std::string::npos) what.erase(0, end + 2);
+    }
+    result.err = Error(what);
+    return false;
+  }
+
+ private:
+  enum class Field { kOther, kName, kPub, kParent, kSigning, kCurve, kKeyPath, kInvalid, kKind };
+
+  static Field fieldOf(const std::string& k) {
+    if (k == "name") return Field::kName;
+    if (k == "pub") return Field::kPub;
+    if (k == "parent") return Field::kParent;
+    if (k == "signing") return Field::kSigning;
+    if (k == "curve") return Field::kCurve;
+    if (k == "key_path") return Field::kKeyPath;
+    if (k == "invalid") return Field::kInvalid;
+    if (k == "expected_kind") return Field::kKind;
+    return Field::kOther;
+  }
+
+  static bool isBoolField(Field f) {
+    return f == Field::kSigning || f == Field::kCurve || f == Field::kInvalid;
+  }
+
+  void typeError(const char* got, const std::string& into) {
+    if (!result.err)
+      result.err = Error("json: cannot unmarshal " + std::string(got) + " into " + into);
+  }
+
+  // Depth 0 is outside everything, 1 inside the array, 2 inside a record.
+  bool open(const char* what) {
+    ++depth_;
+    if (depth_ == 1 && std::string_view(what) != "array") {
+      typeError(what, "the key list");
+      return false;
+    }
+    if (depth_ == 2) {
+      if (std::string_view(what) == "object") {
+        current_ = KeyInfo{};
+        inRecord_ = true;
+      } else {
+        typeError(what, "a key record");
+      }
+    } else if (depth_ == 3 && inRecord_ && field_ != Field::kOther) {
+      typeError(what, "key field " + fieldName_);
+    }
+    return true;
+  }
+
+  bool close() {
+    if (depth_ == 2 && inRecord_) {
+      result.records.push_back(std::move(current_));
+      inRecord_ = false;
+    }
+    --depth_;
+    return true;
+  }
+
+  // value is a bool* for "bool", a std::string* for "string", else unused.
+  bool scalar(const char* type, void* value) {
+    if (depth_ == 0) {
+      typeError(type, "the key list");
+      return false;
+    }
+    if (depth_ == 1) {
+      if (std::string_view(type) != "null") typeError(type, "a key record");
+      return true;
+    }
+    if (depth_ != 2 || !inRecord_ || field_ == Field::kOther) return true;
+    const std::string_view t(type);
+    if (t == "null") return true;  // leaves the field as it is
+    if (isBoolField(field_)) {
+      if (t != "bool") {
+        typeError(type, "key field " + fieldName_ + " of type bool");
+        return true;
+      }
+      bool b = *static_cast<bool*>(value);
+      if (field_ == Field::kSigning) current_.Signing = b;
+      if (field_ == Field::kCurve) current_.Curve = b;
+      if (field_ == Field::kInvalid) current_.Invalid = b;
+      return true;
+    }
+    if (t != "string") {
+      typeError(type, "key field " + fieldName_ + " of type string");
+      return true;
+    }
+    std::string& s = *static_cast<std::string*>(value);
+    switch (field_) {
+      case Field::kName:
+        current_.Name = std::move(s);
+        break;
+      case Field::kPub:
+        current_.Pub = std::move(s);
+        break;
+      case Field::kParent:
+        current_.Parent = std::move(s);
+        break;
+      case Field::kKeyPath:
+        current_.KeyPath = std::move(s);
+        break;
+      case Field::kKind:
+        current_.ExpectedKind = std::move(s);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  int depth_ = 0;
+  bool inRecord_ = false;
+  Field field_ = Field::kOther;
+  std::string fieldName_;
+  KeyInfo current_;
+};
+
+}  // namespace
+
+KeyList ReadKeyList(std::string_view json) {
+  KeySax sax;
+  json::sax_parse(json.begin(), json.end(), &sax);
+  return std::move(sax.result);
+}
+
+}  // namespace corvane::nsc

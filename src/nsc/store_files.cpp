@@ -1,0 +1,149 @@
+// Reading the store's directory tree: operators, their accounts and users.
+// Nothing here writes; a broken file stays on its entity as an error.
+
+#include <algorithm>
+
+#include "nsc/fileio.h"
+#include "nsc/filepath.h"
+#include "nsc/store.h"
+
+namespace corvane::nsc {
+namespace {
+
+constexpr std::string_view kJWT = ".jwt";
+
+std::string trimSpace(const std::string& s) {
+  constexpr const char* kSpace = " \t\n\r\v\f";
+  size_t begin = s.find_first_not_of(kSpace);
+  if (begin == std::string::npos) return {};
+  size_t end = s.find_last_not_of(kSpace);
+  if (begin == 0 && end + 1 == s.size()) return s;
+  return s.substr(begin, end - begin + 1);
+}
+
+bool endsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+template <typename T>
+void sortByName(std::vector<T>& items) {
+  std::sort(items.begin(), items.end(), [](const T& a, const T& b) { return a.Name < b.Name; });
+}
+
+User loadUser(const std::string& usersDir, const std::string& fileName) {
+  User user;
+  user.Name = fileName.substr(0, fileName.size() - kJWT.size());
+  user.Path = usersDir + "/" + fileName;
+  auto content = ReadFile(user.Path);
+  if (!content) {
+    user.Err = Error(content.error().message);
+    return user;
+  }
+  user.Token = trimSpace(*content);
+  auto decoded = DecodeUser(user.Token);
+  user.Claims = std::move(decoded.claims);
+  user.Verified = decoded.verified;
+  user.Err = std::move(decoded.err);
+  return user;
+}
+
+// Returns none when the directory holds no JWT named after it: it is not an
+// account then, just a stray directory.
+std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
+                                   const std::string& name) {
+  Account acct;
+  acct.Name = name;
+  acct.Dir = dir;
+  acct.Path = dir + "/" + name + std::string(kJWT);
+  acct.Op = &op;
+  auto content = ReadFile(acct.Path);
+  if (!content) {
+    if (content.error().NotExist()) return std::nullopt;
+    acct.Err = Error(content.error().message);
+    return acct;
+  }
+  acct.Token = trimSpace(*content);
+  auto decoded = DecodeAccount(acct.Token);
+  acct.Claims = std::move(decoded.claims);
+  acct.Verified = decoded.verified;
+  acct.Err = std::move(decoded.err);
+
+  const std::string usersDir = dir + "/users";
+  auto entries = ListDir(usersDir);
+  if (!entries) return acct;  // no users directory, or an unreadable one: no users
+  acct.Users.reserve(entries->size());
+  for (const DirEntry& e : *entries) {
+    if (e.dir || !endsWith(e.name, kJWT)) continue;
+    acct.Users.push_back(loadUser(usersDir, e.name));
+  }
+  sortByName(acct.Users);
+  return acct;
+}
+
+// Back-pointers are set only once the vectors are final, so sorting and
+// growing cannot leave them dangling.
+void link(Operator& op) {
+  for (Account& acct : op.Accounts) {
+    acct.Op = &op;
+    for (User& user : acct.Users) user.Acct = &acct;
+  }
+}
+
+}  // namespace
+
+Expected<std::vector<std::string>> ListOperators(const std::string& storeDir) {
+  std::vector<std::string> names;
+  auto entries = ListDir(storeDir);
+  if (!entries) {
+    if (entries.error().NotExist()) return names;
+    return std::unexpected(Error(entries.error().message));
+  }
+  const std::string base = filepath::Clean(storeDir);
+  for (const DirEntry& e : *entries) {
+    if (!e.dir) continue;
+    const std::string dir = filepath::Join(base, e.name);
+    if (Exists(dir + "/" + e.name + std::string(kJWT)) || Exists(dir + "/.nsc")) {
+      names.push_back(e.name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name) {
+  LoadedOperator out;
+  auto op = std::make_unique<Operator>();
+  op->Name = name;
+  op->Dir = filepath::Join(storeDir, name);
+  op->Path = filepath::Join(op->Dir, name + std::string(kJWT));
+  auto content = ReadFile(op->Path);
+  if (!content) {
+    out.err = Error(content.error().message).Wrap("operator " + name);
+    return out;
+  }
+  op->Token = trimSpace(*content);
+  auto decoded = DecodeOperator(op->Token);
+  op->Claims = std::move(decoded.claims);
+  op->Verified = decoded.verified;
+  op->Err = std::move(decoded.err);
+
+  const std::string accountsDir = filepath::Join(op->Dir, "accounts");
+  auto entries = ListDir(accountsDir);
+  if (!entries) {
+    if (!entries.error().NotExist()) out.err = Error(entries.error().message);
+    out.op = std::move(op);
+    return out;
+  }
+  op->Accounts.reserve(entries->size());
+  for (const DirEntry& e : *entries) {
+    if (!e.dir) continue;
+    auto acct = loadAccount(*op, accountsDir + "/" + e.name, e.name);
+    if (acct) op->Accounts.push_back(std::move(*acct));
+  }
+  sortByName(op->Accounts);
+  link(*op);
+  out.op = std::move(op);
+  return out;
+}
+
+}  // namespace corvane::nsc

@@ -1,0 +1,388 @@
+#include "nsc/dump.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "jwt/decode.h"
+#include "support/fake_runner.h"
+#include "support/sample_store.h"
+#include "support/temp_store.h"
+
+namespace corvane::nsc {
+namespace {
+
+using ojson = nlohmann::ordered_json;
+using std::chrono::hours;
+using std::chrono::seconds;
+using testing::EnvTable;
+using testing::FakeRunner;
+using testing::Printed;
+
+constexpr Duration kWindow = hours(720);
+
+// Sets TZ for the scope of a test and puts the old value back.
+class ScopedTZ {
+ public:
+  explicit ScopedTZ(const char* tz) {
+    if (const char* old = getenv("TZ")) old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~ScopedTZ() {
+    if (old_) {
+      setenv("TZ", old_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+std::vector<std::string> keysOf(const ojson& j) {
+  std::vector<std::string> keys;
+  for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+const ojson& named(const ojson& list, const std::string& name) {
+  for (const ojson& item : list) {
+    if (item.at("name") == name) return item;
+  }
+  static const ojson none;
+  ADD_FAILURE() << "no entry named " << name;
+  return none;
+}
+
+Time at(int64_t unixSeconds) {
+  return Time(seconds(unixSeconds));
+}
+
+// One tree line of ASCII names: kind in 9 columns, name in 24.
+std::string row(int depth, const std::string& kind, const std::string& name, const std::string& key,
+                const std::string& rest) {
+  return std::string(depth * 2, ' ') + kind + std::string(9 - kind.size(), ' ') + " " + name +
+         std::string(24 - name.size(), ' ') + " " + key + "  " + rest + "\n";
+}
+
+class SampleDumpTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    temp_ = new testing::TempStore();
+    sample_ = new testing::SampleStore(testing::MakeSampleStore(*temp_));
+    loaded_ = new Loaded(Load(temp_->Runner()));
+  }
+  static void TearDownTestSuite() {
+    delete loaded_;
+    delete sample_;
+    delete temp_;
+  }
+  const Store& store() const { return *loaded_->store; }
+  const testing::SampleStore& s() const { return *sample_; }
+
+  // Ten days and a minute before the expiring user's expiry.
+  Time now() const {
+    const User* u = store().UserByKey(s().Expiring.Key);
+    EXPECT_TRUE(u && u->Claims);
+    return at(u->Claims->Claims.Expires) - hours(240) - seconds(60);
+  }
+
+  static testing::TempStore* temp_;
+  static testing::SampleStore* sample_;
+  static Loaded* loaded_;
+};
+testing::TempStore* SampleDumpTest::temp_ = nullptr;
+testing::SampleStore* SampleDumpTest::sample_ = nullptr;
+Loaded* SampleDumpTest::loaded_ = nullptr;
+
+TEST_F(SampleDumpTest, WritesTheDocumentInItsKeyOrderWithEmptyKeysLeftOut) {
+  ASSERT_TRUE(loaded_->store);
+  ScopedTZ tz("UTC");
+  const ojson j = ojson::parse(BuildDump(store(), now(), kWindow).JSON());
+  EXPECT_EQ(keysOf(j),
+            (std::vector<std::string>{"store_dir", "operator", "current_account", "operators",
+                                      "expires_soon_within", "operator_jwt", "accounts"}));
+  EXPECT_EQ(j["store_dir"], store().Env.StoreDir);
+  EXPECT_EQ(j["operator"], "acme");
+  EXPECT_EQ(j["current_account"], "beta");
+  EXPECT_EQ(j["operators"], ojson::array({"acme"}));
+  EXPECT_EQ(j["expires_soon_within"], "30d");
+
+  const ojson& op = j["operator_jwt"];
+  // Self-signed: no issuer name; never expires: no expiry.
+  EXPECT_EQ(keysOf(op),
+            (std::vector<std::string>{"name", "kind", "public_key", "issuer", "issued_at",
+                                      "expired", "expires_soon", "verified", "key_stored",
+                                      "key_path", "jwt_path", "claims"}));
+  EXPECT_EQ(op["kind"], "operator");
+  EXPECT_EQ(op["public_key"], s().Operator.Key);
+  EXPECT_EQ(op["verified"], true);
+
+  std::vector<std::string> accountNames;
+  for (const ojson& a : j["accounts"]) accountNames.push_back(a["name"]);
+  EXPECT_EQ(accountNames, (std::vector<std::string>{"SYS", "alpha", "beta"}));
+
+  const ojson& sys = named(j["accounts"], "SYS");
+  EXPECT_EQ(keysOf(sys), (std::vector<std::string>{
+                             "name", "kind", "public_key", "issuer", "issuer_name", "issued_at",
+                             "expired", "expires_soon", "verified", "key_stored", "key_path",
+                             "jwt_path", "claims", "system_account", "users"}));
+  EXPECT_EQ(sys["system_account"], true);
+  EXPECT_EQ(sys["issuer_name"], "acme");
+  EXPECT_FALSE(named(j["accounts"], "alpha").contains("system_account"));
+  EXPECT_EQ(named(j["accounts"], "beta")["issuer_name"], "acme (signing key)");
+}
+
+TEST_F(SampleDumpTest, WritesUsersWithKeysCredsRevocationAndExpiry) {
+  ScopedTZ tz("UTC");
+  const ojson j = ojson::parse(BuildDump(store(), now(), kWindow).JSON());
+  const ojson& users = named(j["accounts"], "alpha")["users"];
+  ASSERT_EQ(users.size(), 4u);
+
+  const ojson& alice = named(users, "alice");
+  EXPECT_EQ(keysOf(alice), (std::vector<std::string>{
+                               "name", "kind", "public_key", "issuer", "issuer_name", "issued_at",
+                               "expired", "expires_soon", "verified", "key_stored", "key_path",
+                               "creds", "tags", "jwt_path", "claims"}));
+  EXPECT_EQ(alice["issuer_name"], "alpha");
+  EXPECT_EQ(alice["tags"], ojson::array({"team:red"}));
+  EXPECT_EQ(alice["creds"], (temp_->Dir() / "creds" / "acme" / "alpha" / "alice.creds").string());
+  EXPECT_EQ(alice["key_path"], testing::KeyFilePath(*temp_, s().Alice.Key));
+  EXPECT_EQ(alice["expires_soon"], false);
+
+  const ojson& keyless = named(users, "keyless");
+  EXPECT_EQ(keyless["key_stored"], false);
+  EXPECT_FALSE(keyless.contains("key_path"));
+  EXPECT_TRUE(keyless.contains("creds"));
+
+  const ojson& revoked = named(users, "revoked");
+  EXPECT_EQ(revoked["revoked"], true);
+  EXPECT_FALSE(alice.contains("revoked"));
+
+  const ojson& expiring = named(users, "expiring");
+  const User* u = store().UserByKey(s().Expiring.Key);
+  ASSERT_TRUE(u && u->Claims);
+  char want[32];
+  const time_t exp = static_cast<time_t>(u->Claims->Claims.Expires);
+  struct tm utc {};
+  gmtime_r(&exp, &utc);
+  strftime(want, sizeof want, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  EXPECT_EQ(expiring["expires"], want);
+  EXPECT_EQ(expiring["expires_soon"], true);
+  EXPECT_EQ(expiring["expired"], false);
+}
+
+TEST_F(SampleDumpTest, ClaimsKeepTheTokensOwnKeyOrder) {
+  const ojson j = ojson::parse(BuildDump(store(), now(), kWindow).JSON());
+  const User* alice = store().UserByKey(s().Alice.Key);
+  ASSERT_NE(alice, nullptr);
+  auto payload = jwt::Payload(alice->Token);
+  ASSERT_TRUE(payload);
+  const ojson original = ojson::parse(*payload);
+  const ojson& written = named(named(j["accounts"], "alpha")["users"], "alice")["claims"];
+  EXPECT_EQ(written.dump(), original.dump());
+  EXPECT_EQ(keysOf(written), keysOf(original));
+}
+
+TEST_F(SampleDumpTest, TreeShowsEveryEntityWithItsExpiryAndFlags) {
+  ScopedTZ tz("UTC");
+  const Time t = now();
+  const std::string tree = BuildDump(store(), t, kWindow).Tree(t);
+  const User* u = store().UserByKey(s().Expiring.Key);
+  ASSERT_TRUE(u && u->Claims);
+  char day[16];
+  const time_t exp = static_cast<time_t>(u->Claims->Claims.Expires);
+  struct tm utc {};
+  gmtime_r(&exp, &utc);
+  strftime(day, sizeof day, "%Y-%m-%d", &utc);
+
+  const std::string want = row(0, "operator", "acme", s().Operator.Key, "never") +
+                           row(1, "account", "SYS", s().System.Key, "never  [system account]") +
+                           row(2, "user", "sys", s().SystemUser.Key, "never") +
+                           row(1, "account", "alpha", s().Alpha.Key, "never") +
+                           row(2, "user", "alice", s().Alice.Key, "never  [team:red]") +
+                           row(2, "user", "expiring", s().Expiring.Key,
+                               "expires " + std::string(day) + " (in 10 days)") +
+                           row(2, "user", "keyless", s().Keyless.Key, "never  [no key]") +
+                           row(2, "user", "revoked", s().Revoked.Key, "never  [REVOKED]") +
+                           row(1, "account", "beta", s().Beta.Key, "never") +
+                           row(2, "user", "bob", s().Bob.Key, "never");
+  EXPECT_EQ(tree, want);
+}
+
+TEST(DumpTest, EmptyStoreHasEmptyListsAndNoOperator) {
+  Store store;
+  store.Env.StoreDir = "/stores/none";
+  const Dump d = BuildDump(store, at(0), kWindow);
+  EXPECT_EQ(d.JSON(),
+            "{\n"
+            "  \"store_dir\": \"/stores/none\",\n"
+            "  \"operator\": \"\",\n"
+            "  \"operators\": [],\n"
+            "  \"expires_soon_within\": \"30d\",\n"
+            "  \"accounts\": []\n"
+            "}");
+  EXPECT_EQ(d.Tree(at(0)), "no current operator in /stores/none (operators: )\n");
+
+  store.Operators = {"a", "b"};
+  store.Warnings = {"list keys: boom"};
+  store.Env.Account = "acc";
+  const ojson j = ojson::parse(BuildDump(store, at(0), hours(24 * 7 + 23)).JSON());
+  EXPECT_EQ(keysOf(j),
+            (std::vector<std::string>{"store_dir", "operator", "current_account", "operators",
+                                      "expires_soon_within", "accounts", "warnings"}));
+  EXPECT_EQ(j["expires_soon_within"], "7d");
+  EXPECT_EQ(j["warnings"], ojson::array({"list keys: boom"}));
+  EXPECT_EQ(BuildDump(store, at(0), kWindow).Tree(at(0)),
+            "no current operator in /stores/none (operators: a, b)\n");
+}
+
+TEST(DumpTest, TimesCarryTheLocalZoneOffset) {
+  struct Case {
+    const char* tz;
+    const char* want;
+  } cases[] = {
+      {"UTC", "2026-12-14T06:33:08Z"},
+      {"CET-1", "2026-12-14T07:33:08+01:00"},
+      {"EST5", "2026-12-14T01:33:08-05:00"},
+      {"IST-5:30", "2026-12-14T12:03:08+05:30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    ScopedTZ tz(c.tz);
+    Dump d;
+    d.Entity.emplace();
+    d.Entity->IssuedAt = 1797229988;
+    d.Entity->Expires = 1797229988;
+    d.Entity->NotBefore = 1797229988;
+    const ojson j = ojson::parse(d.JSON());
+    EXPECT_EQ(j["operator_jwt"]["issued_at"], c.want);
+    EXPECT_EQ(j["operator_jwt"]["expires"], c.want);
+    EXPECT_EQ(j["operator_jwt"]["not_before"], c.want);
+  }
+}
+
+TEST(DumpTest, TreeFlagsComeInTheirOrder) {
+  ScopedTZ tz("UTC");
+  Dump d;
+  EntityDump& op = d.Entity.emplace();
+  op.Kind = "operator";
+  op.Name = "an-operator-name-longer-than-the-column";
+  op.Verified = true;
+  op.KeyStored = true;
+  op.Expires = 1767225600;  // 2026-01-01
+  op.Expired = true;
+  AccountDump& acct = d.Accounts.emplace_back();
+  acct.Kind = "account";
+  acct.Name = "ünïcode";
+  acct.PublicKey = "AKEY";
+  acct.SystemAccount = true;
+  acct.Tags = {"a:1", "b"};
+  EntityDump& user = acct.Users.emplace_back();
+  user.Kind = "user";
+  user.Name = "u";
+  user.Revoked = true;
+  user.KeyStored = true;
+  // The long name is written whole; the accented one is padded by characters.
+  EXPECT_EQ(d.Tree(at(1797229988)),
+            "operator  an-operator-name-longer-than-the-column   EXPIRED 2026-01-01\n"
+            "  account   ünïcode" +
+                std::string(17, ' ') +
+                " AKEY  never  [system account, UNVERIFIED, no key, a:1 b]\n" +
+                row(2, "user", "u", "", "never  [REVOKED, UNVERIFIED]"));
+}
+
+TEST(DumpTest, EntityWithoutClaimsKeepsOnlyItsOwnKeys) {
+  Store store;
+  store.Env.StoreDir = "/s";
+  store.Env.Operator = "op";
+  store.Op = std::make_unique<Operator>();
+  store.Op->Name = "op";
+  store.Op->Path = "/s/op/op.jwt";
+  store.Op->Err = Error("not a JWT (2 parts)");
+  const ojson j = ojson::parse(BuildDump(store, at(0), kWindow).JSON());
+  const ojson& op = j["operator_jwt"];
+  EXPECT_EQ(keysOf(op), (std::vector<std::string>{"name", "kind", "expired", "expires_soon",
+                                                  "verified", "error", "key_stored", "jwt_path"}));
+  EXPECT_EQ(op["error"], "not a JWT (2 parts)");
+  EXPECT_EQ(op["verified"], false);
+}
+
+// dump itself: what reaches standard error, and the exit status.
+TEST(DumpEntryTest, NoStoreIsFatal) {
+  FakeRunner runner([](const ArgList&) { return testing::Failed("Error: no nsc here\n"); });
+  std::ostringstream out, err;
+  EXPECT_EQ(dump(runner, true, out, err), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "corvane: nsc env: Error: no nsc here\n");
+}
+
+TEST(DumpEntryTest, PartialStoreIsAWarningAndStillDumps) {
+  testing::TempStore dir;
+  std::filesystem::create_directories(dir.Dir() / "one");
+  std::ofstream(dir.Dir() / "one" / ".nsc");
+  FakeRunner runner([&](const ArgList& args) {
+    if (args == ArgList{"env"}) return Printed(EnvTable(dir.Dir().string()));
+    return Printed("[]");
+  });
+  for (bool json : {true, false}) {
+    SCOPED_TRACE(json ? "json" : "tree");
+    std::ostringstream out, err;
+    EXPECT_EQ(dump(runner, json, out, err), 0);
+    EXPECT_EQ(err.str(),
+              "corvane: warning: no current operator (1 in the store: one); use `nsc select "
+              "operator`\n");
+    if (json) {
+      const ojson j = ojson::parse(out.str());
+      EXPECT_EQ(j["operators"], ojson::array({"one"}));
+      EXPECT_EQ(out.str().back(), '\n');
+    } else {
+      EXPECT_EQ(out.str(), "no current operator in " + dir.Dir().string() + " (operators: one)\n");
+    }
+  }
+}
+
+// A stream whose every write fails, like a closed pipe.
+class FailingBuf : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(DumpEntryTest, FailedWriteIsFatal) {
+  testing::TempStore dir;
+  FakeRunner runner([&](const ArgList& args) {
+    if (args == ArgList{"env"}) return Printed(EnvTable(dir.Dir().string()));
+    return Printed("[]");
+  });
+  FailingBuf buf;
+  std::ostream out(&buf);
+  std::ostringstream err;
+  EXPECT_EQ(dump(runner, true, out, err), 1);
+  EXPECT_EQ(err.str().rfind("corvane: write: ", 0), 0u) << err.str();
+}
+
+TEST_F(SampleDumpTest, DumpWritesTheRealStore) {
+  std::ostringstream out, err;
+  EXPECT_EQ(dump(temp_->Runner(), true, out, err), 0);
+  EXPECT_EQ(err.str(), "");
+  const ojson j = ojson::parse(out.str());
+  EXPECT_EQ(j["accounts"].size(), 3u);
+  EXPECT_FALSE(j.contains("warnings"));
+
+  std::ostringstream tree, treeErr;
+  EXPECT_EQ(dump(temp_->Runner(), false, tree, treeErr), 0);
+  EXPECT_EQ(tree.str().rfind("operator  acme ", 0), 0u) << tree.str();
+  EXPECT_NE(tree.str().find("(in 9 days)"), std::string::npos) << tree.str();
+}
+
+}  // namespace
+}  // namespace corvane::nsc
