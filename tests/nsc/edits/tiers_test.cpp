@@ -120,7 +120,9 @@ TEST(EditTierTest, LeavesOutAMaxBytesChangeOfExistingLimits) {
   EXPECT_THAT(plan.Notes[0], HasSubstr("\"js-max-ack-required\""));
 
   // On empty limits the requirement creates them.
-  Plan created = EditTier(tier(1, JSSpec{}), tier(1, JSSpec{.MaxBytesRequired = true}));
+  JSSpec required;
+  required.MaxBytesRequired = true;
+  Plan created = EditTier(tier(1, JSSpec{}), tier(1, required));
   ArgList expected = {"edit", "account", "-n", "A", "--js-tier", "1"};
   expected.insert(expected.end(), kZeroLimits.begin(), kZeroLimits.end());
   expected.push_back("--js-max-bytes-required");
