@@ -1,5 +1,6 @@
 #include "nsc/edits/mappings.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "nsc/flags.h"
@@ -21,17 +22,14 @@ ArgList addArgs(const std::string& account, const std::string& from, const std::
 constexpr size_t kCleanDeletes = 2;
 
 void addDeletion(Plan& plan, const std::string& account, const std::string& from,
-                 const std::string& to, const std::string& cluster, const StoredMappings& stored) {
+                 const std::string& to, const std::string& cluster,
+                 const std::vector<jwt::WeightedMapping>& targets) {
   size_t index = 0;
-  const std::vector<jwt::WeightedMapping>* targets = nullptr;
-  if (auto it = stored.find(from); it != stored.end() && !to.empty()) {
-    targets = &it->second;
-    while (index < targets->size() &&
-           ((*targets)[index].Subject != to || (*targets)[index].Cluster != cluster)) {
-      ++index;
-    }
+  while (index < targets.size() &&
+         (targets[index].Subject != to || targets[index].Cluster != cluster)) {
+    ++index;
   }
-  if (targets == nullptr || index < kCleanDeletes || index >= targets->size()) {
+  if (to.empty() || index < kCleanDeletes || index >= targets.size()) {
     flagSet f({"delete", "mapping", "-a", account, "--from", from});
     f.str("--to", to);
     f.str("--cluster", cluster);
@@ -40,9 +38,9 @@ void addDeletion(Plan& plan, const std::string& account, const std::string& from
   }
   plan.AddDanger("delete every target of " + from + " (nsc cannot delete this one alone)",
                  {"delete", "mapping", "-a", account, "--from", from});
-  for (size_t i = 0; i < targets->size(); ++i) {
+  for (size_t i = 0; i < targets.size(); ++i) {
     if (i == index) continue;
-    const jwt::WeightedMapping& keep = (*targets)[i];
+    const jwt::WeightedMapping& keep = targets[i];
     plan.Add("add back the target " + keep.Subject,
              addArgs(account, from, keep.Subject, keep.Weight, keep.Cluster));
   }
@@ -50,6 +48,11 @@ void addDeletion(Plan& plan, const std::string& account, const std::string& from
       "nsc's delete mapping loses the targets after the one removed when it is the third or "
       "later of a subject: every target of the subject is deleted and the others are added back "
       "in their order");
+}
+
+std::vector<jwt::WeightedMapping> targetsOf(const StoredMappings& stored, const std::string& from) {
+  auto it = stored.find(from);
+  return it == stored.end() ? std::vector<jwt::WeightedMapping>{} : it->second;
 }
 
 }  // namespace
@@ -70,12 +73,28 @@ Plan EditMapping(const std::string& account, const MappingEntry& oldEntry,
   }
   Plan plan;
   plan.Title = "Map " + newEntry.From + " → " + newEntry.To + " in account " + account;
-  addDeletion(plan, account, oldEntry.From, oldEntry.To, oldEntry.Cluster, stored);
+  // Adding first loses nothing when nsc refuses the new entry (its weights):
+  // with the old entry still there the list is as valid as the stored one.
   plan.Add("add the mapping entry",
            addArgs(account, newEntry.From, newEntry.To, newEntry.Weight, newEntry.Cluster));
+  std::vector<jwt::WeightedMapping> targets = targetsOf(stored, oldEntry.From);
+  if (oldEntry.From == newEntry.From) {
+    // What the add leaves: the entry of that destination and cluster
+    // updated, or a new one at the end.
+    auto same = [&](const jwt::WeightedMapping& w) {
+      return w.Subject == newEntry.To && w.Cluster == newEntry.Cluster;
+    };
+    auto it = std::find_if(targets.begin(), targets.end(), same);
+    if (it == targets.end()) {
+      targets.push_back({newEntry.To, newEntry.Weight, newEntry.Cluster});
+    } else {
+      it->Weight = newEntry.Weight;
+    }
+  }
+  addDeletion(plan, account, oldEntry.From, oldEntry.To, oldEntry.Cluster, targets);
   plan.Notes.insert(plan.Notes.begin(),
-                    "nsc finds a mapping entry by destination and cluster: the entry as it was "
-                    "is deleted before the changed one is added");
+                    "nsc finds a mapping entry by destination and cluster: the changed entry is "
+                    "added and the entry as it was deleted");
   return plan;
 }
 
@@ -83,7 +102,7 @@ Plan DeleteMapping(const std::string& account, const std::string& from, const st
                    const std::string& cluster, const StoredMappings& stored) {
   Plan plan;
   plan.Title = "Delete mapping " + from + " in account " + account;
-  addDeletion(plan, account, from, to, cluster, stored);
+  addDeletion(plan, account, from, to, cluster, targetsOf(stored, from));
   return plan;
 }
 

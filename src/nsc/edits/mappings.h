@@ -24,7 +24,8 @@ Plan AddMapping(const std::string& account, const std::string& from, const std::
                 uint8_t weight, const std::string& cluster);
 
 /// Turns one target as listed into the target as edited. A new weight alone
-/// is one add; a new destination or cluster deletes the old target first.
+/// is one add; with a new destination or cluster the changed target is added
+/// and then the old one deleted, so a refused add loses nothing.
 Plan EditMapping(const std::string& account, const MappingEntry& oldEntry,
                  const MappingEntry& newEntry, const StoredMappings& stored);
 

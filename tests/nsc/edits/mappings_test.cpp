@@ -92,19 +92,25 @@ TEST(EditMappingTest, ChangesAWeightInPlace) {
   EXPECT_THAT(plan.Notes, IsEmpty());
 }
 
-TEST(EditMappingTest, DeletesTheOldEntryWhenTheClusterChanges) {
+TEST(EditMappingTest, AddsTheMovedEntryBeforeDeletingTheOldOne) {
   Plan plan = EditMapping("A", {"f", "t1", 40, ""}, {"f", "t1", 40, "west"}, kFour);
   EXPECT_THAT(argsOf(plan),
-              ElementsAre(ArgList{"delete", "mapping", "-a", "A", "--from", "f", "--to", "t1"},
-                          add("t1", {"--weight", "40", "--cluster", "west"})));
+              ElementsAre(add("t1", {"--weight", "40", "--cluster", "west"}),
+                          ArgList{"delete", "mapping", "-a", "A", "--from", "f", "--to", "t1"}));
+  EXPECT_FALSE(plan.Cmds[0].Danger);
+  EXPECT_TRUE(plan.Cmds[1].Danger);
   EXPECT_EQ(plan.Notes.size(), 1u);
 
+  // The old entry is the fourth, so the subject is rebuilt, the moved entry
+  // (added at the end) included.
   Plan later = EditMapping("A", {"f", "t4", 100, ""}, {"f", "t4", 100, "west"}, kFour);
   EXPECT_THAT(argsOf(later),
-              ElementsAre(ArgList{"delete", "mapping", "-a", "A", "--from", "f"},
+              ElementsAre(add("t4", {"--cluster", "west"}),
+                          ArgList{"delete", "mapping", "-a", "A", "--from", "f"},
                           add("t1", {"--weight", "40"}), add("t2", {"--weight", "30"}),
                           add("t3", {"--weight", "20", "--cluster", "east"}),
                           add("t4", {"--cluster", "west"})));
+  EXPECT_EQ(later.Notes.size(), 2u);
 }
 
 }  // namespace
