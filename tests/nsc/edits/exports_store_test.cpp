@@ -172,6 +172,14 @@ TEST_F(ExportPlanStoreTest, EditsLand) {
     b.AccountTokenPosition = 2;
     cases.push_back({"token position cleared", b, a});
   }
+  {
+    ExportSpec b = svc("e8");
+    b.Advertise = true;
+    b.ResponseType = "Chunked";
+    ExportSpec a = b;
+    a.Private = true;
+    cases.push_back({"advertise mark survives an edit", b, a});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Run(AddExport(c.before));
