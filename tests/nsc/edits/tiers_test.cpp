@@ -43,6 +43,19 @@ TEST(TierSpecsTest, ReadsEveryTierInOrder) {
   EXPECT_TRUE(tiers[1].JS.MaxBytesRequired);
 }
 
+TEST(TierSpecsTest, LooksOddlyWrittenTiersUpUnderTheirPlainName) {
+  jwt::AccountClaims claims;
+  jwt::JetStreamLimits limits;
+  limits.DiskStorage = 1000;
+  claims.Limits.JetStreamTiered = {{"3", limits}, {"R01", limits}};
+  std::vector<TierSpec> tiers = TierSpecs("A", claims);
+  ASSERT_EQ(tiers.size(), 2u);
+  EXPECT_EQ(tiers[0].Tier, 1);
+  EXPECT_EQ(tiers[1].Tier, 3);
+  EXPECT_FALSE(tiers[0].JS.Set());
+  EXPECT_FALSE(tiers[1].JS.Set());
+}
+
 TEST(AddTierTest, CreatesTheTierWithEveryLimit) {
   JSSpec js;
   js.DiskStorage = 1000;
