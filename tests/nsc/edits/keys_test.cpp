@@ -108,6 +108,14 @@ TEST(ExportKeysTest, NotReferencedKeepsTheKindFlags) {
   EXPECT_EQ(users.Notes.size(), 1u);
 }
 
+TEST(ExportKeysTest, SaysWhenNscWritesCurveKeysUnasked) {
+  EXPECT_THAT(ExportKeys(kinds(false, true, false, false)).Notes,
+              ElementsAre("nsc files an account's curve key among its account keys: the curve "
+                          "keys are written too"));
+  EXPECT_THAT(ExportKeys(kinds(true, false, true, false)).Notes, IsEmpty());
+  EXPECT_THAT(ExportKeys(kinds(false, true, false, true)).Notes, IsEmpty());
+}
+
 TEST(ExportKeysTest, WarnsAboutRemoval) {
   KeyExportSpec s = kinds(true, true, true, true);
   s.Remove = true;
