@@ -1,5 +1,7 @@
 #include "nsc/edits/account.h"
 
+#include <algorithm>
+
 #include "nsc/claims.h"
 
 namespace corvane::nsc {
@@ -149,10 +151,17 @@ Plan EditAccount(const AccountSpec& oldSpec, const AccountSpec& newSpec) {
     return plan;
   }
   if (newSpec.JS.Enabled) {
+    // nsc keeps the stored value of every limit it is not given, so the
+    // limits are compared with what is stored, enabled or not.
     const bool creating = !oldSpec.JS.Set();
-    const JSSpec before = oldSpec.JS.Enabled ? oldSpec.JS : JSSpec{};
-    JSLimitFlagsResult js = jsLimitFlags(before, newSpec.JS, creating);
-    if (!js.Args.empty()) plan.Add("set the JetStream limits", with(base, js.Args));
+    JSLimitFlagsResult js = jsLimitFlags(oldSpec.JS, newSpec.JS, creating);
+    if (!js.Args.empty()) {
+      plan.Add("set the JetStream limits", with(base, js.Args));
+      // Any other account edit makes nsc store limits (-1 for most), after
+      // which the limits no longer count as created and max-bytes-required
+      // is ignored: new limits are therefore set before anything else.
+      if (creating) std::rotate(plan.Cmds.begin(), plan.Cmds.end() - 1, plan.Cmds.end());
+    }
     if (js.maxBytesSkipped) plan.Notes.push_back(kMaxBytesNote);
   }
   return plan;

@@ -252,13 +252,29 @@ TEST(EditAccount, JetStream) {
   EXPECT_TRUE(EditAccount(tiered, tieredOff).Empty());
   EXPECT_TRUE(EditAccount(tiered, bigger).Notes.empty());
 
+  // New limits go first: any other edit makes nsc store limits, after which
+  // max-bytes-required would be ignored.
   AccountSpec created = account();
   created.JS = {true, -1, -1, 0, 0, 0, 0, 0, true};
+  created.Description = "d";
   expectCommands(EditAccount(account(), created),
                  {{"set the JetStream limits",
                    base({"--js-mem-storage", "-1", "--js-disk-storage", "-1", "--js-streams", "0",
                          "--js-consumer", "0", "--js-max-ack-pending", "0", "--js-max-mem-stream",
-                         "0", "--js-max-disk-stream", "0", "--js-max-bytes-required"})}});
+                         "0", "--js-max-disk-stream", "0", "--js-max-bytes-required"})},
+                  {"apply the changes", base({"--description", "d"})}});
+
+  // Limits nsc stored without enabling JetStream (-1 after any edit) are what
+  // unsent flags keep, so they are what the new limits are compared with.
+  AccountSpec stored = account();
+  stored.JS = {false, 0, 0, -1, -1, -1, -1, -1, false};
+  AccountSpec enabled = stored;
+  enabled.JS = {true, -1, 1024, -1, -1, 0, -1, -1, true};
+  Plan enabling = EditAccount(stored, enabled);
+  expectCommands(enabling,
+                 {{"set the JetStream limits", base({"--js-mem-storage", "-1", "--js-disk-storage",
+                                                     "1024", "--js-max-ack-pending", "0"})}});
+  EXPECT_EQ(enabling.Notes.size(), 1u);
 }
 
 TEST(AddAccount, BareRecordIsOneCommand) {
@@ -287,11 +303,11 @@ TEST(AddAccount, CarriesPermissionsAndDatesThenEditsTheRest) {
   expectCommands(plan, {{"create the account (its key is generated unless -k is given)",
                          {"add", "account", "-n", "N", "-k", "AKEY", "--allow-pub", "p",
                           "--allow-pub-response=3", "--expiry", "30d"}},
-                        {"apply the changes", with({"--description", "desc", "--conns", "10"})},
                         {"set the JetStream limits",
                          with({"--js-mem-storage", "1024", "--js-disk-storage", "-1",
                                "--js-streams", "5", "--js-consumer", "0", "--js-max-ack-pending",
-                               "0", "--js-max-mem-stream", "0", "--js-max-disk-stream", "0"})}});
+                               "0", "--js-max-mem-stream", "0", "--js-max-disk-stream", "0"})},
+                        {"apply the changes", with({"--description", "desc", "--conns", "10"})}});
   EXPECT_TRUE(plan.Notes.empty());
 }
 
