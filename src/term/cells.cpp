@@ -141,7 +141,7 @@ std::vector<std::vector<Cell>> ParseCells(std::string_view view) {
 
 int TerminalColor(const CellColor& c, int colors) {
   if (c.kind == CellColor::Kind::kDefault || colors < 8) return -1;
-  const int palette = colors >= 256 ? 256 : colors >= 16 ? 16 : 8;
+  const int palette = colors >= 256 ? 256 : 8;  // below 256: the 8 basic colours only
   if (c.kind == CellColor::Kind::kRgb) {
     if (colors >= (1 << 24)) {
       const int packed = (c.rgb.r << 16) | (c.rgb.g << 8) | c.rgb.b;

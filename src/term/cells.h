@@ -51,8 +51,9 @@ std::vector<std::vector<Cell>> ParseCells(std::string_view view);
 
 /// The terminal colour number to draw c with on a terminal of `colors` colours:
 /// -1 for the default; RGB taken as is (packed 0xRRGGBB) when colors >= 2^24,
-/// otherwise the nearest palette index among min(colors, 256) (8 or 16 for
-/// small palettes); palette indices beyond the palette reduced the same way.
+/// otherwise the nearest of the 256 colours, or of the 8 basic ones when the
+/// terminal has fewer than 256 (palette indices beyond them reduced the same
+/// way); -1 as well when the terminal has no colours.
 int TerminalColor(const CellColor& c, int colors);
 
 }  // namespace corvane::term

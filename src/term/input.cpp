@@ -1,7 +1,8 @@
 #include "term/input.h"
 
-#include <charconv>
 #include <string_view>
+
+#include <curses.h>
 
 #include "term/utf8.h"
 
@@ -12,172 +13,20 @@ namespace {
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr size_t kMaxSequence = 64;
 
-std::vector<int> numbers(std::string_view params) {
-  std::vector<int> out;
-  size_t start = 0;
-  while (start <= params.size()) {
-    const size_t semi = std::min(params.find(';', start), params.size());
-    int n = 0;
-    std::from_chars(params.data() + start, params.data() + semi, n);
-    out.push_back(n);
-    start = semi + 1;
-  }
-  return out;
-}
-
 KeyMsg named(std::string key) {
   return KeyMsg{std::move(key), {}, false, false};
 }
 
-// The key of a CSI sequence that ncurses did not translate (no terminfo entry):
-// xterm's cursor keys and "~" keys, with an optional modifier parameter.
-std::string csiKey(std::string_view params, char final) {
-  const std::vector<int> n = numbers(params);
-  const int mod = n.size() > 1 ? n[1] : 1;
-  std::string base;
-  switch (final) {
-    case 'A':
-      base = "up";
-      break;
-    case 'B':
-      base = "down";
-      break;
-    case 'C':
-      base = "right";
-      break;
-    case 'D':
-      base = "left";
-      break;
-    case 'H':
-      base = "home";
-      break;
-    case 'F':
-      base = "end";
-      break;
-    case 'Z':
-      return "shift+tab";
-    case '~':
-      switch (n[0]) {
-        case 1:
-        case 7:
-          base = "home";
-          break;
-        case 2:
-          base = "insert";
-          break;
-        case 3:
-          base = "delete";
-          break;
-        case 4:
-        case 8:
-          base = "end";
-          break;
-        case 5:
-          base = "pgup";
-          break;
-        case 6:
-          base = "pgdown";
-          break;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-          base = "f" + std::to_string(n[0] - 10);
-          break;
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-          base = "f" + std::to_string(n[0] - 11);
-          break;
-        case 23:
-        case 24:
-          base = "f" + std::to_string(n[0] - 12);
-          break;
-        default:
-          return {};
-      }
-      break;
-    default:
-      return {};
-  }
-  return ModifierPrefix(mod) + base;
-}
-
-std::string ss3Key(char32_t c) {
-  switch (c) {
-    case U'A':
-      return "up";
-    case U'B':
-      return "down";
-    case U'C':
-      return "right";
-    case U'D':
-      return "left";
-    case U'H':
-      return "home";
-    case U'F':
-      return "end";
-    case U'M':
-      return "enter";
-    case U'P':
-      return "f1";
-    case U'Q':
-      return "f2";
-    case U'R':
-      return "f3";
-    case U'S':
-      return "f4";
-    default:
-      return {};
-  }
-}
-
 }  // namespace
-
-bool ParseSgrMouse(const std::string& params, char final, MouseMsg& out) {
-  if (params.size() < 2 || params[0] != '<' || (final != 'M' && final != 'm')) return false;
-  const std::string_view body = std::string_view(params).substr(1);
-  for (char c : body) {
-    if (c != ';' && (c < '0' || c > '9')) return false;
-  }
-  const std::vector<int> n = numbers(body);
-  if (n.size() != 3 || n[1] < 1 || n[2] < 1) return false;
-  const int b = n[0];
-  MouseMsg m;
-  m.x = n[1] - 1;
-  m.y = n[2] - 1;
-  m.shift = (b & 4) != 0;
-  m.alt = (b & 8) != 0;
-  m.ctrl = (b & 16) != 0;
-  const bool motion = (b & 32) != 0;
-  if (b & 128) {
-    m.button = MouseButton::kNone;  // buttons 8 to 11: nothing we name
-  } else if (b & 64) {
-    constexpr MouseButton kWheel[4] = {MouseButton::kWheelUp, MouseButton::kWheelDown,
-                                       MouseButton::kWheelLeft, MouseButton::kWheelRight};
-    m.button = kWheel[b & 3];
-  } else {
-    constexpr MouseButton kButtons[4] = {MouseButton::kLeft, MouseButton::kMiddle,
-                                         MouseButton::kRight, MouseButton::kNone};
-    m.button = kButtons[b & 3];
-  }
-  m.action = motion         ? MouseAction::kMotion
-             : final == 'M' ? MouseAction::kPress
-                            : MouseAction::kRelease;
-  out = m;
-  return true;
-}
 
 std::vector<Msg> InputDecoder::Feed(const InputUnit& unit, int64_t atMs) {
   std::vector<Msg> out = Flush(atMs);
+  const State before = state_;
   if (state_ == State::kPaste) escAt_ = atMs;  // a paste times out from its last input
-  const bool startsTimer =
-      state_ == State::kGround || (state_ == State::kEsc && unit.keyCode == 0 && unit.ch == 27);
   std::vector<Msg> more = decodeUnit(unit);
-  if (startsTimer && state_ == State::kEsc) escAt_ = atMs;
+  // A sequence times out from its start; a second ESC starts a new one.
+  const bool escAgain = before == State::kEsc && unit.keyCode == 0 && unit.ch == 27;
+  if ((before == State::kGround || escAgain) && state_ != State::kGround) escAt_ = atMs;
   out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   return out;
 }
@@ -196,6 +45,10 @@ std::vector<Msg> InputDecoder::Flush(int64_t nowMs) {
       paste_.clear();
       return {k};
     }
+    case State::kMouse:
+    case State::kX10:
+      state_ = State::kGround;  // a broken mouse report: nothing to deliver
+      return {};
     default:
       return abandonSequence();
   }
@@ -215,6 +68,10 @@ std::vector<Msg> InputDecoder::decodeUnit(const InputUnit& unit) {
         state_ = State::kEsc;
         return {};
       }
+      if (unit.keyCode == KEY_MOUSE) {
+        state_ = State::kMouse;
+        return {};
+      }
       KeyMsg k = KeyFromUnit(unit);
       if (k.key.empty()) return {};
       return {k};
@@ -230,6 +87,10 @@ std::vector<Msg> InputDecoder::decodeUnit(const InputUnit& unit) {
         return {};
       }
       if (isChar && unit.ch == 27) return {named("esc")};  // the new ESC stays pending
+      if (unit.keyCode == KEY_MOUSE) {
+        state_ = State::kMouse;
+        return {named("esc")};
+      }
       state_ = State::kGround;
       KeyMsg k = KeyFromUnit(unit);
       if (k.key.empty()) return {};
@@ -246,9 +107,36 @@ std::vector<Msg> InputDecoder::decodeUnit(const InputUnit& unit) {
         out.insert(out.end(), more.begin(), more.end());
         return out;
       }
-      const std::string key = ss3Key(unit.ch);
+      const std::string key = KeyFromSs3(unit.ch);
       if (key.empty()) return {};
       return {named(key)};
+    }
+    case State::kMouse:
+      // After ncurses' KEY_MOUSE: SGR parameters start with a digit, an X10
+      // report with its button byte.
+      if (isChar && unit.ch >= U'0' && unit.ch <= U'9') {
+        state_ = State::kCsi;
+        seq_.assign(1, '<');
+        return feedSequence(unit);
+      }
+      if (!isChar) {
+        state_ = State::kGround;
+        return decodeUnit(unit);
+      }
+      state_ = State::kX10;
+      x10_.assign(1, unit.ch);
+      return {};
+    case State::kX10: {
+      if (!isChar) {
+        state_ = State::kGround;
+        return decodeUnit(unit);
+      }
+      x10_ += unit.ch;
+      if (x10_.size() < 3) return {};
+      state_ = State::kGround;
+      MouseMsg m;
+      if (ParseX10Mouse(x10_[0], x10_[1], x10_[2], m)) return {m};
+      return {};
     }
     case State::kCsi:
       return feedSequence(unit);
@@ -284,8 +172,12 @@ std::vector<Msg> InputDecoder::finishSequence(char final) {
     if (ParseSgrMouse(seq_, final, m)) return {m};
     return {};
   }
-  if (!seq_.empty() && (seq_[0] < '0' || seq_[0] > '9') && seq_[0] != ';') return {};
-  const std::string key = csiKey(seq_, final);
+  if (final == 'M' && seq_.empty()) {  // an X10 mouse report: three bytes follow
+    state_ = State::kX10;
+    x10_.clear();
+    return {};
+  }
+  const std::string key = KeyFromCsi(seq_, final);
   if (key.empty()) return {};  // focus reports and other sequences we do not use
   return {named(key)};
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "term/msg.h"
@@ -53,21 +54,36 @@ class InputDecoder {
   std::vector<Msg> abandonSequence();
   std::vector<Msg> feedPaste(const InputUnit& unit);
 
-  enum class State { kGround, kEsc, kCsi, kSs3, kPaste };
+  enum class State { kGround, kEsc, kCsi, kSs3, kPaste, kMouse, kX10 };
   State state_ = State::kGround;
   int64_t escAt_ = 0;
-  std::string seq_;    // bytes of the escape sequence after ESC
-  std::string paste_;  // text of a bracketed paste so far
+  std::string seq_;     // bytes of the escape sequence after ESC
+  std::string paste_;   // text of a bracketed paste so far
+  std::u32string x10_;  // bytes of an X10 mouse report so far
 };
+
+/// The mouse message of a legacy X10 report: the three bytes after "ESC [ M"
+/// (button + 32, column + 33, row + 33); false when a byte is out of range.
+bool ParseX10Mouse(char32_t b, char32_t x, char32_t y, MouseMsg& out);
 
 /// The key message for one character or key code outside escape sequences:
 /// "ctrl+a" for 1, "enter" for 13, "q" for 'q', "up" for KEY_UP; empty key when
-/// the unit means nothing as a key (KEY_MOUSE, KEY_RESIZE).
+/// the unit means nothing as a key (KEY_MOUSE, KEY_RESIZE). Inside the decoder
+/// KEY_MOUSE starts a mouse report: terminfo's kmous is "ESC [ <" (SGR) for
+/// xterm and "ESC [ M" (X10) for others, and ncurses swallows that prefix.
 KeyMsg KeyFromUnit(const InputUnit& unit);
 
 /// The key-name prefix of an xterm modifier parameter (2 = "shift+", 3 = "alt+",
 /// 5 = "ctrl+", combinations as "alt+ctrl+shift+"); empty for 1 or out of range.
 std::string ModifierPrefix(int xtermModifier);
+
+/// The key named by a CSI sequence ncurses left untranslated (no terminfo entry):
+/// xterm's cursor keys, "~" keys and shift+tab, with an optional modifier
+/// parameter ("1;5" + 'C' = "ctrl+right"); empty for sequences that name no key.
+std::string KeyFromCsi(std::string_view params, char final);
+
+/// The key named by an SS3 sequence ("ESC O" + final), or empty.
+std::string KeyFromSs3(char32_t final);
 
 /// The mouse message of an SGR report "<b;x;y" with final 'M' (press) or 'm'
 /// (release); false when the parameters are malformed.

@@ -78,7 +78,11 @@ KeyMsg KeyFromUnit(const InputUnit& unit) {
       if (c == code) return named(std::string(name));
     }
     if (code == KEY_C3) return named("pgdown");
-    if (code >= KEY_F(1) && code <= KEY_F(63)) return named("f" + std::to_string(code - KEY_F0));
+    if (code >= KEY_F(1) && code <= KEY_F(63)) {
+      std::string name = "f";
+      name += std::to_string(code - KEY_F0);
+      return named(std::move(name));
+    }
     // Modified keys beyond KEY_MAX come with their terminfo name, e.g. "kUP5".
     const std::string_view name = unit.keyName;
     for (const auto& [cap, base] : kExtendedKeys) {

@@ -43,6 +43,7 @@ void fatal(int sig) {
   }
   if (gHaveModes) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
   // Take the signal's earlier course (the default, or a sanitizer's report).
+  if (gOld[sig].sa_handler == fatal) gOld[sig].sa_handler = SIG_DFL;  // never loop into ourselves
   sigaction(sig, &gOld[sig], nullptr);
   raise(sig);
 }
@@ -66,12 +67,22 @@ bool IsSignalByte(unsigned char b) {
 }
 
 void InstallSignalHandlers(int wakeFd, const std::string& restore) {
-  gRestoreLen = std::min(restore.size(), sizeof gRestore);
-  std::memcpy(gRestore, restore.data(), gRestoreLen);
+  SetRestoreSequence(restore);
   gHaveModes = tcgetattr(STDIN_FILENO, &gSavedModes) == 0;
   gWakeFd = wakeFd;
   for (int sig : kForwarded) install(sig, forward);
   for (int sig : kFatal) install(sig, fatal);
+}
+
+void SetRestoreSequence(const std::string& restore) {
+  // Keep the handlers from reading a half-written sequence.
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  gRestoreLen = std::min(restore.size(), sizeof gRestore);
+  std::memcpy(gRestore, restore.data(), gRestoreLen);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 void RemoveSignalHandlers() {

@@ -16,6 +16,9 @@ bool IsSignalByte(unsigned char b);
 /// proceeds. Call before ncurses starts, so it leaves these signals to us.
 void InstallSignalHandlers(int wakeFd, const std::string& restore);
 
+/// Replaces what the fatal handlers write to standard output.
+void SetRestoreSequence(const std::string& restore);
+
 /// Puts the previous handlers back and forgets the wake pipe.
 void RemoveSignalHandlers();
 

@@ -5,6 +5,8 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <langinfo.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +44,10 @@ Expected<std::unique_ptr<Terminal>> Terminal::Open(bool altScreen, bool mouse, i
     return std::unexpected(
         Error("the terminal interface needs a terminal on standard input and output"));
   }
-  // Wide characters need the user's locale; keep one the program already chose.
+  // Views are UTF-8 and ncurses encodes by LC_CTYPE: take the user's locale
+  // unless the program chose one, and UTF-8 when that one is not.
   if (std::string_view(std::setlocale(LC_CTYPE, nullptr)) == "C") std::setlocale(LC_CTYPE, "");
+  if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
 
   std::unique_ptr<Terminal> t(new Terminal());
   // Our handlers go in first so ncurses leaves these signals alone; the restore
@@ -66,7 +70,7 @@ Expected<std::unique_ptr<Terminal>> Terminal::Open(bool altScreen, bool mouse, i
   }
   std::string restore = std::string(kMouseOff) + std::string(kPasteOff) + capability("sgr0") +
                         capability("cnorm") + capability("rmcup");
-  InstallSignalHandlers(wakeFd, restore);  // same handlers, now with the full restore
+  SetRestoreSequence(restore);
 
   raw();  // ctrl+c, ctrl+z, ctrl+s and ctrl+q arrive as keys; no flow control
   noecho();

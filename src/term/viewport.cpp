@@ -22,6 +22,13 @@ void Viewport::SetContent(std::string_view content) {
   SetXOffset(xOffset_);
 }
 
+void Viewport::SetSize(int newWidth, int newHeight) {
+  width = newWidth;
+  height = newHeight;
+  SetYOffset(yOffset_);
+  SetXOffset(xOffset_);
+}
+
 int Viewport::maxYOffset() const {
   return std::max(0, TotalLineCount() - std::max(height, 0));
 }

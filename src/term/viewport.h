@@ -26,6 +26,10 @@ class Viewport {
   /// Whether the wheel scrolls (mouse messages are ignored otherwise).
   bool mouseWheelEnabled = true;
 
+  /// Sets width and height and pulls the offsets back within the content (setting
+  /// the fields directly leaves that to the next scroll).
+  void SetSize(int newWidth, int newHeight);
+
   /// Replaces the content (split at newlines); offsets are kept within range.
   void SetContent(std::string_view content);
   const std::vector<std::string>& Lines() const { return lines_; }

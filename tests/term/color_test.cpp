@@ -61,6 +61,9 @@ TEST(TerminalColor, DegradesToWhatTheTerminalHas) {
   EXPECT_EQ(TerminalColor(idx, 256), 196);
   EXPECT_EQ(TerminalColor(rgb, 8), 6);  // cyan
   EXPECT_EQ(TerminalColor(idx, 8), 1);  // red
+  EXPECT_EQ(TerminalColor(CellColor{CellColor::Kind::kIndex, 9, {}}, 16), 1)
+      << "16 colours count as 8";
+  EXPECT_EQ(TerminalColor(CellColor{CellColor::Kind::kIndex, 3, {}}, 8), 3);
   EXPECT_EQ(TerminalColor(rgb, 1 << 24), 0x5fd7ff);
   EXPECT_EQ(TerminalColor(rgb, 0), -1) << "no colour at all";
 }

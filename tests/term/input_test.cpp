@@ -245,6 +245,62 @@ TEST(InputDecoder, DecodesSgrMouse) {
   }
 }
 
+TEST(InputDecoder, MouseReportAfterNcursesKeyMouse) {
+  // ncurses turns terminfo's kmous prefix into KEY_MOUSE: "ESC [ <" for xterm
+  // (SGR follows), "ESC [ M" elsewhere (three X10 bytes follow).
+  struct Case {
+    const char* name;
+    std::u32string rest;
+    Keys want;
+  };
+  const std::vector<Case> cases = {
+      {"SGR press", U"0;3;2M", {"mouse:left:press:2,1"}},
+      {"SGR wheel", U"65;10;10M", {"mouse:wheeldown:press:9,9"}},
+      {"X10 press", U" #\"", {"mouse:left:press:2,1"}},
+      {"X10 release", U"##\"", {"mouse:none:release:2,1"}},
+      {"X10 wheel up", U"`!!", {"mouse:wheelup:press:0,0"}},
+      {"keys after the report", U"0;1;1mq", {"mouse:left:release:0,0", "q"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<InputUnit> in{InputUnit::Key(KEY_MOUSE)};
+    for (const InputUnit& u : chars(c.rest)) in.push_back(u);
+    EXPECT_EQ(decodeBurst(in), c.want);
+  }
+}
+
+TEST(KeyFromCsi, NamesXtermKeysWithModifiers) {
+  struct Case {
+    const char* params;
+    char final;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"", 'A', "up"},
+      {"1;2", 'B', "shift+down"},
+      {"1;3", 'C', "alt+right"},
+      {"1;5", 'D', "ctrl+left"},
+      {"1;6", 'H', "ctrl+shift+home"},
+      {"1;8", 'F', "alt+ctrl+shift+end"},
+      {"2", '~', "insert"},
+      {"3;5", '~', "ctrl+delete"},
+      {"5", '~', "pgup"},
+      {"21", '~', "f10"},
+      {"99", '~', ""},
+      {"", 'Z', "shift+tab"},
+      {"?1", 'c', ""},
+      {"", 'M', ""},
+      {"", 'I', ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.params) + c.final);
+    EXPECT_EQ(KeyFromCsi(c.params, c.final), c.want);
+  }
+  EXPECT_EQ(KeyFromSs3(U'P'), "f1");
+  EXPECT_EQ(KeyFromSs3(U'M'), "enter");
+  EXPECT_EQ(KeyFromSs3(U'x'), "");
+}
+
 TEST(InputDecoder, BracketedPasteIsOneMessage) {
   InputDecoder d;
   std::vector<Msg> got;

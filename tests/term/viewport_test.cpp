@@ -19,7 +19,11 @@ MouseMsg wheel(MouseButton b) {
 
 std::string numbered(int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += (i ? "\n" : "") + std::string("line ") + std::to_string(i);
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) s += '\n';
+    s += "line ";
+    s += std::to_string(i);
+  }
   return s;
 }
 
@@ -85,6 +89,17 @@ TEST(Viewport, NewContentKeepsOffsetsInRange) {
   vp.GotoBottom();
   vp.SetContent("x\ny\nz");
   EXPECT_EQ(vp.YOffset(), 1);
+}
+
+TEST(Viewport, GrowingWindowPullsTheOffsetsBack) {
+  Viewport vp(4, 2);
+  vp.SetContent("abcdefgh\nbcdefghi\ncdefghij\ndefghijk");
+  vp.GotoBottom();
+  vp.SetXOffset(4);
+  vp.SetSize(6, 3);
+  EXPECT_EQ(vp.YOffset(), 1);
+  EXPECT_EQ(vp.XOffset(), 2);
+  EXPECT_EQ(vp.View(), "defghi\nefghij\nfghijk");
 }
 
 TEST(Viewport, SidewaysScrollCountsCellsAndKeepsStyles) {
