@@ -81,7 +81,7 @@ term::Cmd Model::updateDetails(const term::Msg& msg) {
 }
 
 void Model::refreshDetail() {
-  if (!store || !store->Op) return;
+  if (!store || !store->Op || detail.empty()) return;
   Node found;
   if (detail.op != nullptr) {
     found = Node::Of(*store->Op);
