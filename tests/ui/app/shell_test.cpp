@@ -38,7 +38,7 @@ TEST_F(ShellTest, ShowsTheLoadingScreenUntilTheFirstLoad) {
   EXPECT_EQ(m_->Update(Key("enter")), nullptr);  // nothing to open while loading
   EXPECT_EQ(m_->scr, screenMain);
   WithStore();
-  EXPECT_TRUE(Shows("alice"));
+  EXPECT_TRUE(Shows("alpha"));
   EXPECT_TRUE(Shows("beta"));
 }
 
@@ -67,7 +67,7 @@ TEST_F(ShellTest, LaterLoadFailureKeepsTheStoreAndShowsTheError) {
   EXPECT_FALSE(m_->quitting);
   EXPECT_EQ(m_->scr, screenMain);
   EXPECT_TRUE(Shows("list keys: boom"));
-  EXPECT_TRUE(Shows("alice"));
+  EXPECT_TRUE(Shows("alpha"));
 }
 
 TEST_F(ShellTest, WarningsGoToTheErrorLineTheLastOneStays) {
