@@ -383,6 +383,23 @@ TEST_F(HandMadeStoreTest, KeepsEveryBrokenUserWithWhatCouldBeRead) {
   EXPECT_EQ(loaded.store->NameOf(alpha->FindUser("badsig")->Claims->Claims.Subject), "badsig");
 }
 
+TEST_F(HandMadeStoreTest, LaterKeyRecordReplacesAnEarlierOneWithTheSamePublicKey) {
+  writeFile(dir_ / "acme" / "acme.jwt", token("acme/acme.jwt"));
+  const std::string pub = s().Operator.Key;
+  FakeRunner fake([&](const ArgList& args) {
+    if (args == ArgList{"env"}) return Printed(EnvTable(dir_.string(), "acme"));
+    return Printed(R"([{"name": "first", "pub": ")" + pub + R"("}, {"name": "second", "pub": ")" +
+                   pub + R"(", "key_path": "/ks/keys/O/AB/x.nk"}])");
+  });
+  Loaded loaded = Load(fake);
+  ASSERT_TRUE(loaded.store);
+  EXPECT_TRUE(loaded.store->Warnings.empty());
+  ASSERT_EQ(loaded.store->Keys.size(), 1u);
+  EXPECT_EQ(loaded.store->Keys.at(pub).Name, "second");
+  EXPECT_EQ(loaded.store->KeystoreRoot(), "/ks");
+  EXPECT_EQ(loaded.store->CredsDir(), "/ks/creds/acme");
+}
+
 TEST(DecodeTest, KeepsThePayloadErrorWhenThereIsNoPayload) {
   struct Case {
     const char* name;
