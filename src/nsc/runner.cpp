@@ -1,1 +1,118 @@
-namespace corvane::nsc {}
+#include "nsc/runner.h"
+
+#include <string_view>
+
+namespace corvane::nsc {
+namespace {
+
+std::string_view trimSpace(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  const size_t first = s.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+}
+
+bool shellSafe(unsigned char c) {
+  constexpr std::string_view kSafe = "-_./:@=+,%";
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         kSafe.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool startsWithError(std::string_view line) {
+  return line.starts_with("Error:") || line.starts_with("error:");
+}
+
+}  // namespace
+
+std::string Dirs::binary() const {
+  return Binary.empty() ? "nsc" : Binary;
+}
+
+ArgList Dirs::Args() const {
+  ArgList args;
+  const auto add = [&](const char* flag, const std::string& value) {
+    if (value.empty()) return;
+    args.push_back(flag);
+    args.push_back(value);
+  };
+  add("-H", All);
+  add("--config-dir", Config);
+  add("--data-dir", Data);
+  add("--keystore-dir", Keystore);
+  add("-K", Key);
+  return args;
+}
+
+std::string Dirs::CommandLine(const ArgList& args) const {
+  std::string line = binary();
+  for (const auto& word : Args()) line += " " + ShellQuote(word);
+  for (const auto& word : args) line += " " + ShellQuote(word);
+  return line;
+}
+
+std::string ShellQuote(const std::string& word) {
+  if (word.empty()) return "''";
+  bool safe = true;
+  for (unsigned char c : word) safe = safe && shellSafe(c);
+  if (safe) return word;
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// Matches ESC "[" [0-9;]* [A-Za-z] by hand: std::regex recurses per character
+// and overflows the stack on a long run of digits in captured output.
+std::string StripANSI(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t esc = text.find('\x1b', i);
+    if (esc == std::string::npos) break;
+    out.append(text, i, esc - i);
+    size_t j = esc + 1;
+    if (j < text.size() && text[j] == '[') {
+      ++j;
+      while (j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == ';')) ++j;
+      const char c = j < text.size() ? text[j] : '\0';
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+        i = j + 1;
+        continue;
+      }
+    }
+    out += '\x1b';
+    i = esc + 1;
+  }
+  out.append(text, i);
+  return out;
+}
+
+std::string Result::Output() const {
+  const std::string out(trimSpace(StripANSI(Stdout)));
+  const std::string err(trimSpace(StripANSI(Stderr)));
+  if (!out.empty() && !err.empty()) return out + "\n" + err;
+  return out.empty() ? err : out;
+}
+
+std::string Result::Message() const {
+  const std::string output = Output();
+  std::string_view rest = output;
+  while (!rest.empty()) {
+    const size_t nl = rest.find('\n');
+    const std::string_view line = trimSpace(rest.substr(0, nl));
+    if (startsWithError(line)) return std::string(line);
+    if (nl == std::string_view::npos) break;
+    rest.remove_prefix(nl + 1);
+  }
+  if (OK()) return "";
+  if (!output.empty()) return output.substr(0, output.find('\n'));
+  return Err ? Err->Message() : "";
+}
+
+}  // namespace corvane::nsc

@@ -1,0 +1,121 @@
+// Claim times: expiry tests, relative texts, dates, and the expiry and TTL
+// validators of the editors.
+#include <time.h>
+
+#include <limits>
+#include <regex>
+
+#include "nsc/claims.h"
+
+namespace corvane::nsc {
+namespace {
+
+using std::chrono::hours;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+std::string trim(const std::string& s) {
+  constexpr const char* kSpace = " \t\n\v\f\r";
+  const size_t first = s.find_first_not_of(kSpace);
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+}
+
+// Claim seconds as an instant; values past what the clock holds (a forged or
+// broken JWT) stick to its ends instead of overflowing.
+Time fromUnix(int64_t secs) {
+  constexpr int64_t kMax = std::numeric_limits<Duration::rep>::max() / 1'000'000'000;
+  if (secs > kMax) return Time::max();
+  if (secs < -kMax) return Time::min();
+  return Time{} + seconds(secs);
+}
+
+std::string format(Time t, bool utc, const char* layout) {
+  const time_t secs = std::chrono::system_clock::to_time_t(std::chrono::floor<seconds>(t));
+  tm parts{};
+  if ((utc ? gmtime_r(&secs, &parts) : localtime_r(&secs, &parts)) == nullptr) return {};
+  char buf[64];
+  const size_t n = strftime(buf, sizeof buf, layout, &parts);
+  return std::string(buf, n);
+}
+
+const std::regex& expiryPattern() {
+  static const std::regex re("^(0|[0-9]{4}-[0-9]{2}-[0-9]{2}|[0-9]+[mhdwMy])$");
+  return re;
+}
+
+const std::regex& ttlPattern() {
+  static const std::regex re("^[0-9]+(ms|s|m|h)$");
+  return re;
+}
+
+}  // namespace
+
+Time ExpiresAt(const jwt::Common* claims) {
+  return claims && claims->Expires != 0 ? fromUnix(claims->Expires) : Time{};
+}
+
+Time StartsAt(const jwt::Common* claims) {
+  return claims && claims->NotBefore != 0 ? fromUnix(claims->NotBefore) : Time{};
+}
+
+bool Expired(const jwt::Common* claims, Time now) {
+  const Time exp = ExpiresAt(claims);
+  return exp != Time{} && now >= exp;
+}
+
+bool ExpiresWithin(const jwt::Common* claims, Time now, Duration window) {
+  const Time exp = ExpiresAt(claims);
+  return exp != Time{} && now < exp && exp - now <= window;
+}
+
+std::string HumanExpiry(const jwt::Common* claims, Time now) {
+  const Time exp = ExpiresAt(claims);
+  if (exp == Time{}) return "never";
+  if (now < exp) return "in " + HumanDuration(exp - now);
+  return "expired " + HumanDuration(now - exp) + " ago";
+}
+
+std::string HumanDuration(Duration d) {
+  if (d < Duration::zero()) d = d == Duration::min() ? Duration::max() : -d;
+  constexpr hours kDay(24);
+  struct Unit {
+    Duration below;
+    Duration size;
+    const char* word;
+  };
+  static constexpr Unit kUnits[] = {
+      {minutes(1), seconds(1), "second"},    {hours(1), minutes(1), "minute"},
+      {hours(48), hours(1), "hour"},         {kDay * 21, kDay, "day"},
+      {kDay * 90, kDay * 7, "week"},         {kDay * 730, kDay * 30, "month"},
+      {Duration::max(), kDay * 365, "year"},
+  };
+  for (const Unit& u : kUnits) {
+    if (d >= u.below && u.below != Duration::max()) continue;
+    const int64_t count = d / u.size;
+    return std::to_string(count) + " " + u.word + (count == 1 ? "" : "s");
+  }
+  return {};
+}
+
+std::string Date(Time t) {
+  return t == Time{} ? "" : format(t, false, "%Y-%m-%d %H:%M");
+}
+
+std::string TimeFlag(Time t) {
+  return t == Time{} ? "" : format(t, true, "%Y-%m-%d %H:%M:%S UTC");
+}
+
+std::optional<std::string> ValidExpiry(const std::string& text) {
+  const std::string t = trim(text);
+  if (t.empty() || std::regex_match(t, expiryPattern())) return std::nullopt;
+  return "use 0, yyyy-mm-dd, or a relative amount: 30d, 2w, 6M, 1y (m=minutes, h=hours)";
+}
+
+std::optional<std::string> ValidTTL(const std::string& text) {
+  const std::string t = trim(text);
+  if (t.empty() || std::regex_match(t, ttlPattern())) return std::nullopt;
+  return "use a duration like 500ms, 5s, 2m or 1h";
+}
+
+}  // namespace corvane::nsc

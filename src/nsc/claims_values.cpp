@@ -1,0 +1,186 @@
+// Sizes, limits, lists and connection time ranges: their texts and parsers.
+// Numbers are formatted and read without the C locale, which the interface
+// may have switched to the user's.
+#include <charconv>
+#include <regex>
+
+#include "nsc/claims.h"
+#include "nsc/quote.h"
+
+namespace corvane::nsc {
+namespace {
+
+std::string trim(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  const size_t first = s.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(kSpace) - first + 1));
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+bool digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The floating-point number at the start of s (sign, digits, fraction,
+// exponent); none when s does not start with one.
+std::optional<double> leadingNumber(const std::string& s) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  const size_t start = i;
+  size_t digits = 0;
+  while (i < s.size() && digit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && digit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < s.size() && digit(s[j])) {
+      while (j < s.size() && digit(s[j])) ++j;
+      i = j;
+    }
+  }
+  double value = 0;
+  const auto [end, ec] = std::from_chars(s.data() + start, s.data() + i, value);
+  if (ec != std::errc{} || end != s.data() + i) return std::nullopt;
+  return negative ? -value : value;
+}
+
+// Removes suffix when text ends with it.
+bool cut(std::string& text, std::string_view suffix) {
+  if (!text.ends_with(suffix)) return false;
+  text.resize(text.size() - suffix.size());
+  return true;
+}
+
+// A decimal unit given as "kb" or "k": every trailing unit letter goes.
+bool cutUnit(std::string& text, char letter) {
+  if (!text.ends_with(std::string{letter, 'b'}) && !text.ends_with(letter)) return false;
+  while (!text.empty() && (text.back() == letter || text.back() == 'b')) text.pop_back();
+  return true;
+}
+
+const std::regex& timeRangePattern() {
+  static const std::regex re("^[0-9]{2}:[0-9]{2}:[0-9]{2}-[0-9]{2}:[0-9]{2}:[0-9]{2}$");
+  return re;
+}
+
+}  // namespace
+
+std::string Bytes(int64_t size) {
+  if (size < 0) return "unlimited";
+  if (size < 1000) return std::to_string(size) + " B";
+  struct Unit {
+    double below, size;
+    const char* name;
+  };
+  static constexpr Unit kUnits[] = {{1e6, 1e3, " kB"}, {1e9, 1e6, " MB"}, {1e12, 1e9, " GB"}};
+  const double value = static_cast<double>(size);
+  for (const Unit& u : kUnits) {
+    if (value < u.below) return trimFloat(value / u.size) + u.name;
+  }
+  return trimFloat(value / 1e12) + " TB";
+}
+
+std::string trimFloat(double number) {
+  char buf[400];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::fixed, 1);
+  std::string text = ec == std::errc{} ? std::string(buf, end) : std::to_string(number);
+  cut(text, ".0");
+  return text;
+}
+
+Expected<int64_t> ParseBytes(const std::string& text) {
+  std::string t = trim(lower(text));
+  if (t.empty() || t == "unlimited" || t == "-1") return -1;
+  double multiplier = 1;
+  if (cut(t, "tib")) {
+    multiplier = 1099511627776.0;
+  } else if (cut(t, "gib")) {
+    multiplier = 1073741824.0;
+  } else if (cut(t, "mib")) {
+    multiplier = 1048576.0;
+  } else if (cut(t, "kib")) {
+    multiplier = 1024.0;
+  } else if (cutUnit(t, 't')) {
+    multiplier = 1e12;
+  } else if (cutUnit(t, 'g')) {
+    multiplier = 1e9;
+  } else if (cutUnit(t, 'm')) {
+    multiplier = 1e6;
+  } else if (cutUnit(t, 'k')) {
+    multiplier = 1e3;
+  }
+  t = trim(t);
+  const auto number = leadingNumber(t);
+  const double size = number ? *number * multiplier : 0;
+  // A size the 64-bit value cannot hold is refused rather than wrapped.
+  if (!number || !(size > -9223372036854775808.0 && size < 9223372036854775808.0)) {
+    return std::unexpected(
+        Error("not a size: " + Quote(t) + " (use a number, optionally with k/m/g/t)"));
+  }
+  return static_cast<int64_t>(size);
+}
+
+std::string Limit(int64_t value) {
+  return value < 0 ? "unlimited" : std::to_string(value);
+}
+
+Expected<int64_t> ParseLimit(const std::string& text) {
+  const std::string t = trim(lower(text));
+  if (t.empty() || t == "unlimited" || t == "-1") return -1;
+  int64_t value = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (ec != std::errc{} || end != t.data() + t.size() || std::to_string(value) != t) {
+    return std::unexpected(Error("not a number: " + Quote(t) + " (use -1 for unlimited)"));
+  }
+  return value;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
+  std::string_view rest = text;
+  while (true) {
+    const size_t comma = rest.find(',');
+    if (std::string item = trim(rest.substr(0, comma)); !item.empty()) items.push_back(item);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return items;
+}
+
+std::string JoinList(const std::vector<std::string>& items) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) out += (i == 0 ? "" : ", ") + items[i];
+  return out;
+}
+
+std::string Times(const std::vector<jwt::TimeRange>& ranges) {
+  std::vector<std::string> items;
+  for (const auto& r : ranges) items.push_back(r.Start + "-" + r.End);
+  return JoinList(items);
+}
+
+Expected<std::vector<jwt::TimeRange>> ParseTimes(const std::string& text) {
+  std::vector<jwt::TimeRange> ranges;
+  for (const auto& item : SplitList(text)) {
+    if (!std::regex_match(item, timeRangePattern())) {
+      return std::unexpected(Error("time range " + Quote(item) + ": use hh:mm:ss-hh:mm:ss"));
+    }
+    const size_t dash = item.find('-');
+    ranges.push_back({item.substr(0, dash), item.substr(dash + 1)});
+  }
+  return ranges;
+}
+
+}  // namespace corvane::nsc

@@ -1,0 +1,113 @@
+#include "nsc/env.h"
+
+#include "nsc/paths.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace corvane::nsc {
+namespace {
+
+std::string trim(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  const size_t first = s.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(kSpace) - first + 1));
+}
+
+bool equalFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// $HOME, else the password database; empty when neither knows.
+std::string homeDir() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !pw.pw_dir) {
+    return {};
+  }
+  return pw.pw_dir;
+}
+
+// A table row split into trimmed cells; the outer bars are not cells.
+std::vector<std::string> cells(std::string_view line) {
+  while (!line.empty() && line.front() == '|') line.remove_prefix(1);
+  while (!line.empty() && line.back() == '|') line.remove_suffix(1);
+  std::vector<std::string> out;
+  while (true) {
+    const size_t bar = line.find('|');
+    out.push_back(trim(line.substr(0, bar)));
+    if (bar == std::string_view::npos) break;
+    line.remove_prefix(bar + 1);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string expandHome(const std::string& path) {
+  if (path != "~" && !path.starts_with("~/")) return path;
+  const std::string home = homeDir();
+  if (home.empty()) return path;
+  return CleanPath(home + "/" + path.substr(1));
+}
+
+Env ParseEnv(const std::string& text) {
+  Env env;
+  const std::string clean = StripANSI(text);
+  std::string_view rest = clean;
+  while (!rest.empty()) {
+    const size_t nl = rest.find('\n');
+    const std::string line = trim(rest.substr(0, nl));
+    rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+    if (!line.starts_with("|")) continue;
+    const auto row = cells(line);
+    if (row.size() < 2) continue;
+    const std::string& key = row.front();
+    const std::string& value = row.back();
+    const bool set = row.size() >= 3 && equalFold(row[1], "Yes");
+    if (key == "Current Store Dir") {
+      env.StoreDir = expandHome(value);
+    } else if (key == "Default Stores Dir") {
+      env.DefaultStores = expandHome(value);
+    } else if (key == "Current Operator") {
+      env.Operator = value;
+    } else if (key == "Current Account") {
+      env.Account = value;
+    } else if (key == "From CWD") {
+      env.FromCWD = equalFold(value, "Yes");
+    } else if (set && key.starts_with("$NKEYS_PATH")) {
+      env.Keystore = expandHome(value);
+    } else if (set && key.starts_with("$NSC_HOME")) {
+      env.ConfigDir = expandHome(value);
+    }
+  }
+  return env;
+}
+
+Expected<Env> LoadEnv(const Runner& runner) {
+  const Result result = runner.Run({"env"});
+  if (!result.OK()) return std::unexpected(Error("nsc env: " + result.Message()));
+  Env env = ParseEnv(result.Stdout + "\n" + result.Stderr);
+  if (env.StoreDir.empty()) {
+    return std::unexpected(Error("nsc env: could not find the store directory in the output"));
+  }
+  return env;
+}
+
+}  // namespace corvane::nsc

@@ -1,0 +1,201 @@
+// The corvane binary as a user starts it: flags, usage, version and the nsc
+// look-up, checked through its exit status and both output streams.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "nsc/runner.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kUsage =
+    "usage: corvane [-mouse] [dir flags]\n"
+    "       corvane -json | -tree [dir flags]     (non-interactive: dump the store)\n"
+    "\n"
+    "Terminal front-end to nsc. The directory flags are nsc's own and are passed\n"
+    "to every nsc command; without them nsc's defaults and environment apply.\n"
+    "\n"
+    "  -H string\n"
+    "    \tsets --config-dir, --data-dir and --keystore-dir to the same value (nsc -H)\n"
+    "  -K string\n"
+    "    \tkey used to sign (nsc -K): a role, a public key or a key file\n"
+    "  -config-dir string\n"
+    "    \tnsc config directory\n"
+    "  -data-dir string\n"
+    "    \tnsc data store directory\n"
+    "  -json\n"
+    "    \tnon-interactive: print the store (env, operator, accounts, users, decoded claims) "
+    "as JSON and exit\n"
+    "  -keystore-dir string\n"
+    "    \tnsc keystore directory\n"
+    "  -mouse\n"
+    "    \tenable mouse support in the TUI (click/wheel; hold shift to select text); m toggles "
+    "it at runtime\n"
+    "  -nsc string\n"
+    "    \tthe nsc binary to run (default \"nsc\")\n"
+    "  -tree\n"
+    "    \tnon-interactive: print the operator's accounts and users as a text tree and exit\n"
+    "  -version\n"
+    "    \tprint version and exit\n";
+
+const std::string kHint = " (install nsc: https://github.com/nats-io/nsc)\n";
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class EntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary = getenv("CORVANE_BINARY");
+    ASSERT_NE(binary, nullptr) << "CORVANE_BINARY is not set";
+    corvane_.Binary = binary;
+    std::string pattern = (fs::temp_directory_path() / "corvane-entry-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  nsc::Result Corvane(const nsc::ArgList& args) const { return nsc::Exec(corvane_).Run(args); }
+
+  // An executable stand-in for nsc that appends its arguments to a log and fails.
+  std::string FakeNsc(const fs::path& path) const {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "#!/bin/sh\necho \"$@\" >> '" << Log().string()
+                        << "'\necho 'Error: fake' >&2\nexit 1\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path.string();
+  }
+  fs::path Log() const { return dir_ / "calls.log"; }
+  std::string Calls() const {
+    std::ifstream in(Log());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  nsc::Dirs corvane_;
+  fs::path dir_;
+};
+
+TEST_F(EntryTest, HelpPrintsTheUsageAndSucceeds) {
+  for (const char* flag : {"-h", "-help", "--help", "--h"}) {
+    SCOPED_TRACE(flag);
+    const nsc::Result r = Corvane({flag, "-json"});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stderr, kUsage);
+    EXPECT_EQ(r.Stdout, "");
+  }
+}
+
+TEST_F(EntryTest, FlagErrorsPrintTheErrorAndTheUsage) {
+  struct Case {
+    nsc::ArgList args;
+    std::string error;
+  } cases[] = {
+      {{"-x"}, "flag provided but not defined: -x"},
+      {{"-json", "--bogus=1"}, "flag provided but not defined: -bogus"},
+      {{"-H"}, "flag needs an argument: -H"},
+      {{"-json", "-nsc"}, "flag needs an argument: -nsc"},
+      {{"-json=maybe"}, "invalid boolean value \"maybe\" for -json: parse error"},
+      {{"-tree="}, "invalid boolean value \"\" for -tree: parse error"},
+      {{"---json"}, "bad flag syntax: ---json"},
+      {{"-=x"}, "bad flag syntax: -=x"},
+      {{"-version", "-Version"}, "flag provided but not defined: -Version"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const nsc::Result r = Corvane(c.args);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Stderr, c.error + "\n" + kUsage);
+    EXPECT_EQ(r.Stdout, "");
+  }
+}
+
+TEST_F(EntryTest, VersionComesFirstAndNeedsNoNsc) {
+  ScopedEnv path("PATH", dir_.c_str());
+  for (const nsc::ArgList& args :
+       {nsc::ArgList{"-version"}, nsc::ArgList{"--version", "-json", "-nsc", "/nonexistent/nsc"},
+        nsc::ArgList{"-tree", "-version=true", "extra", "-x"},
+        nsc::ArgList{"-version", "--", "-x"}}) {
+    SCOPED_TRACE(args.front());
+    const nsc::Result r = Corvane(args);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout, "corvane 1.0.3\n");
+    EXPECT_EQ(r.Stderr, "");
+  }
+}
+
+TEST_F(EntryTest, MissingNscStopsEveryModeWithTheInstallHint) {
+  const std::string error =
+      "corvane: exec: \"/nonexistent/nsc\": stat /nonexistent/nsc: no such file or directory" +
+      kHint;
+  for (const char* mode : {"-json", "-tree", "--json", "-mouse"}) {
+    SCOPED_TRACE(mode);
+    const nsc::Result r = Corvane({mode, "-nsc", "/nonexistent/nsc"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr, error);
+    EXPECT_EQ(r.Stdout, "");
+  }
+}
+
+TEST_F(EntryTest, NscIsLookedUpOnThePath) {
+  ScopedEnv path("PATH", dir_.c_str());
+  struct Case {
+    nsc::ArgList args;
+    std::string error;
+  } cases[] = {
+      {{"-json"}, "exec: \"nsc\": executable file not found in $PATH"},
+      {{"-tree", "-nsc="}, "exec: \"nsc\": executable file not found in $PATH"},
+      {{"-json", "-nsc=my-nsc"}, "exec: \"my-nsc\": executable file not found in $PATH"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const nsc::Result r = Corvane(c.args);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr, "corvane: " + c.error + kHint);
+  }
+}
+
+TEST_F(EntryTest, NscNamedWithASlashIsAPathNotSearched) {
+  // sub/nsc exists below a PATH entry, but a name with a slash is never searched.
+  FakeNsc(dir_ / "sub" / "nsc");
+  ScopedEnv path("PATH", dir_.c_str());
+  const nsc::Result r = Corvane({"-json", "-nsc", "sub/nsc"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr,
+            "corvane: exec: \"sub/nsc\": stat sub/nsc: no such file or directory" + kHint);
+  EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(EntryTest, DumpsRunTheNamedNscWithTheDirectoryFlags) {
+  const std::string fake = FakeNsc(dir_ / "bin" / "fake-nsc");
+  for (const nsc::ArgList& args : {
+           nsc::ArgList{"--json", "-nsc", fake, "-H", "/tmp/h", "-K=/k.nk"},
+           nsc::ArgList{"-json=true", "--nsc=" + fake, "--H", "/tmp/h", "-K", "/k.nk", "a", "-x"},
+           nsc::ArgList{"-tree", "-nsc", fake, "-H=/tmp/h", "-K", "/k.nk", "--", "-x"},
+       }) {
+    SCOPED_TRACE(args.front());
+    fs::remove(Log());
+    const nsc::Result r = Corvane(args);
+    EXPECT_NE(r.ExitCode, 2) << r.Stderr;
+    EXPECT_EQ(Calls().substr(0, 19), "-H /tmp/h -K /k.nk ") << r.Stderr;
+  }
+}
+
+}  // namespace
+}  // namespace corvane

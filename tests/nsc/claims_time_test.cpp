@@ -1,0 +1,166 @@
+#include "nsc/claims.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace corvane::nsc {
+namespace {
+
+using std::chrono::hours;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+constexpr hours kDay(24);
+
+Time at(int64_t unix) {
+  return Time{} + seconds(unix);
+}
+
+jwt::Common expiring(int64_t exp) {
+  jwt::Common c;
+  c.Expires = exp;
+  return c;
+}
+
+// Sets TZ for one test and restores the zone the process had.
+class ScopedTZ {
+ public:
+  explicit ScopedTZ(const char* zone) {
+    if (const char* old = getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTZ() {
+    old_ ? setenv("TZ", old_->c_str(), 1) : unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(ClaimsTimeTest, HumanDurationThresholds) {
+  struct Case {
+    Duration in;
+    const char* want;
+  } cases[] = {
+      {seconds(0), "0 seconds"},      {seconds(1), "1 second"},
+      {seconds(59), "59 seconds"},    {seconds(60), "1 minute"},
+      {seconds(90), "1 minute"},      {minutes(59), "59 minutes"},
+      {hours(1), "1 hour"},           {hours(47), "47 hours"},
+      {hours(48), "2 days"},          {kDay * 20, "20 days"},
+      {kDay * 21, "3 weeks"},         {kDay * 89, "12 weeks"},
+      {kDay * 90, "3 months"},        {kDay * 729, "24 months"},
+      {kDay * 730, "2 years"},        {kDay * 1000, "2 years"},
+      {seconds(-90), "1 minute"},     {std::chrono::milliseconds(999), "0 seconds"},
+      {Duration::min(), "292 years"}, {Duration::max(), "292 years"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(HumanDuration(c.in), c.want);
+  }
+}
+
+TEST(ClaimsTimeTest, ExpiryTexts) {
+  const Time now = at(1'700'000'000);
+  const jwt::Common none = expiring(0);
+  const jwt::Common exact = expiring(1'700'000'000);
+  const jwt::Common soon = expiring(1'700'000'090);
+  const jwt::Common past = expiring(1'700'000'000 - 3 * 86400);
+  EXPECT_EQ(HumanExpiry(nullptr, now), "never");
+  EXPECT_EQ(HumanExpiry(&none, now), "never");
+  EXPECT_EQ(HumanExpiry(&exact, now), "expired 0 seconds ago");
+  EXPECT_EQ(HumanExpiry(&soon, now), "in 1 minute");
+  EXPECT_EQ(HumanExpiry(&past, now), "expired 3 days ago");
+}
+
+TEST(ClaimsTimeTest, ExpiredAndExpiresWithin) {
+  const Time now = at(1'000'000);
+  struct Case {
+    const char* name;
+    int64_t exp;
+    bool expired, within;
+  } cases[] = {
+      {"not set", 0, false, false},
+      {"equal to now", 1'000'000, true, false},
+      {"past", 999'999, true, false},
+      {"exactly at the window", 1'000'000 + 30 * 86400, false, true},
+      {"just past the window", 1'000'000 + 30 * 86400 + 1, false, false},
+      {"one second ahead", 1'000'001, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const jwt::Common claims = expiring(c.exp);
+    EXPECT_EQ(Expired(&claims, now), c.expired);
+    EXPECT_EQ(ExpiresWithin(&claims, now, kDay * 30), c.within);
+  }
+  EXPECT_FALSE(Expired(nullptr, now));
+  EXPECT_FALSE(ExpiresWithin(nullptr, now, kDay));
+}
+
+TEST(ClaimsTimeTest, ClaimTimesBeyondTheClockDoNotOverflow) {
+  jwt::Common claims = expiring(std::numeric_limits<int64_t>::max());
+  claims.NotBefore = std::numeric_limits<int64_t>::min();
+  EXPECT_EQ(ExpiresAt(&claims), Time::max());
+  EXPECT_EQ(StartsAt(&claims), Time::min());
+  EXPECT_FALSE(Expired(&claims, at(1'700'000'000)));
+  EXPECT_EQ(HumanExpiry(&claims, at(1'700'000'000)), "in 238 years");
+}
+
+TEST(ClaimsTimeTest, StartsAtReadsNotBefore) {
+  jwt::Common claims;
+  EXPECT_EQ(StartsAt(&claims), Time{});
+  EXPECT_EQ(StartsAt(nullptr), Time{});
+  claims.NotBefore = 42;
+  EXPECT_EQ(StartsAt(&claims), at(42));
+  EXPECT_EQ(ExpiresAt(&claims), Time{});
+}
+
+TEST(ClaimsTimeTest, DateIsLocalAndTimeFlagIsUTC) {
+  ScopedTZ zone("IST-5:30");
+  // 2023-11-14 22:13:20 UTC is already the 15th in India.
+  const Time t = at(1'700'000'000) + std::chrono::milliseconds(900);
+  EXPECT_EQ(Date(t), "2023-11-15 03:43");
+  EXPECT_EQ(TimeFlag(t), "2023-11-14 22:13:20 UTC");
+  EXPECT_EQ(Date(Time{}), "");
+  EXPECT_EQ(TimeFlag(Time{}), "");
+}
+
+TEST(ClaimsTimeTest, DateFollowsTheZone) {
+  ScopedTZ zone("EST5");
+  EXPECT_EQ(Date(at(1'700'000'000)), "2023-11-14 17:13");
+}
+
+TEST(ClaimsTimeTest, Validators) {
+  const std::string expiryHelp =
+      "use 0, yyyy-mm-dd, or a relative amount: 30d, 2w, 6M, 1y (m=minutes, h=hours)";
+  const std::string ttlHelp = "use a duration like 500ms, 5s, 2m or 1h";
+  struct Case {
+    const char* in;
+    bool expiryOK, ttlOK;
+  } cases[] = {
+      {"", true, true},          {"  ", true, true},
+      {"30d", true, false},      {"2w", true, false},
+      {"6M", true, false},       {"1y", true, false},
+      {"15m", true, true},       {" 2h ", true, true},
+      {"0", true, false},        {"2025-01-31", true, false},
+      {"30 days", false, false}, {"1.5d", false, false},
+      {"30D", false, false},     {"2025-1-31", false, false},
+      {"500ms", false, true},    {"5s", false, true},
+      {"1m30s", false, false},   {"ms", false, false},
+      {"-5m", false, false},     {"5\xd9\xa3m", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(ValidExpiry(c.in), c.expiryOK ? std::nullopt : std::optional(expiryHelp));
+    EXPECT_EQ(ValidTTL(c.in), c.ttlOK ? std::nullopt : std::optional(ttlHelp));
+  }
+}
+
+}  // namespace
+}  // namespace corvane::nsc

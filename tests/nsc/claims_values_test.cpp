@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "nsc/claims.h"
+
+namespace corvane::nsc {
+namespace {
+
+TEST(ClaimsValuesTest, Bytes) {
+  struct Case {
+    int64_t in;
+    const char* want;
+  } cases[] = {
+      {0, "0 B"},
+      {512, "512 B"},
+      {999, "999 B"},
+      {1000, "1 kB"},
+      {1500, "1.5 kB"},
+      {999'960, "1000 kB"},
+      {2'000'000, "2 MB"},
+      {1'073'741'824, "1.1 GB"},
+      {1'500'000'000'000, "1.5 TB"},
+      {std::numeric_limits<int64_t>::max(), "9223372 TB"},
+      {-1, "unlimited"},
+      {-5, "unlimited"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(Bytes(c.in), c.want);
+  }
+}
+
+TEST(ClaimsValuesTest, TrimFloat) {
+  EXPECT_EQ(trimFloat(2.0), "2");
+  EXPECT_EQ(trimFloat(2.25), "2.2");
+  EXPECT_EQ(trimFloat(2.35), "2.4");
+  EXPECT_EQ(trimFloat(0.04), "0");
+  EXPECT_EQ(trimFloat(10.05), "10.1");
+  EXPECT_EQ(trimFloat(-1.5), "-1.5");
+}
+
+TEST(ClaimsValuesTest, ParseBytes) {
+  struct Case {
+    const char* in;
+    int64_t want;
+  } cases[] = {
+      {"", -1},
+      {"  ", -1},
+      {"UNLIMITED", -1},
+      {" -1 ", -1},
+      {"5KiB", 5120},
+      {"5 kb", 5000},
+      {"5k", 5000},
+      {"1.5k", 1500},
+      {"1 GiB", 1'073'741'824},
+      {"2mib", 2'097'152},
+      {"1tib", 1'099'511'627'776},
+      {"10m", 10'000'000},
+      {"10MB", 10'000'000},
+      {"3g", 3'000'000'000},
+      {"2t", 2'000'000'000'000},
+      {"3bt", 3'000'000'000'000},
+      {"7", 7},
+      {"7b", 7},
+      {"1e3", 1000},
+      {".5k", 500},
+      {"2.9", 2},
+      {"-2k", -2000},
+      {"-1.9", -1},
+      {"12abc", 12},
+      {"1e", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    const auto got = ParseBytes(c.in);
+    ASSERT_TRUE(got.has_value()) << got.error().Message();
+    EXPECT_EQ(*got, c.want);
+  }
+}
+
+TEST(ClaimsValuesTest, ParseBytesErrors) {
+  struct Case {
+    const char* in;
+    const char* quoted;
+  } cases[] = {
+      {"Lots", "\"lots\""}, {"KB", "\"\""},        {"Many MB", "\"many\""}, {"inf", "\"inf\""},
+      {"nan", "\"nan\""},   {"1e30k", "\"1e30\""}, {"1e400", "\"1e400\""},  {"x\"y", "\"x\\\"y\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    const auto got = ParseBytes(c.in);
+    ASSERT_FALSE(got.has_value()) << *got;
+    EXPECT_EQ(got.error().Message(),
+              std::string("not a size: ") + c.quoted + " (use a number, optionally with k/m/g/t)");
+  }
+}
+
+TEST(ClaimsValuesTest, LimitAndParseLimit) {
+  EXPECT_EQ(Limit(-1), "unlimited");
+  EXPECT_EQ(Limit(-7), "unlimited");
+  EXPECT_EQ(Limit(0), "0");
+  EXPECT_EQ(Limit(42), "42");
+
+  struct Case {
+    const char* in;
+    int64_t want;
+    const char* error;  // the quoted text in the error, or null
+  } cases[] = {
+      {"", -1, nullptr},
+      {"Unlimited", -1, nullptr},
+      {"-1", -1, nullptr},
+      {" 42 ", 42, nullptr},
+      {"-5", -5, nullptr},
+      {"0", 0, nullptr},
+      {"9223372036854775807", std::numeric_limits<int64_t>::max(), nullptr},
+      {"007", 0, "\"007\""},
+      {"+5", 0, "\"+5\""},
+      {"1e3", 0, "\"1e3\""},
+      {"-0", 0, "\"-0\""},
+      {"1,000", 0, "\"1,000\""},
+      {"9223372036854775808", 0, "\"9223372036854775808\""},
+      {" 12ABC ", 0, "\"12abc\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    const auto got = ParseLimit(c.in);
+    if (c.error) {
+      ASSERT_FALSE(got.has_value()) << *got;
+      EXPECT_EQ(got.error().Message(),
+                std::string("not a number: ") + c.error + " (use -1 for unlimited)");
+    } else {
+      ASSERT_TRUE(got.has_value()) << got.error().Message();
+      EXPECT_EQ(*got, c.want);
+    }
+  }
+}
+
+TEST(ClaimsValuesTest, Lists) {
+  using List = std::vector<std::string>;
+  EXPECT_EQ(SplitList(" ,a, b ,,c d,, "), (List{"a", "b", "c d"}));
+  EXPECT_EQ(SplitList(""), List{});
+  EXPECT_EQ(SplitList(" , ,"), List{});
+  EXPECT_EQ(SplitList("b,a,b"), (List{"b", "a", "b"}));
+  EXPECT_EQ(JoinList({"a", "b", "c"}), "a, b, c");
+  EXPECT_EQ(JoinList({}), "");
+  EXPECT_EQ(JoinList({"", "a"}), ", a");
+}
+
+TEST(ClaimsValuesTest, TimeRanges) {
+  const auto two = ParseTimes("08:00:00-12:00:00 , 13:00:00-17:30:00,");
+  ASSERT_TRUE(two.has_value()) << two.error().Message();
+  ASSERT_EQ(two->size(), 2u);
+  EXPECT_EQ((*two)[0].Start, "08:00:00");
+  EXPECT_EQ((*two)[0].End, "12:00:00");
+  EXPECT_EQ((*two)[1].Start, "13:00:00");
+  EXPECT_EQ((*two)[1].End, "17:30:00");
+  EXPECT_EQ(Times(*two), "08:00:00-12:00:00, 13:00:00-17:30:00");
+  EXPECT_EQ(Times({}), "");
+
+  const auto none = ParseTimes("  ");
+  ASSERT_TRUE(none.has_value());
+  EXPECT_TRUE(none->empty());
+  EXPECT_TRUE(ParseTimes("99:99:99-00:00:00").has_value());
+
+  struct Case {
+    const char* in;
+    const char* item;
+  } bad[] = {
+      {"8:00:00-12:00:00", "8:00:00-12:00:00"},
+      {"08:00-12:00", "08:00-12:00"},
+      {"08:00:00-12:00:00, 13:00:00", "13:00:00"},
+      {"08:00:00 - 12:00:00", "08:00:00 - 12:00:00"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.in);
+    const auto got = ParseTimes(c.in);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().Message(),
+              std::string("time range \"") + c.item + "\": use hh:mm:ss-hh:mm:ss");
+  }
+}
+
+}  // namespace
+}  // namespace corvane::nsc

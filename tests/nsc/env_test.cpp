@@ -1,0 +1,213 @@
+#include "nsc/env.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/temp_store.h"
+
+namespace corvane::nsc {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A runner that answers every call with one canned result.
+class CannedRunner : public Runner {
+ public:
+  explicit CannedRunner(Result r) : result_(std::move(r)) {}
+  Result Run(const ArgList& args) const override {
+    Result r = result_;
+    r.Args = args;
+    return r;
+  }
+
+ private:
+  Result result_;
+};
+
+Result ran(std::string out, std::string err, const char* why = nullptr, int code = 1) {
+  Result r;
+  r.Stdout = std::move(out);
+  r.Stderr = std::move(err);
+  if (why) {
+    r.ExitCode = code;
+    r.Err = Error(why);
+  }
+  return r;
+}
+
+std::string canonical(const std::string& p) {
+  return fs::weakly_canonical(p).string();
+}
+
+TEST(EnvTest, ReadsTheRealNscEnvTable) {
+  ScopedEnv keys("NKEYS_PATH", nullptr);
+  ScopedEnv home("NSC_HOME", nullptr);
+  testing::TempStore store;
+  store.Nsc({"add", "operator", "--name", "demo"});
+  store.Nsc({"add", "account", "--name", "alpha"});
+  const Result r = store.Nsc({"env"});
+  const Env env = ParseEnv(r.Stdout + "\n" + r.Stderr);
+  EXPECT_EQ(canonical(env.StoreDir), canonical(store.Dir().string()));
+  EXPECT_EQ(env.Operator, "demo");
+  EXPECT_EQ(env.Account, "alpha");
+  EXPECT_FALSE(env.FromCWD);
+  EXPECT_FALSE(env.DefaultStores.empty());
+  EXPECT_EQ(env.DefaultStores.find('~'), std::string::npos);
+  // The keystore and home rows show a path but are not marked set.
+  EXPECT_EQ(env.Keystore, "");
+  EXPECT_EQ(env.ConfigDir, "");
+
+  const auto loaded = LoadEnv(store.Runner());
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().Message();
+  EXPECT_EQ(loaded->StoreDir, env.StoreDir);
+  EXPECT_EQ(loaded->Operator, "demo");
+}
+
+TEST(EnvTest, KeystoreRowMarkedSetByNscIsTaken) {
+  // nsc marks $NKEYS_PATH set whenever the variable exists, and shows the
+  // keystore it really uses (here the -H directory).
+  ScopedEnv keys("NKEYS_PATH", "");
+  ScopedEnv home("NSC_HOME", nullptr);
+  testing::TempStore store;
+  const auto env = LoadEnv(store.Runner());
+  ASSERT_TRUE(env.has_value()) << env.error().Message();
+  EXPECT_EQ(canonical(env->Keystore), canonical(store.Dir().string()));
+  EXPECT_EQ(env->ConfigDir, "");
+}
+
+TEST(EnvTest, EmptyStoreHasNoCurrentOperator) {
+  testing::TempStore store;
+  const auto env = LoadEnv(store.Runner());
+  ASSERT_TRUE(env.has_value()) << env.error().Message();
+  EXPECT_EQ(env->Operator, "");
+  EXPECT_EQ(env->Account, "");
+  EXPECT_EQ(canonical(env->StoreDir), canonical(store.Dir().string()));
+}
+
+// The fields of an Env that are set, one "name=value" each, for compact tables.
+std::string describe(const Env& env) {
+  std::string out;
+  const auto add = [&](const char* name, const std::string& value) {
+    if (!value.empty()) out += std::string(out.empty() ? "" : " ") + name + "=" + value;
+  };
+  add("store", env.StoreDir);
+  add("stores", env.DefaultStores);
+  add("operator", env.Operator);
+  add("account", env.Account);
+  add("keystore", env.Keystore);
+  add("config", env.ConfigDir);
+  if (env.FromCWD) add("cwd", "yes");
+  return out;
+}
+
+TEST(EnvTest, ParseEnvTable) {
+  ScopedEnv home("HOME", "/home/me");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"keystore row not marked set",
+       "| $NKEYS_PATH (deprecated) | No  | ~/keys |\n| $NSC_HOME | no | /x |", ""},
+      {"keystore and home marked set",
+       "| $NKEYS_PATH (deprecated) | Yes | ~/keys |\n| $NSC_HOME (deprecated) | YES | /cfg/ |",
+       "keystore=/home/me/keys config=/cfg/"},
+      {"set needs three cells", "| $NKEYS_PATH | Yes |", ""},
+      {"from cwd in any case", "| From CWD | | yEs |", "cwd=yes"},
+      {"from cwd no", "| From CWD | | No |", ""},
+      {"later row wins", "| Current Store Dir | | /first |\n| Current Store Dir | | /second |",
+       "store=/second"},
+      {"ignored lines",
+       "+-----+\nCurrent Store Dir | | /nobar\n|Current Operator|\n| | |\n"
+       "  | Current Account |  | acc |",
+       "account=acc"},
+      {"two cells take the last as value", "|Current Operator|op|", "operator=op"},
+      {"home expanded", "| Current Store Dir | | ~/stores/op |\n| Default Stores Dir | | ~ |",
+       "store=/home/me/stores/op stores=/home/me"},
+      {"tilde with a user name stays", "| Current Store Dir | | ~bob/stores |",
+       "store=~bob/stores"},
+      {"colours removed", "\x1b[1m| Current Operator | | \x1b[32mdemo\x1b[0m |\x1b[0m",
+       "operator=demo"},
+      {"keys are exact", "| current operator | | x |\n| Current Operator  extra | | y |", ""},
+      {"empty value", "| Current Operator | |  |", ""},
+      {"windows line ends", "| Current Account | | acc |\r\n", "account=acc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(describe(ParseEnv(c.text)), c.want);
+  }
+}
+
+TEST(EnvTest, ExpandHome) {
+  ScopedEnv home("HOME", "/home/me/");
+  struct Case {
+    const char* in;
+    const char* want;
+  } cases[] = {
+      {"~", "/home/me"},         {"~/", "/home/me"},
+      {"~/a/b", "/home/me/a/b"}, {"~/a/../b//c/./", "/home/me/b/c"},
+      {"~bob/x", "~bob/x"},      {"/abs/~/x", "/abs/~/x"},
+      {"rel/x", "rel/x"},        {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(expandHome(c.in), c.want);
+  }
+}
+
+TEST(EnvTest, ExpandHomeFallsBackToThePasswordDatabase) {
+  ScopedEnv home("HOME", nullptr);
+  const passwd* pw = getpwuid(getuid());
+  if (pw == nullptr || pw->pw_dir == nullptr) GTEST_SKIP() << "no password entry";
+  const std::string dir = fs::path(pw->pw_dir).lexically_normal().string();
+  EXPECT_EQ(expandHome("~/x"), (fs::path(dir) / "x").lexically_normal().string());
+}
+
+TEST(EnvTest, LoadEnvFailsWithNscsMessage) {
+  const CannedRunner runner(ran("", "Error: bad home\n", "exit status 1"));
+  const auto env = LoadEnv(runner);
+  ASSERT_FALSE(env.has_value());
+  EXPECT_EQ(env.error().Message(), "nsc env: Error: bad home");
+
+  const CannedRunner missing(ran("", "", "exec: \"nsc\": executable file not found in $PATH", -1));
+  EXPECT_EQ(LoadEnv(missing).error().Message(),
+            "nsc env: exec: \"nsc\": executable file not found in $PATH");
+}
+
+TEST(EnvTest, LoadEnvNeedsAStoreDirectory) {
+  const CannedRunner runner(ran("| Current Operator | | op |\n", ""));
+  const auto env = LoadEnv(runner);
+  ASSERT_FALSE(env.has_value());
+  EXPECT_EQ(env.error().Message(), "nsc env: could not find the store directory in the output");
+}
+
+TEST(EnvTest, LoadEnvReadsBothStreams) {
+  // The last row of stdout and the first of stderr must not run together.
+  const CannedRunner runner(ran("| Current Operator | | op |", "| Current Store Dir | | /s |"));
+  const auto env = LoadEnv(runner);
+  ASSERT_TRUE(env.has_value()) << env.error().Message();
+  EXPECT_EQ(env->StoreDir, "/s");
+  EXPECT_EQ(env->Operator, "op");
+}
+
+}  // namespace
+}  // namespace corvane::nsc
