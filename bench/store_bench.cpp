@@ -14,7 +14,10 @@
 #include <streambuf>
 #include <string>
 
+#include <sodium.h>
+
 #include "jwt/decode.h"
+#include "jwt/nkeys.h"
 #include "nsc/dump.h"
 #include "nsc/runner.h"
 #include "nsc/store.h"
@@ -148,6 +151,28 @@ void BM_ParseUserPayload(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseUserPayload);
 
+// The Ed25519 check alone, the floor under every decode.
+void BM_VerifySignature(benchmark::State& state) {
+  std::string token = readTrimmed(firstUserToken());
+  auto claims = corvane::jwt::ParseUser(*corvane::jwt::Payload(token));
+  auto key = corvane::jwt::DecodePublicKey(claims->Claims.Issuer);
+  size_t dot = token.rfind('.');
+  std::string sig(crypto_sign_BYTES, '\0');
+  sodium_base642bin(reinterpret_cast<unsigned char*>(sig.data()), sig.size(),
+                    token.data() + dot + 1, token.size() - dot - 1, nullptr, nullptr, nullptr,
+                    sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+  for (auto _ : state) {
+    int ok = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig.data()),
+                                         reinterpret_cast<const unsigned char*>(token.data()), dot,
+                                         key->data());
+    if (ok != 0) {
+      state.SkipWithError("the signature did not verify");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_VerifySignature);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,7 +186,7 @@ int main(int argc, char** argv) {
     }
   }
   argc = kept;
-  if (gStoreDir.empty()) {
+  if (gStoreDir.empty() || sodium_init() < 0) {
     std::fprintf(stderr, "usage: store_bench --store=DIR [benchmark flags]\n");
     return 2;
   }
