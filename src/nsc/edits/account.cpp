@@ -1,0 +1,229 @@
+#include "nsc/edits/account.h"
+
+#include <algorithm>
+
+#include "nsc/claims.h"
+
+namespace corvane::nsc {
+
+namespace {
+
+bool limitsSet(const jwt::JetStreamLimits& js) {
+  return js.MemoryStorage != 0 || js.DiskStorage != 0 || js.Streams != 0 || js.Consumer != 0 ||
+         js.MaxAckPending != 0 || js.MemoryMaxStreamBytes != 0 || js.DiskMaxStreamBytes != 0 ||
+         js.MaxBytesRequired;
+}
+
+}  // namespace
+
+AccountSpec AccountSpecFrom(const std::string& name, const jwt::AccountClaims* claims) {
+  AccountSpec spec;
+  spec.Name = name;
+  if (claims == nullptr) return spec;
+  spec.Description = claims->Description;
+  spec.InfoURL = claims->InfoURL;
+  spec.Tags = claims->Claims.Tags;
+  static_cast<Perms&>(spec) = permsFrom(claims->DefaultPermissions);
+  const jwt::OperatorLimits& limits = claims->Limits;
+  spec.Conns = limits.Conn;
+  spec.LeafConns = limits.LeafNodeConn;
+  spec.Data = limits.Data;
+  spec.Payload = limits.Payload;
+  spec.Subs = limits.Subs;
+  spec.Imports = limits.Imports;
+  spec.Exports = limits.Exports;
+  spec.WildcardExports = limits.WildcardExports;
+  spec.DisallowBearer = limits.DisallowBearer;
+  const jwt::JetStreamLimits& js = limits.JetStream;
+  if (limitsSet(js)) {
+    spec.JS.Enabled = js.MemoryStorage != 0 || js.DiskStorage != 0;
+    spec.JS.MemStorage = js.MemoryStorage;
+    spec.JS.DiskStorage = js.DiskStorage;
+    spec.JS.Streams = js.Streams;
+    spec.JS.Consumers = js.Consumer;
+    spec.JS.MaxAckPending = js.MaxAckPending;
+    spec.JS.MemMaxStream = js.MemoryMaxStreamBytes;
+    spec.JS.DiskMaxStream = js.DiskMaxStreamBytes;
+    spec.JS.MaxBytesRequired = js.MaxBytesRequired;
+  }
+  spec.Tiers = TierNumbers(claims);
+  for (const auto& [key, scope] : claims->SigningKeys) spec.SigningKeys.push_back(key);
+  if (claims->Trace) {
+    spec.TraceSubject = claims->Trace->Destination;
+    spec.TraceSampling = claims->Trace->Sampling;
+  }
+  return spec;
+}
+
+namespace {
+
+const char* const kMaxBytesNote =
+    "nsc ignores --js-max-bytes-required unless the limits of the tier are being created "
+    "(cmd/editaccount restores the stored value because it tests the flag name "
+    "\"js-max-ack-required\", which does not exist), so that change was left out: it can only be "
+    "set when the tier is added";
+
+ArgList editBase(const AccountSpec& spec) {
+  flagSet base({"edit", "account", "-n", spec.Name});
+  if (!spec.WildcardExports) base.Args.push_back("--wildcard-exports=false");
+  base.boolean("--disallow-bearer", spec.DisallowBearer);
+  return base.Args;
+}
+
+ArgList with(const ArgList& base, const ArgList& flags) {
+  ArgList out = base;
+  out.insert(out.end(), flags.begin(), flags.end());
+  return out;
+}
+
+// Description and information address are sent even when cleared.
+void changedText(flagSet& flags, const char* flag, const std::string& before,
+                 const std::string& after) {
+  if (before != after) flags.Args.insert(flags.Args.end(), {flag, after});
+}
+
+void changedLimits(flagSet& flags, const AccountSpec& o, const AccountSpec& n) {
+  const struct {
+    const char* flag;
+    int64_t before;
+    int64_t after;
+  } limits[] = {{"--conns", o.Conns, n.Conns},       {"--leaf-conns", o.LeafConns, n.LeafConns},
+                {"--data", o.Data, n.Data},          {"--payload", o.Payload, n.Payload},
+                {"--subscriptions", o.Subs, n.Subs}, {"--imports", o.Imports, n.Imports},
+                {"--exports", o.Exports, n.Exports}};
+  for (const auto& limit : limits) {
+    if (limit.before != limit.after) flags.num(limit.flag, limit.after);
+  }
+}
+
+void changedTrace(flagSet& flags, const AccountSpec& o, const AccountSpec& n) {
+  const bool subjectChanged = o.TraceSubject != n.TraceSubject;
+  const bool samplingChanged = !n.TraceSubject.empty() && o.TraceSampling != n.TraceSampling;
+  if (!subjectChanged && !samplingChanged) return;
+  flags.Args.insert(flags.Args.end(), {"--trace-context-subject", n.TraceSubject});
+  if (!n.TraceSubject.empty() && n.TraceSampling > 0) {
+    flags.num("--trace-context-sampling", n.TraceSampling);
+  }
+}
+
+}  // namespace
+
+Plan EditAccount(const AccountSpec& oldSpec, const AccountSpec& newSpec) {
+  Plan plan;
+  plan.Title = "Edit account " + newSpec.Name;
+  const ArgList base = editBase(newSpec);
+
+  PermFlagsResult perms = permFlags(oldSpec, newSpec);
+  if (!perms.Remove.empty()) {
+    plan.Add("remove default permissions", with(base, {"--rm", joinComma(perms.Remove)}));
+  }
+  flagSet flags(std::move(perms.Add));
+  if (perms.Response == ArgList{"--rm-response-perms"}) {
+    plan.Add("remove the default response permission", with(base, perms.Response));
+  } else {
+    flags.raw(perms.Response);
+  }
+  changedText(flags, "--description", oldSpec.Description, newSpec.Description);
+  changedText(flags, "--info-url", oldSpec.InfoURL, newSpec.InfoURL);
+  ListDiff tags = diffTags(oldSpec.Tags, newSpec.Tags);
+  flags.list("--tag", tags.Added);
+  flags.list("--rm-tag", tags.Removed);
+  changedLimits(flags, oldSpec, newSpec);
+  flags.boolean("--wildcard-exports", newSpec.WildcardExports && !oldSpec.WildcardExports);
+  if (oldSpec.DisallowBearer && !newSpec.DisallowBearer) {
+    flags.Args.push_back("--disallow-bearer=false");
+  }
+  changedTrace(flags, oldSpec, newSpec);
+  ListDiff keys = diffList(oldSpec.SigningKeys, newSpec.SigningKeys);
+  flags.list("--sk", keys.Added);
+  flags.list("--rm-sk", keys.Removed);
+  flags.str("--expiry", newSpec.Expiry);
+  flags.str("--start", newSpec.Start);
+  if (!flags.empty() || oldSpec.WildcardExports != newSpec.WildcardExports ||
+      oldSpec.DisallowBearer != newSpec.DisallowBearer) {
+    plan.Add("apply the changes", with(base, flags.Args));
+  }
+
+  // Tiered limits are edited by the tier builders.
+  if (!oldSpec.Tiers.empty()) return plan;
+  if (oldSpec.JS.Enabled && !newSpec.JS.Enabled) {
+    plan.Add("disable JetStream (removes every JetStream limit)", with(base, {"--js-disable"}));
+    return plan;
+  }
+  if (newSpec.JS.Enabled) {
+    // nsc keeps the stored value of every limit it is not given, so the
+    // limits are compared with what is stored, enabled or not.
+    const bool creating = !oldSpec.JS.Set();
+    JSLimitFlagsResult js = jsLimitFlags(oldSpec.JS, newSpec.JS, creating);
+    if (!js.Args.empty()) {
+      plan.Add("set the JetStream limits", with(base, js.Args));
+      // Any other account edit makes nsc store limits (-1 for most), after
+      // which the limits no longer count as created and max-bytes-required
+      // is ignored: new limits are therefore set before anything else.
+      if (creating) std::rotate(plan.Cmds.begin(), plan.Cmds.end() - 1, plan.Cmds.end());
+    }
+    if (js.maxBytesSkipped) plan.Notes.push_back(kMaxBytesNote);
+  }
+  return plan;
+}
+
+Plan AddAccount(const AccountSpec& spec, const std::string& key) {
+  Plan plan;
+  plan.Title = "Add account " + spec.Name;
+  flagSet add({"add", "account", "-n", spec.Name});
+  add.str("-k", key);
+  add.list("--allow-pub", spec.PubAllow);
+  add.list("--deny-pub", spec.PubDeny);
+  add.list("--allow-sub", spec.SubAllow);
+  add.list("--deny-sub", spec.SubDeny);
+  if (spec.RespMax != 0) {
+    add.Args.push_back("--allow-pub-response=" + std::to_string(spec.RespMax));
+    add.str("--response-ttl", spec.RespTTL);
+  }
+  add.str("--expiry", spec.Expiry);
+  add.str("--start", spec.Start);
+  plan.Add("create the account (its key is generated unless -k is given)", add.Args);
+
+  // The add command carries the permissions and dates; the rest is an edit
+  // from what nsc has just created.
+  AccountSpec created = AccountSpecFrom(spec.Name, nullptr);
+  static_cast<Perms&>(created) = static_cast<const Perms&>(spec);
+  AccountSpec wanted = spec;
+  wanted.Expiry.clear();
+  wanted.Start.clear();
+  Plan rest = EditAccount(created, wanted);
+  for (Command& cmd : rest.Cmds) plan.Cmds.push_back(std::move(cmd));
+  return plan;
+}
+
+Plan DeleteAccount(const std::string& name, bool revoke, bool rmCreds, bool rmNkey, bool force) {
+  Plan plan;
+  plan.Title = "Delete account " + name;
+  flagSet del({"delete", "account", "-n", name});
+  del.setBool("--revoke", revoke);
+  del.boolean("--rm-creds", rmCreds);
+  del.boolean("--rm-nkey", rmNkey);
+  del.boolean("--force", force);
+  plan.AddDanger("delete the account and all its users", del.Args);
+  return plan;
+}
+
+Plan RenameAccount(const std::string& oldName, const std::string& newName, bool selectNew) {
+  Plan plan;
+  plan.Title = "Rename account " + oldName + " to " + newName;
+  plan.AddDanger(
+      "reissue the account JWT under the new name, move its users and creds, delete the old "
+      "directory",
+      {"rename", "account", oldName, newName, "--OK"});
+  if (selectNew) {
+    plan.Add("point nsc's current account at the new name", {"select", "account", newName});
+  }
+  plan.Notes = {
+      "the account keeps its public key, so its users stay valid and nothing has to be reissued",
+      "back up the store and the keystore first: the old account directory and its creds "
+      "directory are deleted",
+      "push the account afterwards if the operator has an account server"};
+  return plan;
+}
+
+}  // namespace corvane::nsc

@@ -1,0 +1,83 @@
+// Deleting an operator: nsc has no command for it, so the plan's steps remove
+// the files in-process, each inside the directory it belongs to.
+#include <cstdio>
+
+#include "nsc/edits/operator.h"
+#include "nsc/edits/remove_inside.h"
+
+namespace corvane::nsc {
+
+namespace {
+
+std::string fill(const char* format, size_t a, size_t b = 0) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, format, a, b);
+  return buf;
+}
+
+}  // namespace
+
+Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys) {
+  Plan plan;
+  if (!store.Op) {
+    plan.Title = "Delete operator";
+    return plan;
+  }
+  const Operator& op = *store.Op;
+  const std::string name = op.Name;
+  plan.Title = "Delete operator " + name;
+
+  const std::string storeDir = store.Env.StoreDir;
+  const std::string opDir = op.Dir;
+  plan.AddLocal(fill("remove the operator directory: its JWT, %zu account(s) and %zu user(s)",
+                     op.Accounts.size(), op.UserCount()),
+                [name, storeDir, opDir]() -> std::optional<Error> {
+                  if (auto err = CheckOperatorName(name)) return err;
+                  return RemoveTreeInside(storeDir, opDir, name);
+                },
+                {"rm", "-r", opDir});
+
+  const std::string keystore = store.KeystoreRoot();
+  if (rmCreds) {
+    const std::string credsDir = store.CredsDir();
+    if (credsDir.empty()) {
+      plan.Notes.push_back("the keystore was not found, so the creds files were left alone");
+    } else {
+      const std::string credsRoot = (std::filesystem::path(keystore) / "creds").string();
+      plan.AddLocal("remove the credentials files of its users",
+                    [name, credsRoot, credsDir]() -> std::optional<Error> {
+                      if (auto err = CheckOperatorName(name)) return err;
+                      return RemoveTreeInside(credsRoot, credsDir, name);
+                    },
+                    {"rm", "-r", credsDir});
+    }
+  }
+
+  if (rmKeys) {
+    const std::vector<std::string> paths = store.StoredKeyPaths();
+    if (!paths.empty()) {
+      ArgList shown{"rm"};
+      shown.insert(shown.end(), paths.begin(), paths.end());
+      plan.AddLocal(
+          fill("remove the %zu private key(s) of the operator, its accounts and its users",
+               paths.size()),
+          [name, keystore, paths]() -> std::optional<Error> {
+            if (auto err = CheckOperatorName(name)) return err;
+            for (const std::string& path : paths) {
+              if (auto err = RemoveFileInside(keystore, path)) return err;
+            }
+            return std::nullopt;
+          },
+          shown);
+    }
+  } else {
+    plan.Notes.push_back(
+        "the private keys stay in the keystore, where nsc lists them as unreferenced (nsc list "
+        "keys --not-referenced)");
+  }
+  plan.Notes.push_back(
+      "nsc cannot do this: the files are removed directly, and nothing here can undo it");
+  return plan;
+}
+
+}  // namespace corvane::nsc

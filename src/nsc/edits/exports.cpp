@@ -1,0 +1,265 @@
+#include "nsc/edits/exports.h"
+
+#include <utility>
+
+#include "nsc/claims.h"
+#include "nsc/flags.h"
+
+namespace corvane::nsc {
+
+namespace {
+
+const char kSingleton[] = "Singleton";
+
+const char kPositionPrivateNote[] =
+    "nsc refuses an account token position on a private export: the position was left out";
+const char kTraceStreamNote[] =
+    "message tracing can only be allowed on a service export: it was left out";
+const char kInfoLostNote[] =
+    "nsc sets an account token position (or the advertise mark) only when it creates an export, "
+    "and its edit export drops them: the description and info URL, which only edit export sets, "
+    "were left out";
+const char kRecreateNote[] =
+    "nsc edit export drops the account token position and the advertise mark: the export is "
+    "deleted and re-created with add export instead";
+const char kRevocationsNote[] =
+    "nsc edit export drops the export's activation revocations: they are added back with their "
+    "original times";
+
+ArgList baseEdit(const std::string& account, const std::string& subject) {
+  return {"edit", "export", "-a", account, "-s", subject};
+}
+
+// nsc reads an empty response type as Singleton.
+std::string responseType(const std::string& stored) {
+  return stored.empty() ? kSingleton : stored;
+}
+
+// The export nsc can actually be given, and the notes on what had to go.
+struct Target {
+  ExportSpec spec;
+  std::vector<std::string> notes;
+};
+
+Target achievable(const ExportSpec& wanted) {
+  Target t{wanted, {}};
+  if (t.spec.Private && t.spec.AccountTokenPosition > 0) {
+    t.spec.AccountTokenPosition = 0;
+    t.notes.push_back(kPositionPrivateNote);
+  }
+  if (!t.spec.Service && t.spec.AllowTrace) {
+    t.spec.AllowTrace = false;
+    t.notes.push_back(kTraceStreamNote);
+  }
+  return t;
+}
+
+// Only add export sets the token position and the advertise mark.
+bool onlyAddKeeps(const ExportSpec& s) {
+  return s.AccountTokenPosition > 0 || s.Advertise;
+}
+
+bool hasInfo(const ExportSpec& s) {
+  return !s.Description.empty() || !s.InfoURL.empty();
+}
+
+bool isStreamed(const std::string& rt) {
+  return !rt.empty() && rt != kSingleton;
+}
+
+void addRevocations(Plan& plan, const ExportSpec& s) {
+  for (const auto& [key, at] : s.Revocations) {
+    flagSet f({"revocations", "add_activation", "-a", s.Account, "-s", s.Subject, "-t", key, "--at",
+               std::to_string(at)});
+    f.boolean("--service", s.Service);
+    plan.Add("add back the activation revocation of " + ShortKey(key), std::move(f.Args));
+  }
+  if (!s.Revocations.empty()) plan.Notes.push_back(kRevocationsNote);
+}
+
+void append(std::vector<std::string>& to, const std::vector<std::string>& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
+
+// Whether anything nsc stores for the export differs between the two.
+bool differs(const ExportSpec& a, const ExportSpec& b) {
+  if (a.Name != b.Name && !b.Name.empty()) return true;
+  if (a.Private != b.Private || a.AllowTrace != b.AllowTrace) return true;
+  if (a.AccountTokenPosition != b.AccountTokenPosition || a.Advertise != b.Advertise) return true;
+  if (a.Description != b.Description || a.InfoURL != b.InfoURL) return true;
+  if (!b.Service) return false;
+  return responseType(a.ResponseType) != responseType(b.ResponseType) ||
+         a.ResponseThreshold != b.ResponseThreshold || a.Latency != b.Latency ||
+         a.Sampling != b.Sampling;
+}
+
+// The in-place edit: one command with every change, plus what edit export
+// would otherwise reset (the response type, tracing).
+void editInPlace(Plan& plan, const ExportSpec& o, const ExportSpec& n) {
+  flagSet f(baseEdit(n.Account, n.Subject));
+  if (n.Name != o.Name) f.str("-n", n.Name);
+  if (n.Private != o.Private) f.setBool("--private", n.Private);
+  bool restoreType = false;
+  if (n.Service) {
+    if (responseType(n.ResponseType) != responseType(o.ResponseType)) {
+      f.str("--response-type", responseType(n.ResponseType));
+    } else if (isStreamed(n.ResponseType)) {
+      // edit export keeps a response type only when it changes, so it is
+      // switched away here and back in a second command.
+      f.str("--response-type", kSingleton);
+      restoreType = true;
+    }
+    if (n.ResponseThreshold != o.ResponseThreshold) {
+      f.str("--response-threshold", n.ResponseThreshold.empty() ? "0s" : n.ResponseThreshold);
+    }
+    if (n.Latency != o.Latency || n.Sampling != o.Sampling) {
+      if (n.Latency.empty()) {
+        f.boolean("--rm-latency-sampling", true);
+      } else {
+        f.str("--latency", n.Latency);
+        f.str("--sampling", n.Sampling);
+      }
+    }
+    if (n.AllowTrace) {
+      f.boolean("--allow-trace", true);  // edit export clears it unless it is sent
+    } else if (o.AllowTrace) {
+      f.setBool("--allow-trace", false);
+    }
+  }
+  if (n.Description != o.Description) f.Args.insert(f.Args.end(), {"--description", n.Description});
+  if (n.InfoURL != o.InfoURL) f.Args.insert(f.Args.end(), {"--info-url", n.InfoURL});
+  plan.Add("apply the changes", std::move(f.Args));
+  if (restoreType) {
+    flagSet again(baseEdit(n.Account, n.Subject));
+    again.str("--response-type", n.ResponseType);
+    again.boolean("--allow-trace", n.AllowTrace);
+    plan.Add("set the response type " + n.ResponseType +
+                 " again (edit export resets an unchanged one to Singleton)",
+             std::move(again.Args));
+  }
+}
+
+}  // namespace
+
+ExportSpec ExportSpecFrom(const std::string& account, const jwt::Export& exp) {
+  ExportSpec s;
+  s.Account = account;
+  s.Name = exp.Name;
+  s.Subject = exp.Subject;
+  s.Service = exp.Type == "service";
+  s.Private = exp.TokenReq;
+  s.ResponseType = exp.ResponseType;
+  if (exp.ResponseThreshold > 0) s.ResponseThreshold = durationText(exp.ResponseThreshold);
+  if (exp.Latency) {
+    s.Latency = exp.Latency->Results;
+    // "headers" is stored as 0 by nsc's library and read as -1 by ours.
+    const int sampling = exp.Latency->Sampling;
+    s.Sampling = sampling <= 0 ? "header" : std::to_string(sampling);
+  }
+  s.AccountTokenPosition = exp.AccountTokenPosition;
+  s.AllowTrace = exp.AllowTrace;
+  s.Description = exp.Description;
+  s.InfoURL = exp.InfoURL;
+  s.Advertise = exp.Advertise;
+  s.Revocations = exp.Revocations;
+  return s;
+}
+
+std::optional<Error> ValidateExport(const ExportSpec& spec) {
+  if (spec.Private && spec.AccountTokenPosition > 0) {
+    return Error("account token position is only valid for public exports");
+  }
+  return std::nullopt;
+}
+
+Plan AddExport(const ExportSpec& spec) {
+  Target t = achievable(spec);
+  const ExportSpec& s = t.spec;
+  Plan plan;
+  plan.Title = "Add export " + s.Subject + " to account " + s.Account;
+  const bool infoCommand = hasInfo(s) && !onlyAddKeeps(s);
+  // The second command would reset a Stream or Chunked type set by the first,
+  // so that type goes with the second command.
+  const bool typeLater = infoCommand && s.Service && isStreamed(s.ResponseType);
+
+  flagSet f({"add", "export", "-a", s.Account, "-s", s.Subject});
+  f.str("-n", s.Name);
+  f.boolean("--service", s.Service);
+  f.boolean("--private", s.Private);
+  if (s.Service) {
+    if (!typeLater) f.str("--response-type", s.ResponseType);
+    f.str("--response-threshold", s.ResponseThreshold);
+    f.str("--latency", s.Latency);
+    if (!s.Latency.empty()) f.str("--sampling", s.Sampling);
+  }
+  if (s.AccountTokenPosition > 0) {
+    f.str("--account-token-position", std::to_string(s.AccountTokenPosition));
+  }
+  f.boolean("--allow-trace", s.AllowTrace);
+  f.boolean("--advertise", s.Advertise);
+  plan.Add("create the export", std::move(f.Args));
+
+  if (infoCommand) {
+    flagSet e(baseEdit(s.Account, s.Subject));
+    e.str("--description", s.Description);
+    e.str("--info-url", s.InfoURL);
+    if (typeLater) e.str("--response-type", s.ResponseType);
+    e.boolean("--allow-trace", s.AllowTrace);
+    plan.Add("set description / info url", std::move(e.Args));
+  } else if (hasInfo(s)) {
+    t.notes.push_back(kInfoLostNote);
+  }
+  append(plan.Notes, t.notes);
+  return plan;
+}
+
+Plan EditExport(const ExportSpec& oldSpec, const ExportSpec& newSpec) {
+  if (oldSpec.Subject != newSpec.Subject || oldSpec.Service != newSpec.Service) {
+    Plan plan = DeleteExport(oldSpec.Account, oldSpec.Subject);
+    plan.Title = "Replace export " + oldSpec.Subject;
+    Plan add = AddExport(newSpec);
+    for (Command& c : add.Cmds) plan.Cmds.push_back(std::move(c));
+    plan.Notes.push_back(
+        "the subject or type changed: the export is deleted and re-created (its revocations are "
+        "lost)");
+    append(plan.Notes, add.Notes);
+    return plan;
+  }
+
+  Target t = achievable(newSpec);
+  ExportSpec& n = t.spec;
+  Plan plan;
+  plan.Title = "Edit export " + n.Subject + " of account " + n.Account;
+  if (onlyAddKeeps(n)) {
+    if (hasInfo(n)) {
+      n.Description.clear();
+      n.InfoURL.clear();
+      t.notes.push_back(kInfoLostNote);
+    }
+    if (differs(oldSpec, n)) {
+      Plan del = DeleteExport(oldSpec.Account, oldSpec.Subject);
+      for (Command& c : del.Cmds) plan.Cmds.push_back(std::move(c));
+      Plan add = AddExport(n);
+      for (Command& c : add.Cmds) plan.Cmds.push_back(std::move(c));
+      t.notes.push_back(kRecreateNote);
+      addRevocations(plan, oldSpec);
+    }
+  } else if (differs(oldSpec, n)) {
+    editInPlace(plan, oldSpec, n);
+    addRevocations(plan, oldSpec);
+  }
+  // Notes on what was left out come first: they change what the user asked.
+  t.notes.insert(t.notes.end(), plan.Notes.begin(), plan.Notes.end());
+  plan.Notes = std::move(t.notes);
+  return plan;
+}
+
+Plan DeleteExport(const std::string& account, const std::string& subject) {
+  Plan plan;
+  plan.Title = "Delete export " + subject + " from account " + account;
+  plan.AddDanger("delete the export (importers lose access)",
+                 {"delete", "export", "-a", account, "-s", subject});
+  return plan;
+}
+
+}  // namespace corvane::nsc

@@ -1,0 +1,25 @@
+#pragma once
+// Plans that read an account or a user from a JWT (or creds) file into the
+// store, and that write an entity's signed JWT to a file.
+
+#include <string>
+
+#include "nsc/plan.h"
+
+namespace corvane::nsc {
+
+/// Adds the account of the JWT file, or with overwrite replaces the account
+/// of the same name; force accepts another operator's signature.
+Plan ImportAccount(const std::string& file, bool overwrite, bool force, bool skipValidation);
+
+/// Adds the user of the JWT or creds file to the account that issued it, or
+/// with overwrite replaces the user of the same name.
+Plan ImportUser(const std::string& file, bool overwrite, bool skipValidation);
+
+/// Writes the JWT of the operator, an account or a user (kind 0, 1, 2) to the
+/// file; the account name is read for a user only. Another kind gives an
+/// empty plan.
+Plan ExportJWT(int kind, const std::string& account, const std::string& name,
+               const std::string& file);
+
+}  // namespace corvane::nsc

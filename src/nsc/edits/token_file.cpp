@@ -1,0 +1,134 @@
+#include "nsc/edits/token_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+namespace corvane::nsc {
+
+namespace {
+
+bool base64url(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '=';
+}
+
+std::string systemError(const std::string& what) {
+  return what + ": " + std::strerror(errno);
+}
+
+std::string freshDir() {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::random_device random;
+  const uint64_t bits = (uint64_t{random()} << 32) | random();
+  char name[40];
+  std::snprintf(name, sizeof name, "corvane-token-%016llx", static_cast<unsigned long long>(bits));
+  return (base / name).string();
+}
+
+}  // namespace
+
+bool InlineToken(const std::string& token) {
+  if (token.rfind("eyJ", 0) != 0) return false;
+  int parts = 1;
+  size_t partLength = 0;
+  for (char c : token) {
+    if (c == '.') {
+      if (partLength == 0) return false;
+      ++parts;
+      partLength = 0;
+    } else if (base64url(c)) {
+      ++partLength;
+    } else {
+      return false;
+    }
+  }
+  return parts == 3 && partLength > 0;
+}
+
+// What the steps share. A directory this plan made and did not get to remove
+// goes with the last copy of the plan.
+struct TokenFile::State {
+  std::string dir;
+  std::string path;
+  std::string token;
+  bool created = false;
+
+  ~State() {
+    if (!created) return;
+    ::unlink(path.c_str());
+    ::rmdir(dir.c_str());
+  }
+};
+
+TokenFile::TokenFile(std::string token) : state_(std::make_shared<State>()) {
+  dir_ = freshDir();
+  path_ = dir_ + "/activation.jwt";
+  state_->dir = dir_;
+  state_->path = path_;
+  state_->token = std::move(token);
+}
+
+void TokenFile::AddWrite(Plan& plan) const {
+  auto state = state_;
+  LocalStep makeDir = [state]() -> std::optional<Error> {
+    // mkdir fails on any existing name, a link included: the directory is ours.
+    if (::mkdir(state->dir.c_str(), 0700) != 0) return Error(systemError("mkdir " + state->dir));
+    state->created = true;
+    return std::nullopt;
+  };
+  LocalStep write = [state]() -> std::optional<Error> {
+    if (!state->created) return Error("write " + state->path + ": its directory was not made");
+    const int fd =
+        ::open(state->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return Error(systemError("write " + state->path));
+    const std::string& data = state->token;
+    size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        Error err(systemError("write " + state->path));
+        ::close(fd);
+        return err;
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) return Error(systemError("write " + state->path));
+    return std::nullopt;
+  };
+  plan.Cmds.push_back(Command{{"mkdir", "-m", "700", dir_},
+                              "make a private temporary directory for the activation token",
+                              false,
+                              std::move(makeDir)});
+  plan.Cmds.push_back(Command{{"install", "-m", "600", "/dev/stdin", path_},
+                              "write the activation token there (nsc reads a token from a file)",
+                              false,
+                              std::move(write)});
+}
+
+void TokenFile::AddRemove(Plan& plan) const {
+  auto state = state_;
+  LocalStep remove = [state]() -> std::optional<Error> {
+    if (!state->created) return std::nullopt;
+    if (::unlink(state->path.c_str()) != 0 && errno != ENOENT) {
+      return Error(systemError("rm " + state->path));
+    }
+    if (::rmdir(state->dir.c_str()) != 0) return Error(systemError("rmdir " + state->dir));
+    state->created = false;
+    return std::nullopt;
+  };
+  plan.Cmds.push_back(
+      Command{{"rm", "-r", dir_}, "remove the temporary token file", false, std::move(remove)});
+}
+
+}  // namespace corvane::nsc

@@ -1,0 +1,42 @@
+#pragma once
+// A private temporary file for a token that nsc only reads from a path: the
+// plan makes the directory itself, writes the token into it, lets nsc read it
+// and removes the directory again. Nothing outside that directory is touched.
+
+#include <memory>
+#include <string>
+
+#include "nsc/plan.h"
+
+namespace corvane::nsc {
+
+/// The token is a JWT itself (three base64url parts, a JSON header), not a
+/// path or a web address.
+bool InlineToken(const std::string& token);
+
+/// In-process steps around nsc commands that read a token from a file.
+class TokenFile {
+ public:
+  /// Picks a fresh directory name below the system's temporary directory;
+  /// nothing is created until the plan runs.
+  explicit TokenFile(std::string token);
+
+  /// The path nsc is given.
+  const std::string& Path() const { return path_; }
+
+  /// Appends the steps that create the directory (mode 700, failing when the
+  /// name exists) and write the token into it (mode 600).
+  void AddWrite(Plan& plan) const;
+  /// Appends the step that removes the file and the directory. When the plan
+  /// stops before that step, the directory goes when the last copy of the
+  /// plan is destroyed.
+  void AddRemove(Plan& plan) const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+  std::string dir_;
+  std::string path_;
+};
+
+}  // namespace corvane::nsc

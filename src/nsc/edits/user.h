@@ -1,0 +1,46 @@
+#pragma once
+// The editable form of a user and the plans that edit, add, delete and rename
+// users. Builders are pure: they compare records and never fail.
+
+#include <string>
+
+#include "jwt/claims.h"
+#include "nsc/flags.h"
+#include "nsc/plan.h"
+
+namespace corvane::nsc {
+
+/// One user as the editors show it; the permissions and limits are embedded.
+struct UserSpec : PermLimits {
+  std::string Account;  // nsc's -a
+  std::string Name;     // nsc's -n
+  StringList Tags;
+  std::string Expiry;  // as --expiry takes it; empty keeps the current one
+  std::string Start;   // as --start takes it; empty keeps the current one
+};
+
+/// The permissions and limits of a user without claims: limits -1, nothing else.
+PermLimits NoLimits();
+
+/// The record of a user as loaded; null claims give NoLimits and no tags.
+UserSpec UserSpecFrom(const std::string& account, const std::string& name,
+                      const jwt::UserClaims* claims);
+
+/// The commands that turn the user as loaded into the user as edited; none
+/// when nothing differs.
+Plan EditUser(const UserSpec& oldSpec, const UserSpec& newSpec);
+
+/// The commands that create the user; key is a user public key to reuse, or
+/// empty for a new key pair.
+Plan AddUser(const UserSpec& spec, const std::string& key);
+
+/// The one dangerous command that deletes the user.
+Plan DeleteUser(const std::string& account, const std::string& name, bool revoke, bool rmCreds,
+                bool rmNkey);
+
+/// Deletes the user and adds it again under the new name with the same key;
+/// the claims are the user's decoded claims.
+Plan RenameUser(const std::string& account, const std::string& newName,
+                const jwt::UserClaims& claims);
+
+}  // namespace corvane::nsc

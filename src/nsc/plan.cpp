@@ -1,0 +1,57 @@
+#include "nsc/plan.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace corvane::nsc {
+
+void Plan::Add(std::string desc, ArgList args) {
+  Cmds.push_back(Command{std::move(args), std::move(desc), false, {}});
+}
+
+void Plan::AddDanger(std::string desc, ArgList args) {
+  Cmds.push_back(Command{std::move(args), std::move(desc), true, {}});
+}
+
+void Plan::AddLocal(std::string desc, LocalStep step, ArgList shown) {
+  Cmds.push_back(Command{std::move(shown), std::move(desc), true, std::move(step)});
+}
+
+bool Plan::Dangerous() const {
+  return std::any_of(Cmds.begin(), Cmds.end(), [](const Command& c) { return c.Danger; });
+}
+
+namespace {
+
+Result runLocal(const Command& cmd) {
+  Result result;
+  result.Args = cmd.Args;
+  if (auto err = cmd.Local()) {
+    result.Stderr = err->Message();
+    result.ExitCode = 1;
+    result.Err = std::move(err);
+  } else {
+    result.Stdout = "done";
+  }
+  return result;
+}
+
+}  // namespace
+
+std::vector<Result> Plan::Execute(const Runner& runner) const {
+  std::vector<Result> results;
+  for (const Command& cmd : Cmds) {
+    Result result = cmd.Local ? runLocal(cmd) : runner.Run(cmd.Args);
+    result.Args = cmd.Args;
+    const bool failed = !result.OK();
+    results.push_back(std::move(result));
+    if (failed) break;
+  }
+  return results;
+}
+
+bool Failed(const std::vector<Result>& results) {
+  return !results.empty() && !results.back().OK();
+}
+
+}  // namespace corvane::nsc

@@ -1,0 +1,39 @@
+#pragma once
+// The event loop in the model / update / view style. Run owns the terminal
+// while it runs: alternate screen, raw keys without flow control, optional mouse,
+// and restores it on every way out (return, signal, crash).
+
+#include <string>
+
+#include "base/error.h"
+#include "term/msg.h"
+
+namespace corvane::term {
+
+/// What the loop drives. Only the loop thread calls these; commands run on workers
+/// and must not touch the model.
+class Model {
+ public:
+  virtual ~Model() = default;
+  /// Called once before the first message; its command runs at once.
+  virtual Cmd Init() = 0;
+  /// Handles one message; the returned command (if any) runs on a worker.
+  virtual Cmd Update(const Msg& msg) = 0;
+  /// The screen as lines with SGR escape sequences; drawn after each change.
+  virtual std::string View() = 0;
+};
+
+struct ProgramOptions {
+  /// Draw on the alternate screen (the usual full-screen mode).
+  bool altScreen = true;
+  /// Start with mouse reporting (cell motion) on.
+  bool mouse = false;
+};
+
+/// Runs model until a Quit command: sends a WindowSizeMsg first, then every key,
+/// mouse, resize and command message to Update, and draws View after each
+/// change. Fails when the terminal cannot be set up; the terminal is restored
+/// before it returns. A command still running at the end is abandoned.
+Expected<void> Run(Model& model, const ProgramOptions& options = {});
+
+}  // namespace corvane::term

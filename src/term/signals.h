@@ -1,0 +1,29 @@
+#pragma once
+// Signal handling while the terminal is ours. Resize, stop and continue are
+// forwarded to the loop as a byte on its wake pipe; termination and crash
+// signals restore the terminal at once (async-signal-safe) and then take their
+// usual course. Internal to the terminal layer.
+
+#include <string>
+
+namespace corvane::term {
+
+/// Bytes the handlers write to the wake pipe (the signal numbers themselves).
+bool IsSignalByte(unsigned char b);
+
+/// Installs the handlers: forwarded signals go to wakeFd; restore is written to
+/// standard output and the saved terminal modes reapplied before a fatal signal
+/// proceeds. Call before ncurses starts, so it leaves these signals to us.
+void InstallSignalHandlers(int wakeFd, const std::string& restore);
+
+/// Replaces what the fatal handlers write to standard output.
+void SetRestoreSequence(const std::string& restore);
+
+/// Puts the previous handlers back and forgets the wake pipe.
+void RemoveSignalHandlers();
+
+/// Stops the process group with SIGTSTP as the shell's ctrl+z would; returns
+/// once the process is continued. The terminal must already be restored.
+void StopSelf();
+
+}  // namespace corvane::term

@@ -1,0 +1,244 @@
+#include "term/style.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "term/segments.h"
+#include "term/width.h"
+
+namespace corvane::term {
+
+namespace {
+
+constexpr std::string_view kReset = "\x1b[0m";
+
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    const size_t nl = text.find('\n', start);
+    if (nl == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      return lines;
+    }
+    lines.emplace_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+}
+
+// Breaks one line into pieces of at most w cells, at the last space that fits
+// when there is one (the space is dropped), otherwise inside the word.
+std::vector<std::string> wrapLine(std::string_view line, int w) {
+  std::vector<std::string> out;
+  std::string cur;
+  int curWidth = 0;
+  size_t lastSpace = std::string::npos;  // byte position in cur
+  SegmentReader reader(line);
+  Segment seg;
+  while (reader.Next(seg)) {
+    if (!seg.escape) {
+      bool dropSpace = false;
+      while (curWidth + seg.width > w && curWidth > 0) {
+        if (lastSpace != std::string::npos && seg.text != " ") {
+          std::string rest = cur.substr(lastSpace + 1);
+          cur.resize(lastSpace);
+          out.push_back(std::move(cur));
+          cur = std::move(rest);
+          curWidth = StringWidth(cur);
+        } else {
+          out.push_back(std::move(cur));
+          cur.clear();
+          curWidth = 0;
+          dropSpace = seg.text == " ";  // a space at the break goes away
+        }
+        lastSpace = std::string::npos;
+      }
+      if (dropSpace) continue;
+    }
+    if (!seg.escape && seg.text == " ") lastSpace = cur.size();
+    cur += seg.text;
+    if (!seg.escape) curWidth += seg.width;
+  }
+  out.push_back(std::move(cur));
+  return out;
+}
+
+// Text wrapped in sgr, with every reset inside it followed by sgr again so an
+// inner styled piece does not end the outer style.
+std::string wrapSgr(std::string_view text, const std::string& sgr) {
+  if (sgr.empty() || text.empty()) return std::string(text);
+  std::string out = sgr;
+  SegmentReader reader(text);
+  Segment seg;
+  while (reader.Next(seg)) {
+    out += seg.text;
+    if (seg.escape && IsSgrReset(seg.text)) out += sgr;
+  }
+  out += kReset;
+  return out;
+}
+
+std::string pick(const AdaptiveColor& c, bool dark) {
+  return dark ? c.dark : c.light;
+}
+
+std::string repeat(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+}  // namespace
+
+Style Style::Bold(bool on) const {
+  Style s = *this;
+  s.bold_ = on;
+  return s;
+}
+
+Style Style::Underline(bool on) const {
+  Style s = *this;
+  s.underline_ = on;
+  return s;
+}
+
+Style Style::Reverse(bool on) const {
+  Style s = *this;
+  s.reverse_ = on;
+  return s;
+}
+
+Style Style::Foreground(AdaptiveColor c) const {
+  Style s = *this;
+  s.fg_ = std::move(c);
+  return s;
+}
+
+Style Style::Foreground(std::string_view c) const {
+  return Foreground(AdaptiveColor{std::string(c), std::string(c)});
+}
+
+Style Style::Background(AdaptiveColor c) const {
+  Style s = *this;
+  s.bg_ = std::move(c);
+  return s;
+}
+
+Style Style::Background(std::string_view c) const {
+  return Background(AdaptiveColor{std::string(c), std::string(c)});
+}
+
+Style Style::Padding(int vertical, int horizontal) const {
+  return Padding(vertical, horizontal, vertical, horizontal);
+}
+
+Style Style::Padding(int top, int right, int bottom, int left) const {
+  Style s = *this;
+  s.padTop_ = std::max(0, top);
+  s.padRight_ = std::max(0, right);
+  s.padBottom_ = std::max(0, bottom);
+  s.padLeft_ = std::max(0, left);
+  return s;
+}
+
+Style Style::Width(int cells) const {
+  Style s = *this;
+  s.width_ = std::max(0, cells);
+  return s;
+}
+
+Style Style::MaxWidth(int cells) const {
+  Style s = *this;
+  s.maxWidth_ = std::max(0, cells);
+  return s;
+}
+
+Style Style::Border(bool on) const {
+  Style s = *this;
+  s.border_ = on;
+  return s;
+}
+
+Style Style::BorderForeground(AdaptiveColor c) const {
+  Style s = *this;
+  s.borderFg_ = std::move(c);
+  return s;
+}
+
+std::string Style::Render(std::string_view text) const {
+  return Render(text, HasDarkBackground());
+}
+
+std::string Style::Render(std::string_view text, bool dark) const {
+  std::vector<std::string> params;
+  if (bold_) params.emplace_back("1");
+  if (underline_) params.emplace_back("4");
+  if (reverse_) params.emplace_back("7");
+  std::string fg = ColorSgr(pick(fg_, dark), false);
+  if (!fg.empty()) params.push_back(fg);
+  std::string bg = ColorSgr(pick(bg_, dark), true);
+  auto sgrOf = [](const std::vector<std::string>& ps) {
+    if (ps.empty()) return std::string();
+    std::string s = "\x1b[";
+    for (size_t i = 0; i < ps.size(); ++i) s += (i ? ";" : "") + ps[i];
+    return s + "m";
+  };
+  if (!bg.empty()) params.push_back(bg);
+  const std::string textSgr = sgrOf(params);
+  // Padding and fill carry only the background (and reverse), never underline.
+  std::vector<std::string> spaceParams;
+  if (reverse_) spaceParams.emplace_back("7");
+  if (!bg.empty()) spaceParams.push_back(bg);
+  const std::string spaceSgr = sgrOf(spaceParams);
+
+  std::vector<std::string> lines;
+  const int inner = width_ > 0 ? width_ - padLeft_ - padRight_ : 0;
+  for (std::string& line : splitLines(text)) {
+    if (inner > 0 && StringWidth(line) > inner) {
+      for (std::string& piece : wrapLine(line, inner)) lines.push_back(std::move(piece));
+    } else {
+      lines.push_back(std::move(line));
+    }
+  }
+  int block = -1;  // common content width, or -1 when lines keep their own
+  if (width_ > 0) {
+    block = std::max(0, inner);
+  } else if (border_ || padTop_ > 0 || padBottom_ > 0) {
+    block = 0;
+    for (const std::string& line : lines) block = std::max(block, StringWidth(line));
+  }
+
+  std::vector<std::string> out;
+  const std::string left = wrapSgr(repeat(" ", padLeft_), spaceSgr);
+  const std::string right = wrapSgr(repeat(" ", padRight_), spaceSgr);
+  for (const std::string& line : lines) {
+    const int fill = block < 0 ? 0 : std::max(0, block - StringWidth(line));
+    out.push_back(left + wrapSgr(line, textSgr) + wrapSgr(repeat(" ", fill), spaceSgr) + right);
+  }
+  if (block >= 0) {
+    const std::string blank = wrapSgr(repeat(" ", padLeft_ + block + padRight_), spaceSgr);
+    out.insert(out.begin(), padTop_, blank);
+    out.insert(out.end(), padBottom_, blank);
+  }
+  if (border_) {
+    const int w = padLeft_ + block + padRight_;
+    std::vector<std::string> bp;
+    std::string bfg = ColorSgr(pick(borderFg_, dark), false);
+    if (!bfg.empty()) bp.push_back(bfg);
+    const std::string borderSgr = sgrOf(bp);
+    for (std::string& line : out) {
+      line = wrapSgr("│", borderSgr) + line + wrapSgr("│", borderSgr);
+    }
+    out.insert(out.begin(), wrapSgr("╭" + repeat("─", w) + "╮", borderSgr));
+    out.push_back(wrapSgr("╰" + repeat("─", w) + "╯", borderSgr));
+  }
+
+  std::string result;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (i > 0) result += '\n';
+    result += out[i];
+  }
+  return maxWidth_ > 0 ? CutLines(result, maxWidth_) : result;
+}
+
+}  // namespace corvane::term

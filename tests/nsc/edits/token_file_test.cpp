@@ -1,0 +1,81 @@
+#include "nsc/edits/token_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace corvane::nsc {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(TokenFileTest, WritesAPrivateFileAndRemovesItsDirectory) {
+  TokenFile file("the-token");
+  Plan plan;
+  file.AddWrite(plan);
+  file.AddRemove(plan);
+  ASSERT_EQ(plan.Cmds.size(), 3u);
+  const std::string dir = fs::path(file.Path()).parent_path().string();
+  EXPECT_FALSE(fs::exists(dir));
+
+  ASSERT_FALSE(plan.Cmds[0].Local().has_value());
+  ASSERT_FALSE(plan.Cmds[1].Local().has_value());
+  EXPECT_EQ(readFile(file.Path()), "the-token");
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(file.Path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  ASSERT_FALSE(plan.Cmds[2].Local().has_value());
+  EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST(TokenFileTest, RefusesADirectoryItDidNotMake) {
+  TokenFile file("t");
+  Plan plan;
+  file.AddWrite(plan);
+  file.AddRemove(plan);
+  const fs::path dir = fs::path(file.Path()).parent_path();
+  fs::create_directory(dir);
+  std::ofstream(dir / "other") << "keep";
+
+  auto err = plan.Cmds[0].Local();
+  ASSERT_TRUE(err.has_value());
+  EXPECT_NE(err->Message().find("mkdir"), std::string::npos);
+  EXPECT_TRUE(plan.Cmds[1].Local().has_value());
+  EXPECT_FALSE(plan.Cmds[2].Local().has_value());  // nothing of its own to remove
+  EXPECT_TRUE(fs::exists(dir / "other"));
+  fs::remove_all(dir);
+}
+
+TEST(TokenFileTest, RemovesTheDirectoryWhenThePlanStoppedEarly) {
+  std::string dir;
+  {
+    TokenFile file("t");
+    Plan plan;
+    file.AddWrite(plan);
+    dir = fs::path(file.Path()).parent_path().string();
+    ASSERT_FALSE(plan.Cmds[0].Local().has_value());
+    ASSERT_FALSE(plan.Cmds[1].Local().has_value());
+    EXPECT_TRUE(fs::exists(file.Path()));
+  }
+  EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST(TokenFileTest, PicksAFreshDirectoryEachTime) {
+  EXPECT_NE(TokenFile("a").Path(), TokenFile("a").Path());
+}
+
+}  // namespace
+}  // namespace corvane::nsc

@@ -1,0 +1,237 @@
+#include "nsc/edits/user.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::nsc {
+namespace {
+
+UserSpec user(const std::string& account = "A", const std::string& name = "N") {
+  return UserSpecFrom(account, name, nullptr);
+}
+
+struct Step {
+  std::string desc;
+  ArgList args;
+  bool danger = false;
+};
+
+void expectCommands(const Plan& plan, const std::vector<Step>& steps) {
+  ASSERT_EQ(plan.Cmds.size(), steps.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("command " + std::to_string(i));
+    EXPECT_EQ(plan.Cmds[i].Desc, steps[i].desc);
+    EXPECT_EQ(plan.Cmds[i].Args, steps[i].args);
+    EXPECT_EQ(plan.Cmds[i].Danger, steps[i].danger);
+  }
+}
+
+TEST(UserSpecFrom, WithoutClaimsHasNoLimits) {
+  UserSpec s = user();
+  EXPECT_EQ(s.Account, "A");
+  EXPECT_EQ(s.Name, "N");
+  EXPECT_EQ(s.Payload, -1);
+  EXPECT_EQ(s.Data, -1);
+  EXPECT_EQ(s.Subs, -1);
+  EXPECT_EQ(s.RespMax, 0);
+  EXPECT_FALSE(s.Bearer);
+  EXPECT_TRUE(s.PubAllow.empty() && s.Src.empty() && s.Times.empty() && s.Tags.empty());
+  EXPECT_TRUE(static_cast<const PermLimits&>(s) == NoLimits());
+}
+
+TEST(UserSpecFrom, CopiesPermissionsLimitsAndTags) {
+  jwt::UserClaims c;
+  c.Claims.Tags = {"t"};
+  c.Claims.Expires = 99;
+  c.User.Perms.Pub.Allow = {"p"};
+  c.User.Perms.Resp = jwt::ResponsePermission{0, 5'000'000'000};
+  c.User.BearerToken = true;
+  c.User.Limits = {{"1.2.3.4/32"}, {{"01:00:00", "02:00:00"}}, "UTC", 3, 4, 5};
+  c.User.AllowedConnectionTypes = {"MQTT"};
+  UserSpec s = UserSpecFrom("A", "N", &c);
+  EXPECT_EQ(s.PubAllow, StringList{"p"});
+  EXPECT_EQ(s.RespMax, 1);
+  EXPECT_EQ(s.RespTTL, "5s");
+  EXPECT_TRUE(s.Bearer);
+  EXPECT_EQ(s.Subs, 3);
+  EXPECT_EQ(s.Data, 4);
+  EXPECT_EQ(s.Payload, 5);
+  EXPECT_EQ(s.Src, StringList{"1.2.3.4/32"});
+  ASSERT_EQ(s.Times.size(), 1u);
+  EXPECT_EQ(s.Times[0].Start, "01:00:00");
+  EXPECT_EQ(s.Locale, "UTC");
+  EXPECT_EQ(s.ConnTypes, StringList{"MQTT"});
+  EXPECT_EQ(s.Tags, StringList{"t"});
+  EXPECT_EQ(s.Expiry, "");
+}
+
+TEST(EditUser, BuildsCommandsInOrder) {
+  const ArgList base{"edit", "user", "-a", "A", "-n", "N"};
+  auto with = [&](ArgList extra) {
+    ArgList out = base;
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+  };
+  struct Case {
+    const char* name;
+    UserSpec before, after;
+    std::vector<Step> steps;
+  };
+  std::vector<Case> cases;
+  {
+    UserSpec s = user();
+    cases.push_back({"equal records", s, s, {}});
+  }
+  {
+    UserSpec a = user(), b = user();
+    a.Tags = {"red", "blue"};
+    b.Tags = {"blue", "green"};
+    cases.push_back(
+        {"tags", a, b, {{"apply the changes", with({"--tag", "green", "--rm-tag", "red"})}}});
+  }
+  {
+    UserSpec a = user(), b = user();
+    a.Tags = {"prod"};
+    b.Tags = {"Prod"};
+    cases.push_back({"tag differing only in case", a, b, {}});
+  }
+  {
+    UserSpec a = user(), b = user();
+    b.Expiry = "0";
+    cases.push_back({"expiry typed", a, b, {{"apply the changes", with({"--expiry", "0"})}}});
+  }
+  {
+    UserSpec a = user(), b = user();
+    a.PubAllow = {"x", "y"};
+    a.RespMax = 1;
+    b.PubAllow = {"y"};
+    b.Start = "2030-01-01";
+    cases.push_back({"removals first, response off on its own",
+                     a,
+                     b,
+                     {{"remove permissions", with({"--rm", "x"})},
+                      {"remove the response permission", with({"--rm-response-perms"})},
+                      {"apply the changes", with({"--start", "2030-01-01"})}}});
+  }
+  {
+    UserSpec a = user(), b = user();
+    b.Locale = "Europe/Berlin";
+    b.Subs = -1;
+    cases.push_back({"locale alone rides with the unchanged subs limit",
+                     a,
+                     b,
+                     {{"apply the changes", with({"--locale", "Europe/Berlin", "--subs", "-1"})}}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plan plan = EditUser(c.before, c.after);
+    EXPECT_EQ(plan.Title, "Edit user N in account A");
+    EXPECT_TRUE(plan.Notes.empty());
+    expectCommands(plan, c.steps);
+  }
+}
+
+TEST(AddUser, BareRecordIsOneCommand) {
+  Plan plan = AddUser(user(), "");
+  EXPECT_EQ(plan.Title, "Add user N to account A");
+  expectCommands(plan,
+                 {{"create the user (its key and creds file are generated unless -k is given)",
+                   {"add", "user", "-a", "A", "-n", "N"}}});
+}
+
+TEST(AddUser, FullRecordSplitsIntoAddAndLimits) {
+  UserSpec s = user();
+  s.PubAllow = {"a", "b"};
+  s.PubDeny = {"c"};
+  s.SubAllow = {"d"};
+  s.SubDeny = {"e"};
+  s.RespMax = 2;
+  s.RespTTL = "1m0s";
+  s.Bearer = true;
+  s.Src = {"10.0.0.0/8"};
+  s.Tags = {"t1", "t2"};
+  s.Expiry = "1y";
+  s.Start = "0";
+  s.Payload = 0;
+  s.Times = {{"08:00:00", "12:00:00"}, {"13:00:00", "17:00:00"}};
+  s.Locale = "UTC";
+  s.ConnTypes = {"STANDARD", "MQTT"};
+  expectCommands(
+      AddUser(s, "UKEY"),
+      {{"create the user (its key and creds file are generated unless -k is given)",
+        {"add",
+         "user",
+         "-a",
+         "A",
+         "-n",
+         "N",
+         "-k",
+         "UKEY",
+         "--allow-pub",
+         "a,b",
+         "--deny-pub",
+         "c",
+         "--allow-sub",
+         "d",
+         "--deny-sub",
+         "e",
+         "--allow-pub-response=2",
+         "--response-ttl",
+         "1m0s",
+         "--bearer",
+         "--source-network",
+         "10.0.0.0/8",
+         "--tag",
+         "t1,t2",
+         "--expiry",
+         "1y",
+         "--start",
+         "0"}},
+       {"set limits, times and connection types",
+        {"edit", "user", "-a", "A", "-n", "N", "--payload", "0", "--time", "08:00:00-12:00:00",
+         "--time", "13:00:00-17:00:00", "--locale", "UTC", "--conn-type", "STANDARD,MQTT"}}});
+}
+
+TEST(AddUser, TTLWithoutMaximumIsNotSent) {
+  UserSpec s = user();
+  s.RespTTL = "5s";
+  EXPECT_EQ(AddUser(s, "").Cmds.size(), 1u);
+  EXPECT_EQ(AddUser(s, "").Cmds[0].Args.size(), 6u);
+}
+
+TEST(DeleteUser, OptionsInOrderAndDangerous) {
+  expectCommands(DeleteUser("A", "N", false, false, false),
+                 {{"delete the user JWT", {"delete", "user", "-a", "A", "-n", "N"}, true}});
+  Plan all = DeleteUser("A", "N", true, true, true);
+  EXPECT_EQ(all.Title, "Delete user N from account A");
+  EXPECT_EQ(all.Cmds[0].Args, (ArgList{"delete", "user", "-a", "A", "-n", "N", "--revoke",
+                                       "--rm-creds", "--rm-nkey"}));
+}
+
+TEST(RenameUser, DeletesAndAddsAgainWithTheSameKeyAndDates) {
+  jwt::UserClaims c;
+  c.Claims.Name = "old";
+  c.Claims.Subject = "UPUB";
+  c.Claims.Expires = 1767225600;  // 2026-01-01 00:00:00 UTC
+  c.User.Perms.Sub.Allow = {"s"};
+  c.User.Limits = {{}, {}, "", -1, -1, 128};
+  c.User.AllowedConnectionTypes = {"STANDARD"};
+  Plan plan = RenameUser("A", "new", c);
+  EXPECT_EQ(plan.Title, "Rename user old to new");
+  expectCommands(
+      plan,
+      {{"delete the user JWT and its creds file, keeping its key in the keystore",
+        {"delete", "user", "-a", "A", "-n", "old", "--rm-creds"},
+        true},
+       {"add it again under the new name with the same key, which reissues the JWT",
+        {"add", "user", "-a", "A", "-n", "new", "-k", "UPUB", "--allow-sub", "s", "--expiry",
+         "2026-01-01 00:00:00 UTC"}},
+       {"set limits, times and connection types",
+        {"edit", "user", "-a", "A", "-n", "new", "--payload", "128", "--conn-type", "STANDARD"}}});
+  ASSERT_EQ(plan.Notes.size(), 3u);
+  EXPECT_EQ(plan.Notes[2],
+            "if a later command fails the user is left deleted — its key stays in the keystore, so "
+            "the same plan can be run again");
+}
+
+}  // namespace
+}  // namespace corvane::nsc

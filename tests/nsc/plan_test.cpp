@@ -1,0 +1,88 @@
+#include "nsc/plan.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::nsc {
+namespace {
+
+// Records the argument lists it is asked to run; fails the run whose first
+// argument is "fail".
+class RecordingRunner : public Runner {
+ public:
+  Result Run(const ArgList& args) const override {
+    ran.push_back(args);
+    Result r;
+    r.Args = {"overwritten"};
+    if (!args.empty() && args[0] == "fail") {
+      r.ExitCode = 1;
+      r.Stderr = "boom";
+      r.Err = Error("exit status 1");
+    }
+    return r;
+  }
+  mutable std::vector<ArgList> ran;
+};
+
+TEST(Plan, ExecuteStopsAfterTheFirstFailure) {
+  Plan plan;
+  plan.Add("one", {"a"});
+  plan.AddDanger("two", {"fail", "x"});
+  plan.Add("three", {"c"});
+  RecordingRunner runner;
+  std::vector<Result> results = plan.Execute(runner);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].Args, ArgList{"a"});
+  EXPECT_TRUE(results[0].OK());
+  EXPECT_EQ(results[1].Args, (ArgList{"fail", "x"}));
+  EXPECT_FALSE(results[1].OK());
+  EXPECT_TRUE(Failed(results));
+  EXPECT_EQ(runner.ran.size(), 2u);
+}
+
+TEST(Plan, ExecuteOfNoCommandsGivesNoResults) {
+  RecordingRunner runner;
+  std::vector<Result> results = Plan{}.Execute(runner);
+  EXPECT_TRUE(results.empty());
+  EXPECT_FALSE(Failed(results));
+}
+
+TEST(Plan, LocalStepsRunInsteadOfNsc) {
+  int calls = 0;
+  Plan plan;
+  plan.AddLocal("remove",
+                [&]() -> std::optional<Error> {
+                  ++calls;
+                  return std::nullopt;
+                },
+                {"rm", "-r", "/x"});
+  plan.AddLocal("fail", []() -> std::optional<Error> { return Error("denied"); }, {"rm", "/y"});
+  plan.Add("never", {"b"});
+  RecordingRunner runner;
+  std::vector<Result> results = plan.Execute(runner);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(runner.ran.empty());
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].Stdout, "done");
+  EXPECT_EQ(results[0].ExitCode, 0);
+  EXPECT_EQ(results[0].Args, (ArgList{"rm", "-r", "/x"}));
+  EXPECT_EQ(results[1].Stderr, "denied");
+  EXPECT_EQ(results[1].ExitCode, 1);
+  EXPECT_EQ(results[1].Err, Error("denied"));
+  EXPECT_TRUE(Failed(results));
+}
+
+TEST(Plan, EmptyAndDangerous) {
+  Plan plan;
+  EXPECT_TRUE(plan.Empty());
+  EXPECT_TRUE(Empty(nullptr));
+  EXPECT_TRUE(Empty(&plan));
+  plan.Add("one", {"a"});
+  EXPECT_FALSE(plan.Dangerous());
+  EXPECT_FALSE(Empty(&plan));
+  plan.AddLocal("rm", [] { return std::optional<Error>(); }, {"rm"});
+  EXPECT_TRUE(plan.Dangerous());
+  EXPECT_TRUE(plan.Cmds.back().Danger);
+}
+
+}  // namespace
+}  // namespace corvane::nsc
