@@ -226,7 +226,10 @@ std::optional<Error> checkSignature(std::string_view token, const Token& t) {
                           [&](KeyRole r) { return IsPublicKey(t.id.issuer, r); });
   if (fits) return std::nullopt;
   std::string names;
-  for (KeyRole r : roles) names += (names.empty() ? "" : " ") + roleName(r);
+  for (KeyRole r : roles) {
+    if (!names.empty()) names += ' ';
+    names += roleName(r);
+  }
   return Error("unable to validate expected prefixes - [" + names + "]");
 }
 
