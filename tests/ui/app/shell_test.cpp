@@ -224,6 +224,32 @@ TEST_F(ShellTest, FailedTextRunShowsTheErrorOnTheMainScreen) {
   EXPECT_TRUE(Shows("nsc validate: exit status 1"));
 }
 
+TEST_F(ShellTest, HelpTextFollowsItsOutline) {
+  const std::string& text = helpText();
+  EXPECT_EQ(
+      text.rfind("corvane — a terminal front-end to nsc (NATS operators, accounts, users)\n\n", 0),
+      0u);
+  size_t at = 0;
+  for (const char* heading :
+       {"\nMain screen\n", "\nEditors\n", "\nScoped signing keys\n", "\nAuthorization callout\n",
+        "\nJetStream\n", "\nExports and imports\n", "\nMoving entities between stores (I)\n",
+        "\nRenaming\n", "\nDeleting an operator\n", "\nPush and pull\n", "\nDirectories\n"}) {
+    SCOPED_TRACE(heading);
+    const size_t found = text.find(heading, at);
+    ASSERT_NE(found, std::string::npos);
+    EXPECT_EQ(text.substr(found - 1, 1), "\n");  // a blank line before every section
+    at = found + 1;
+  }
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t nl = text.find('\n', start);
+    const std::string line = text.substr(start, nl - start);
+    EXPECT_LE(term::RuneCount(line), 117) << line;
+    EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+    start = nl + 1;
+  }
+}
+
 TEST_F(ShellTest, ExpandTabsCountsCharacters) {
   EXPECT_EQ(expandTabs("no tabs"), "no tabs");
   EXPECT_EQ(expandTabs("ab\tc\n\td"), "ab      c\n        d");
