@@ -70,6 +70,26 @@ TEST_F(ShellTest, LaterLoadFailureKeepsTheStoreAndShowsTheError) {
   EXPECT_TRUE(Shows("alice"));
 }
 
+TEST_F(ShellTest, ReloadLeavesAnOpenDialogOrTheHelpInPlace) {
+  WithStore();
+  m_->openHelp();
+  m_->Update(Loaded(SmallStore("zeta")));
+  EXPECT_EQ(m_->scr, screenHelp);
+  EXPECT_TRUE(Shows("operator zeta"));
+  m_->Update(Key("esc"));
+  m_->openEditor(newEditor("E", {textField("a", "A", "", "", "")}, 80, 24), nullptr);
+  m_->Update(Loaded(SmallStore()));
+  EXPECT_EQ(m_->scr, screenEditor);
+
+  // A store without an operator always brings back the main screen.
+  auto none = std::make_shared<nsc::Store>();
+  none->Env.StoreDir = "/tmp/store";
+  none->Operators = {"acme", "other"};
+  m_->Update(Loaded(none));
+  EXPECT_EQ(m_->scr, screenMain);
+  EXPECT_TRUE(Shows(" Operators: acme, other — none is selected."));
+}
+
 TEST_F(ShellTest, WarningsGoToTheErrorLineTheLastOneStays) {
   auto s = std::const_pointer_cast<nsc::Store>(SmallStore());
   s->Warnings = {"first warning", "second warning"};
