@@ -142,7 +142,9 @@ Dump BuildDump(const Store& store, Time now, Duration window) {
       fillEntity(ae, store, acct.Claims->Claims, now, window, nameOf);
       ae.Tags = acct.Claims->Claims.Tags;
       ae.Claims = payloadOf(acct.Token);
-      ae.SystemAccount = acct.Claims->Claims.Subject == systemKey;
+      // An operator that names no system account has none, even for an
+      // account whose claims lack a subject.
+      ae.SystemAccount = !systemKey.empty() && acct.Claims->Claims.Subject == systemKey;
     }
     ae.Users.reserve(acct.Users.size());
     for (const User& user : acct.Users) {

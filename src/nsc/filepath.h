@@ -1,18 +1,13 @@
 #pragma once
-// Lexical path helpers with the rules nsc itself applies to store paths
-// (shortest equivalent path, no trailing slash), so paths we build and show
-// read the same as the ones nsc prints.
+// Joining and splitting store paths the way nsc (Go's filepath) does, so the
+// paths we build read the same as the ones nsc prints.
 
 #include <string>
 #include <string_view>
 
 namespace corvane::nsc::filepath {
 
-/// The shortest lexically equivalent path: repeated slashes, "." and
-/// resolvable ".." removed; "." for an empty path.
-std::string Clean(std::string_view path);
-
-/// The parts joined by "/" and cleaned; empty parts are skipped.
+/// The parts joined by "/" and cleaned (CleanPath); an empty part is skipped.
 std::string Join(std::string_view a, std::string_view b);
 
 /// Everything but the last element, cleaned: "/" for a file at the root,

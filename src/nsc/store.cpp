@@ -4,6 +4,7 @@
 #include "nsc/store.h"
 
 #include <future>
+#include <system_error>
 
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
@@ -107,10 +108,14 @@ Loaded Load(const Runner& runner) {
 
   // The key listing is the one slow nsc run of a load; it gets a worker of
   // its own, and the load waits for it right away.
-  std::future<Result> listing = std::async(std::launch::async, [&runner] {
-    return runner.Run({"list", "keys", "-A", "-J"});
-  });
-  readKeys(store, listing.get());
+  auto listKeys = [&runner] { return runner.Run({"list", "keys", "-A", "-J"}); };
+  Result listed;
+  try {
+    listed = std::async(std::launch::async, listKeys).get();
+  } catch (const std::system_error&) {
+    listed = listKeys();  // no thread to be had: run it here rather than fail the load
+  }
+  readKeys(store, listed);
   findCreds(store);
   return out;
 }

@@ -5,6 +5,7 @@
 
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
+#include "nsc/paths.h"
 #include "nsc/store.h"
 
 namespace corvane::nsc {
@@ -98,7 +99,7 @@ Expected<std::vector<std::string>> ListOperators(const std::string& storeDir) {
     if (entries.error().NotExist()) return names;
     return std::unexpected(Error(entries.error().message));
   }
-  const std::string base = filepath::Clean(storeDir);
+  const std::string base = CleanPath(storeDir);
   for (const DirEntry& e : *entries) {
     if (!e.dir) continue;
     const std::string dir = filepath::Join(base, e.name);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -314,6 +315,42 @@ TEST(DumpTest, EntityWithoutClaimsKeepsOnlyItsOwnKeys) {
                                                   "verified", "error", "key_stored", "jwt_path"}));
   EXPECT_EQ(op["error"], "not a JWT (2 parts)");
   EXPECT_EQ(op["verified"], false);
+}
+
+TEST(DumpTest, NoSystemAccountWithoutTheOperatorNamingOne) {
+  Store store;
+  store.Env.StoreDir = "/s";
+  store.Op = std::make_unique<Operator>();
+  store.Op->Name = "op";
+  store.Op->Claims.emplace();  // no system_account
+  Account& acct = store.Op->Accounts.emplace_back();
+  acct.Name = "nosub";
+  acct.Claims.emplace();  // no subject either
+  acct.Op = store.Op.get();
+  const Dump d = BuildDump(store, at(0), kWindow);
+  ASSERT_EQ(d.Accounts.size(), 1u);
+  EXPECT_FALSE(d.Accounts[0].SystemAccount);
+  EXPECT_EQ(d.Tree(at(0)).find("system account"), std::string::npos);
+}
+
+// Directory names need not be UTF-8 and claim times can be any integer; the
+// dump must still come out whole.
+TEST(DumpTest, OddNamesAndHugeTimesStillDump) {
+  ScopedTZ tz("UTC");
+  Dump d;
+  EntityDump& op = d.Entity.emplace();
+  op.Kind = "operator";
+  op.Name = "bad\xff\xfename";
+  op.Expires = std::numeric_limits<int64_t>::max();
+  op.IssuedAt = std::numeric_limits<int64_t>::min();
+  std::string text;
+  ASSERT_NO_THROW(text = d.JSON());
+  const ojson j = ojson::parse(text);
+  EXPECT_EQ(j["operator_jwt"]["name"], "bad\xef\xbf\xbd\xef\xbf\xbdname");
+  EXPECT_TRUE(j["operator_jwt"].contains("expires"));
+  const std::string tree = d.Tree(at(1797229988));
+  EXPECT_NE(tree.find("expires "), std::string::npos) << tree;
+  EXPECT_NE(tree.find(" years)"), std::string::npos) << tree;
 }
 
 // dump itself: what reaches standard error, and the exit status.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "jwt/decode.h"
+#include "jwt/sign.h"
 #include "support/fake_runner.h"
 #include "support/sample_store.h"
 #include "support/temp_store.h"
@@ -383,6 +384,23 @@ TEST_F(HandMadeStoreTest, KeepsEveryBrokenUserWithWhatCouldBeRead) {
   EXPECT_EQ(loaded.store->NameOf(alpha->FindUser("badsig")->Claims->Claims.Subject), "badsig");
 }
 
+TEST_F(HandMadeStoreTest, LaterKeyRecordReplacesAnEarlierOneWithTheSamePublicKey) {
+  writeFile(dir_ / "acme" / "acme.jwt", token("acme/acme.jwt"));
+  const std::string pub = s().Operator.Key;
+  FakeRunner fake([&](const ArgList& args) {
+    if (args == ArgList{"env"}) return Printed(EnvTable(dir_.string(), "acme"));
+    return Printed(R"([{"name": "first", "pub": ")" + pub + R"("}, {"name": "second", "pub": ")" +
+                   pub + R"(", "key_path": "/ks/keys/O/AB/x.nk"}])");
+  });
+  Loaded loaded = Load(fake);
+  ASSERT_TRUE(loaded.store);
+  EXPECT_TRUE(loaded.store->Warnings.empty());
+  ASSERT_EQ(loaded.store->Keys.size(), 1u);
+  EXPECT_EQ(loaded.store->Keys.at(pub).Name, "second");
+  EXPECT_EQ(loaded.store->KeystoreRoot(), "/ks");
+  EXPECT_EQ(loaded.store->CredsDir(), "/ks/creds/acme");
+}
+
 TEST(DecodeTest, KeepsThePayloadErrorWhenThereIsNoPayload) {
   struct Case {
     const char* name;
@@ -408,6 +426,46 @@ TEST(DecodeTest, PayloadThatIsNotClaimsGivesTheDecodersError) {
   EXPECT_FALSE(d.verified);
   ASSERT_TRUE(d.err);
   EXPECT_EQ(d.err->Message(), jwt::DecodeOperator(token).error().Message());
+}
+
+// Tokens signed here with fresh keys, for the checks nsc never gets wrong.
+TEST(DecodeTest, KeepsClaimsOfTokensThatFailTheirChecks) {
+  const jwt::KeyPair account = jwt::GenerateKeyPair(jwt::KeyRole::Account);
+  const jwt::KeyPair other = jwt::GenerateKeyPair(jwt::KeyRole::Account);
+  const std::string userKey = jwt::GenerateKeyPair(jwt::KeyRole::User).PublicKey();
+  auto payload = [&](const std::string& type) {
+    return R"({"jti":"J","iat":1797229988,"iss":")" + account.PublicKey() +
+           R"(","name":"u","sub":")" + userKey + R"(","nats":{"type":")" + type +
+           R"(","version":2}})";
+  };
+  const std::string good = jwt::Sign(account, payload("user"));
+  struct Case {
+    const char* name;
+    std::string token;
+    bool claims, verified;
+  } cases[] = {
+      {"valid", good, true, true},
+      {"signed by another key", jwt::Sign(other, payload("user")), true, false},
+      {"wrong algorithm in the header",
+       jwt::SignWithHeader(account, R"({"typ":"JWT","alg":"HS256"})", payload("user")), true,
+       false},
+      {"account claims in a user file", jwt::Sign(account, payload("account")), true, false},
+      {"payload that is not an object", jwt::Sign(account, "[1,2]"), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = DecodeUser(c.token);
+    EXPECT_EQ(d.claims.has_value(), c.claims);
+    EXPECT_EQ(d.verified, c.verified);
+    auto checked = jwt::DecodeUser(c.token);
+    EXPECT_EQ(d.err.has_value(), !checked.has_value());
+    if (d.err && !checked) {
+      EXPECT_EQ(d.err->Message(), checked.error().Message());
+    }
+    if (d.claims) {
+      EXPECT_EQ(d.claims->Claims.Subject, userKey);
+    }
+  }
 }
 
 TEST(StoreTextTest, KindString) {
