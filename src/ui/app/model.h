@@ -65,8 +65,11 @@ class Model : public term::Model {
   // --- shell operations (src/ui/app) ---
   /// A command that runs Load on a worker and returns a LoadedMsg.
   term::Cmd load() const;
+  /// Puts a notice on the status line and clears the error line.
   void setStatus(const std::string& text);
+  /// Puts a message on the error line and clears the status line.
   void setError(const std::string& text);
+  /// Shows the busy screen with text; only ctrl+c and ctrl+z act there.
   void busy(const std::string& text);
   /// The busy screen "Reloading…" and the load command.
   term::Cmd busyReload();
@@ -76,9 +79,12 @@ class Model : public term::Model {
   void openEditor(Editor ed, EditFn save);
   /// Opens the one-input form; returns its initial command.
   term::Cmd openForm(Form f, FormFn done = {}, AbortFn abort = {});
+  /// Opens a picker over the current screen with its own help line (empty:
+  /// the default); done runs with the chosen value, abort on cancel.
   void openPickerHelp(const std::string& title, const std::string& desc, const std::string& help,
                       const std::string& current, std::vector<PickItem> items, PickFn done,
                       AbortFn abort = {});
+  /// openPickerHelp with the default help line and no abort.
   void openPicker(const std::string& title, const std::string& desc, const std::string& current,
                   std::vector<PickItem> items, PickFn done);
   /// The text screen; an empty help gives the default scrolling help.
@@ -97,16 +103,26 @@ class Model : public term::Model {
   term::Cmd runPlan(const nsc::Plan& p) { return runPlan(&p); }
   /// The busy screen and the command that runs the plan.
   term::Cmd execute();
+  /// The preview text of the Model's plan at the current width.
   std::string planText() const;
+  /// The result text of the Model's plan and results.
   std::string resultText() const;
+  /// The shell line of a command: quoted arguments for an in-process step,
+  /// else the nsc executable, the directory flags and the arguments.
   std::string commandLine(const nsc::Command& command) const;
 
   // --- main screen (src/ui/tree) ---
+  /// The main screen's handling of a message.
   term::Cmd updateMain(const term::Msg& msg);
+  /// The main screen, or the loading and no-operator screens.
   std::string mainView();
+  /// Rebuilds rows from the store, keeping the selected entity under the cursor.
   void rebuildRows();
+  /// Keeps cursor and offset within the rows and the visible window.
   void clampCursor();
+  /// The row under the cursor; the empty node when there is none.
   Node selected() const;
+  /// Tree rows shown: the terminal height less 13, at least 3.
   int listHeight() const;
   term::Cmd mouseMain(const term::MouseMsg& msg);
   /// The keys while no operator is loaded (also during the first load).
@@ -121,7 +137,7 @@ class Model : public term::Model {
   /// Expired and soon-expiring entities of the whole store at now.
   ExpiryCounts expiryCounts();
 
-  // --- details pane (src/ui/details) ---
+  // --- details pane (src/ui/details): open, handle, draw, re-find after a load ---
   term::Cmd showDetails(const Node& row, Screen back);
   term::Cmd showJSON(const Node& row);
   term::Cmd updateDetails(const term::Msg& msg);
@@ -130,14 +146,14 @@ class Model : public term::Model {
   /// The pane's whole text for detail and rawJSON at the current width.
   std::string detailText() const;
 
-  // --- table screen (src/ui/tables) ---
+  // --- table screen (src/ui/tables): handle, draw, rebuild after a load ---
   term::Cmd updateTable(const term::Msg& msg);
   std::string tableView();
   void refreshTable();
   /// Hands the terminal size to the open table.
   void resizeTable();
 
-  // --- actions (src/ui/actions) ---
+  // --- actions (src/ui/actions): each returns the command for the event loop ---
   term::Cmd editEntity(const Node& row);
   term::Cmd addAccount();
   term::Cmd addUser(const nsc::Account* acct);
@@ -236,6 +252,7 @@ class Model : public term::Model {
   term::Cmd updatePreview(const term::Msg& msg);
   term::Cmd updateResult(const term::Msg& msg);
   term::Cmd updateScrolling(const term::Msg& msg);
+  /// "<what> is not available yet" on the status line; for actions still to come.
   term::Cmd notAvailable(const std::string& what);
 };
 

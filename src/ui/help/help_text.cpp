@@ -37,7 +37,7 @@ Main screen
   I                        import and export JWTs and keys between stores
   c                        credentials of a user (nsc generate creds)
   v                        revoke a user (nsc revocations add-user)
-  g                        server configuration (nsc generate config) or an activation token (nsc generate activation)
+  g                        server configuration (nsc generate config) or activation token (nsc generate activation)
   p / P                    push / pull account JWTs to and from the account server (nsc push, nsc pull)
   V                        validate the store (nsc validate -A)
   X                        expirations report (nsc expirations)

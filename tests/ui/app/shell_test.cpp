@@ -70,6 +70,26 @@ TEST_F(ShellTest, LaterLoadFailureKeepsTheStoreAndShowsTheError) {
   EXPECT_TRUE(Shows("alpha"));
 }
 
+TEST_F(ShellTest, ReloadLeavesAnOpenDialogOrTheHelpInPlace) {
+  WithStore();
+  m_->openHelp();
+  m_->Update(Loaded(SmallStore("zeta")));
+  EXPECT_EQ(m_->scr, screenHelp);
+  EXPECT_TRUE(Shows("operator zeta"));
+  m_->Update(Key("esc"));
+  m_->openEditor(newEditor("E", {textField("a", "A", "", "", "")}, 80, 24), nullptr);
+  m_->Update(Loaded(SmallStore()));
+  EXPECT_EQ(m_->scr, screenEditor);
+
+  // A store without an operator always brings back the main screen.
+  auto none = std::make_shared<nsc::Store>();
+  none->Env.StoreDir = "/tmp/store";
+  none->Operators = {"acme", "other"};
+  m_->Update(Loaded(none));
+  EXPECT_EQ(m_->scr, screenMain);
+  EXPECT_TRUE(Shows(" Operators: acme, other — none is selected."));
+}
+
 TEST_F(ShellTest, WarningsGoToTheErrorLineTheLastOneStays) {
   auto s = std::const_pointer_cast<nsc::Store>(SmallStore());
   s->Warnings = {"first warning", "second warning"};
@@ -222,6 +242,32 @@ TEST_F(ShellTest, FailedTextRunShowsTheErrorOnTheMainScreen) {
   m_->Update(App(text));
   EXPECT_EQ(m_->scr, screenMain);
   EXPECT_TRUE(Shows("nsc validate: exit status 1"));
+}
+
+TEST_F(ShellTest, HelpTextFollowsItsOutline) {
+  const std::string& text = helpText();
+  EXPECT_EQ(
+      text.rfind("corvane — a terminal front-end to nsc (NATS operators, accounts, users)\n\n", 0),
+      0u);
+  size_t at = 0;
+  for (const char* heading :
+       {"\nMain screen\n", "\nEditors\n", "\nScoped signing keys\n", "\nAuthorization callout\n",
+        "\nJetStream\n", "\nExports and imports\n", "\nMoving entities between stores (I)\n",
+        "\nRenaming\n", "\nDeleting an operator\n", "\nPush and pull\n", "\nDirectories\n"}) {
+    SCOPED_TRACE(heading);
+    const size_t found = text.find(heading, at);
+    ASSERT_NE(found, std::string::npos);
+    EXPECT_EQ(text.substr(found - 1, 1), "\n");  // a blank line before every section
+    at = found + 1;
+  }
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t nl = text.find('\n', start);
+    const std::string line = text.substr(start, nl - start);
+    EXPECT_LE(term::RuneCount(line), 117) << line;
+    EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+    start = nl + 1;
+  }
 }
 
 TEST_F(ShellTest, ExpandTabsCountsCharacters) {

@@ -1,27 +1,25 @@
-// The real corvane binary in tmux against a store made by the real nsc: it
-// loads, shows the help, quits and gives the terminal back; with an nsc whose
-// env fails it ends with "corvane: nsc env: ..." and status 1. Each test runs
-// its own tmux server and kills it whatever happens.
+#pragma once
+// A tmux server of a test's own for running the real corvane binary: a
+// socket in a temporary directory, a 256-colour terminal, a plain shell with
+// a known prompt, and pane captures polled with a bounded wait. The server is
+// killed when the object goes, whatever happened.
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "nsc/runner.h"
-#include "support/sample_store.h"
-#include "support/temp_store.h"
 
-namespace corvane {
-namespace {
+namespace corvane::e2e {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPrompt = "e2e-ready> ";
+inline constexpr const char* kPrompt = "e2e-ready> ";
 
 // A tmux server of our own on a socket in a temporary directory.
 class Tmux {
@@ -115,7 +113,7 @@ class Tmux {
 };
 
 // The last line of the pane that is not blank.
-std::string LastLine(const std::string& pane) {
+inline std::string LastLine(const std::string& pane) {
   std::string last;
   size_t start = 0;
   while (start < pane.size()) {
@@ -128,65 +126,10 @@ std::string LastLine(const std::string& pane) {
   return last;
 }
 
-std::string Binary() {
+/// The binary under test (CORVANE_BINARY), or "".
+inline std::string Binary() {
   const char* binary = getenv("CORVANE_BINARY");
   return binary ? binary : "";
 }
 
-TEST(InterfaceE2ETest, LoadsShowsHelpQuitsAndRestoresTheTerminal) {
-  ASSERT_FALSE(Binary().empty()) << "CORVANE_BINARY is not set";
-  testing::TempStore store;
-  testing::MakeSampleStore(store);
-  Tmux tmux;
-  ASSERT_TRUE(tmux.Start()) << tmux.Last();
-
-  tmux.Line(Binary() + " -H " + store.Dir().string());
-  ASSERT_TRUE(tmux.WaitForText("NATS security settings for operator acme")) << tmux.Last();
-  EXPECT_TRUE(tmux.WaitForText("alpha")) << tmux.Last();
-
-  tmux.Keys("?");
-  ASSERT_TRUE(tmux.WaitForText("corvane — Help")) << tmux.Last();
-  EXPECT_NE(tmux.Last().find("esc/q back"), std::string::npos);
-
-  tmux.Keys("q");
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& s) {
-    return s.find("corvane — Help") == std::string::npos &&
-           s.find("NATS security settings") != std::string::npos;
-  })) << tmux.Last();
-
-  tmux.Keys("q");
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return LastLine(s) == "e2e-ready>"; }))
-      << tmux.Last();
-  const std::string pane = tmux.Last();
-  EXPECT_EQ(pane.find("NATS security settings"), std::string::npos) << pane;
-  EXPECT_EQ(pane.find('\x1b'), std::string::npos) << pane;
-  EXPECT_EQ(pane.find("^["), std::string::npos) << pane;
-  EXPECT_EQ(pane.find("[?"), std::string::npos) << pane;
-}
-
-TEST(InterfaceE2ETest, UnreadableEnvironmentEndsWithTheErrorAndStatusOne) {
-  ASSERT_FALSE(Binary().empty()) << "CORVANE_BINARY is not set";
-  Tmux tmux;
-  const fs::path nsc = tmux.Dir() / "bad-nsc";
-  std::ofstream(nsc) << "#!/bin/sh\necho 'Error: no environment here' >&2\nexit 1\n";
-  fs::permissions(nsc, fs::perms::owner_all);
-  const fs::path err = tmux.Dir() / "stderr.txt";
-  ASSERT_TRUE(tmux.Start()) << tmux.Last();
-
-  tmux.Line(Binary() + " -nsc " + nsc.string() + " 2>" + err.string() + "; echo \"exit-$?-\"");
-  // The typed line holds "exit-$?-"; only the shell's echo starts a line with it.
-  ASSERT_TRUE(tmux.WaitForText("\nexit-")) << tmux.Last();
-  EXPECT_NE(tmux.Last().find("\nexit-1-\n"), std::string::npos) << tmux.Last();
-  EXPECT_TRUE(tmux.WaitFor([](const std::string& s) { return LastLine(s) == "e2e-ready>"; }))
-      << tmux.Last();
-
-  std::ifstream in(err);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  ASSERT_FALSE(text.empty());
-  EXPECT_EQ(text.rfind("corvane: nsc env: ", 0), 0u) << text;
-  EXPECT_EQ(text.back(), '\n');
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-}
-
-}  // namespace
-}  // namespace corvane
+}  // namespace corvane::e2e
