@@ -1,0 +1,163 @@
+// The main screen's layout on hand-made stores: packing of header parts,
+// column widths, the expiry warning, markers, the range and message lines,
+// and the keys of a store without an operator.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "support/fake_runner.h"
+#include "ui/driver.h"
+#include "ui/memory_store.h"
+#include "ui/styles/fit.h"
+#include "ui/tree/layout.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+using corvane::testing::AddAccount;
+using corvane::testing::AddUser;
+using corvane::testing::Link;
+using corvane::testing::NewStore;
+
+TEST(PackLine, StopsAtTheFirstPartThatDoesNotFit) {
+  EXPECT_EQ(packLine(10, {"abc", "defg", "hijkl", "m"}), "abcdefg");
+  EXPECT_EQ(packLine(7, {"abc", "defg"}), "abcdefg");
+  EXPECT_EQ(packLine(2, {"abc", "d"}), "");
+  EXPECT_EQ(packLine(5, {"\x1b[1mab\x1b[0m", "cde"}), "\x1b[1mab\x1b[0mcde");  // styles count 0
+}
+
+TEST(ColumnsFor, WidthsByTerminalWidth) {
+  struct Case {
+    int width;
+    int name, key, details;
+  };
+  const Case cases[] = {
+      {130, 26, 56, 16}, {120, 20, 56, 12}, {119, 26, 14, 47}, {84, 26, 14, 12},
+      {80, 22, 14, 12},  {60, 14, 14, 0},   {40, 14, 14, -20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const Columns cols = columnsFor(c.width);
+    EXPECT_EQ(cols.name, c.name);
+    EXPECT_EQ(cols.key, c.key);
+    EXPECT_EQ(cols.details, c.details);
+    if (c.details > 0) {
+      EXPECT_EQ(1 + cols.name + 1 + cols.type + 1 + cols.key + 1 + cols.expires + 1 + cols.details,
+                c.width);
+    }
+  }
+}
+
+class MainViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto runner = std::make_shared<corvane::testing::FakeRunner>(
+        [](const nsc::ArgList&) { return corvane::testing::Printed(""); });
+    m_ = New(runner, nsc::Dirs{});
+    m_->Update(Size(100, 24));
+    store_ = NewStore("acme");
+    nsc::Account& alpha = AddAccount(*store_, "alpha");
+    for (int i = 0; i < 3; ++i) AddUser(*store_, alpha, "u" + std::to_string(i));
+    AddAccount(*store_, "empty");
+    Link(*store_);
+  }
+
+  void Load() { m_->Update(Loaded(std::shared_ptr<const nsc::Store>(std::move(store_)))); }
+  void ExpireIn(nsc::User& u, std::chrono::hours in) {
+    u.Claims->Claims.Expires = std::chrono::duration_cast<std::chrono::seconds>(
+                                   (std::chrono::system_clock::now() + in).time_since_epoch())
+                                   .count();
+  }
+  std::string Line(int i) { return Lines(*m_).at(i); }
+
+  std::unique_ptr<nsc::Store> store_;
+  std::unique_ptr<Model> m_;
+};
+
+TEST_F(MainViewTest, ExpiryWarningCountsTheWholeStore) {
+  struct Case {
+    std::string name;
+    int expired, soon;
+    std::string start;
+  };
+  const Case cases[] = {
+      {"none", 0, 0, " Store: /store   Current account: (none)"},
+      {"expired only", 2, 0, " ⚠ 2 expired (X)   Store: /store"},
+      {"soon only", 0, 3, " ⚠ 3 expiring within 30 days (X)   Store: "},
+      {"both", 1, 1, " ⚠ 1 expired, 1 expiring within 30 days (X)   Store: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    std::vector<nsc::User>& users = store_->Op->Accounts[0].Users;
+    for (int i = 0; i < c.expired; ++i) ExpireIn(users[i], std::chrono::hours(-1));
+    for (int i = 0; i < c.soon; ++i) ExpireIn(users[c.expired + i], std::chrono::hours(24 * 29));
+    Load();
+    EXPECT_EQ(Line(3).rfind(c.start, 0), 0u) << Line(3);
+    EXPECT_EQ(m_->expiryCounts(), (ExpiryCounts{c.expired, c.soon}));
+  }
+}
+
+TEST_F(MainViewTest, MarkersOfAccounts) {
+  Load();
+  EXPECT_EQ(Line(7).rfind("   ▸ alpha ", 0), 0u);
+  EXPECT_EQ(Line(8).rfind("   · empty ", 0), 0u);
+  m_->Update(Key("*"));
+  EXPECT_EQ(Line(7).rfind("   ▾ alpha ", 0), 0u);
+  EXPECT_EQ(Line(8).rfind("       u0 ", 0), 0u);
+  EXPECT_EQ(Line(11).rfind("   · empty ", 0), 0u);
+  m_->Update(Key("*"));
+  m_->Update(Key("/"));
+  for (const term::Msg& k : Typed("mpty")) m_->Update(k);
+  m_->Update(Key("enter"));
+  EXPECT_EQ(Line(7).rfind("   · empty ", 0), 0u);  // filtered, still without users
+}
+
+TEST_F(MainViewTest, RangeLineAndMessageLines) {
+  nsc::Account& alpha = store_->Op->Accounts[0];
+  for (int i = 3; i < 20; ++i) AddUser(*store_, alpha, "u" + std::to_string(i));
+  Link(*store_);
+  Load();
+  m_->Update(Size(100, 23));  // 10 rows
+  m_->Update(Key("*"));
+  for (int i = 0; i < 14; ++i) m_->Update(Key("j"));
+  for (int i = 0; i < 9; ++i) m_->Update(Key("k"));
+  EXPECT_EQ(m_->offset, 5);
+  EXPECT_EQ(Line(16), " (6–15 of 23)");
+  m_->setStatus("done");
+  EXPECT_EQ(Line(19), " " + fit("done", 98));
+  m_->errMsg = "broken";
+  EXPECT_EQ(Line(19), " " + fit("broken", 98));
+}
+
+TEST_F(MainViewTest, SelectedRowIsDrawnInTheSelectionStyle) {
+  Load();
+  const std::vector<std::string> raw = [&] {
+    std::vector<std::string> lines;
+    std::string v = m_->View();
+    size_t start = 0;
+    for (size_t nl; (nl = v.find('\n', start)) != std::string::npos; start = nl + 1) {
+      lines.push_back(v.substr(start, nl - start));
+    }
+    return lines;
+  }();
+  EXPECT_NE(raw[6], term::StripEscapes(raw[6]));  // the cursor's row is styled
+  EXPECT_EQ(raw[7], term::StripEscapes(raw[7]));  // a plain account row is not
+}
+
+TEST_F(MainViewTest, KeysWithoutAnOperator) {
+  store_->Op.reset();
+  Load();
+  EXPECT_NE(Plain(*m_).find(" Operators: acme — none is selected."), std::string::npos);
+  m_->Update(Key("enter"));
+  EXPECT_EQ(m_->status, "Switching operators is not available yet");
+  m_->Update(Click(3, 8));  // the mouse does nothing
+  EXPECT_EQ(m_->scr, screenMain);
+  const term::Cmd reload = m_->Update(Key("r"));
+  EXPECT_TRUE(reload);
+  EXPECT_EQ(m_->scr, screenBusy);
+}
+
+}  // namespace
+}  // namespace corvane::ui
