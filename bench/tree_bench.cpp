@@ -1,6 +1,6 @@
 // The main screen on a store of 1,000 accounts x 100 users built in memory
-// (claims set directly, no files, no nsc): one filter keystroke and one page
-// down, each through Model::Update and Model::View as the event loop does it.
+// (claims set directly, no files, no nsc; users signed with signing keys): one filter keystroke and
+// one page down, each through Model::Update and Model::View as the event loop does it.
 //
 // tree_bench [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -84,6 +84,12 @@ std::shared_ptr<const nsc::Store> bigStore() {
     acct.Verified = true;
     acct.Op = &op;
     addKey(*s, acct.Name, acctKey);
+    // Users are signed with a signing key, as "nsc add user -K" does, so
+    // naming their issuer is not a look-up among the accounts.
+    const std::string signingKey = key('A', a, 999999);
+    acct.Claims->SigningKeys[signingKey] = std::nullopt;
+    addKey(*s, acct.Name, signingKey);
+    s->Keys[signingKey].Signing = true;
     acct.Users.resize(kUsers);
     for (int u = 0; u < kUsers; ++u) {
       std::snprintf(name, sizeof name, "user-%04d-%02d", a, u);
@@ -91,7 +97,8 @@ std::shared_ptr<const nsc::Store> bigStore() {
       user.Name = name;
       user.Path = acct.Dir + "/users/" + user.Name + ".jwt";
       const std::string userKey = key('U', a, u);
-      user.Claims = claimsFor<jwt::UserClaims>(user.Name, userKey, acctKey);
+      user.Claims = claimsFor<jwt::UserClaims>(user.Name, userKey, signingKey);
+      user.Claims->IssuerAccount = acctKey;
       user.Claims->User.Limits = {{}, {}, "", -1, -1, -1};
       user.Claims->Claims.Tags = {"team:" + std::to_string(u % 7)};
       user.Verified = true;

@@ -84,7 +84,7 @@ std::string Model::mainView() {
   std::string server, system, urls;
   if (oc != nullptr) {
     server = oc->AccountServerURL;
-    if (!oc->SystemAccount.empty()) system = store->NameOf(oc->SystemAccount);
+    if (!oc->SystemAccount.empty()) system = treeCache.nameOf(oc->SystemAccount);
     urls = joined(oc->OperatorServiceURLs, " ");
   }
   out += packLine(width, {part(" Account server: ", orNone(server)),
@@ -172,7 +172,12 @@ std::string Model::mainView() {
     out += p.labelStyle.Render(" Selected: ") +
            p.boldStyle.Render(nsc::KindString(sel.kind) + " " + sel.name()) + "  " +
            p.dimStyle.Render(sel.pub()) + "\n";
-    out += p.dimStyle.Render(" " + fit(selectionLine(*store, sel), width - 2)) + "\n";
+    out += p.dimStyle.Render(" " + fit(selectionLine(*store, sel,
+                                                     [this](const std::string& key) {
+                                                       return treeCache.nameOf(key);
+                                                     }),
+                                       width - 2)) +
+           "\n";
   } else {
     out += "\n\n";
   }

@@ -140,13 +140,14 @@ std::string summary(const nsc::Store& store, const Node& row) {
   return join(parts, ", ");
 }
 
-std::string selectionLine(const nsc::Store& store, const Node& row) {
+std::string selectionLine(const nsc::Store& store, const Node& row, const KeyNamer& nameOf) {
   std::vector<std::string> parts;
   if (const jwt::Common* c = row.claims()) {
     parts.push_back("issued " + nsc::Date(time0(c->IssuedAt)));
     if (c->Expires != 0) parts.push_back("expires " + nsc::Date(time0(c->Expires)));
     if (c->NotBefore != 0) parts.push_back("valid from " + nsc::Date(time0(c->NotBefore)));
-    if (c->Issuer != c->Subject) parts.push_back("issued by " + store.NameOf(c->Issuer));
+    if (c->Issuer != c->Subject)
+      parts.push_back("issued by " + (nameOf ? nameOf(c->Issuer) : store.NameOf(c->Issuer)));
   }
   if (row.op != nullptr) parts.push_back("store " + row.op->Dir);
   if (row.acct != nullptr && row.acct->Claims) {

@@ -4,6 +4,7 @@
 // permission set. Pure; a part whose condition does not hold is left out.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "jwt/claims.h"
@@ -30,7 +31,11 @@ std::string permText(const jwt::Permissions& perms);
 /// The Details text of a tree row: counts and flags joined by ", ".
 std::string summary(const nsc::Store& store, const Node& row);
 
-/// The selection line of a row: dates, issuer and permissions joined by " · ".
-std::string selectionLine(const nsc::Store& store, const Node& row);
+/// The display name of a key, as Store::NameOf gives it.
+using KeyNamer = std::function<std::string(const std::string&)>;
+
+/// The selection line of a row: dates, issuer and permissions joined by " · ";
+/// the issuer is named by nameOf (Store::NameOf when none is given).
+std::string selectionLine(const nsc::Store& store, const Node& row, const KeyNamer& nameOf = {});
 
 }  // namespace corvane::ui
