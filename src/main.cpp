@@ -2,6 +2,7 @@
 // run, then prints the store (-json, -tree) or starts the interface.
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "nsc/dump.h"
 #include "nsc/quote.h"
 #include "nsc/runner.h"
+#include "ui/app/model.h"
 
 namespace {
 
@@ -170,7 +172,10 @@ int main(int argc, char** argv) {
   }
   const corvane::nsc::Exec exec(dirs);
   if (json || tree) return corvane::nsc::dump(exec, json, std::cout, std::cerr);
-  (void)mouse;
-  std::cerr << "corvane: the interactive interface is not available yet; use -json or -tree\n";
-  return 1;
+  if (const auto ran = corvane::ui::Run(std::make_shared<corvane::nsc::Exec>(exec), dirs, mouse);
+      !ran) {
+    std::cerr << "corvane: " << ran.error().Message() << "\n";
+    return 1;
+  }
+  return 0;
 }

@@ -197,5 +197,17 @@ TEST_F(EntryTest, DumpsRunTheNamedNscWithTheDirectoryFlags) {
   }
 }
 
+TEST_F(EntryTest, InterfaceNeedsATerminal) {
+  // Without -json or -tree corvane starts the interface; with pipes instead of
+  // a terminal it cannot, and says so before nsc is ever run.
+  const std::string fake = FakeNsc(dir_ / "bin" / "fake-nsc");
+  const nsc::Result r = Corvane({"-nsc", fake});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr,
+            "corvane: the terminal interface needs a terminal on standard input and output\n");
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(Calls(), "");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -1,0 +1,36 @@
+#pragma once
+// The messages background work sends back to Model::Update. Each worker holds
+// copies of what it needs and returns exactly one of these.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "nsc/runner.h"
+#include "nsc/store.h"
+#include "term/msg.h"
+
+namespace corvane::ui {
+
+/// A load of the store: a store, an error, or both.
+struct LoadedMsg : term::AppMsg {
+  std::shared_ptr<const nsc::Store> store;
+  std::optional<Error> err;
+};
+
+/// The results of a plan's commands that ran, in running order.
+struct RanMsg : term::AppMsg {
+  std::vector<nsc::Result> results;
+};
+
+/// A read-only nsc run for a text screen, or its error.
+struct TextMsg : term::AppMsg {
+  std::string title;
+  std::string text;
+  std::string help;
+  std::optional<Error> err;
+};
+
+}  // namespace corvane::ui

@@ -1,0 +1,70 @@
+// Building the Model, starting the event loop, and the small operations every
+// screen and action uses: status and error lines, busy screen, reload.
+#include "ui/app/model.h"
+
+#include <chrono>
+
+namespace corvane::ui {
+
+std::unique_ptr<Model> New(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs) {
+  auto m = std::make_unique<Model>();
+  m->runner = std::move(runner);
+  m->dirs = std::move(dirs);
+  m->now = std::chrono::system_clock::now();
+  m->filter.Focus();
+  m->vp = term::Viewport(m->width, std::max(m->height - 2, 3));
+  m->vp.horizontalStep = 20;
+  return m;
+}
+
+Expected<void> Run(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs, bool mouse) {
+  std::unique_ptr<Model> m = New(std::move(runner), std::move(dirs));
+  m->mouse = mouse;
+  term::ProgramOptions options;
+  options.altScreen = true;
+  options.mouse = mouse;
+  if (auto ran = term::Run(*m, options); !ran) return ran;
+  if (!m->fatal.empty()) return std::unexpected(Error(m->fatal));
+  return {};
+}
+
+term::Cmd Model::Init() {
+  return load();
+}
+
+term::Cmd Model::load() const {
+  return [runner = runner]() -> term::Msg {
+    nsc::Loaded loaded = nsc::Load(*runner);
+    auto msg = std::make_shared<LoadedMsg>();
+    msg->store = std::shared_ptr<const nsc::Store>(std::move(loaded.store));
+    msg->err = std::move(loaded.err);
+    return term::Msg{std::shared_ptr<term::AppMsg>(std::move(msg))};
+  };
+}
+
+void Model::setStatus(const std::string& text) {
+  status = text;
+  errMsg.clear();
+}
+
+void Model::setError(const std::string& text) {
+  errMsg = text;
+  status.clear();
+}
+
+void Model::busy(const std::string& text) {
+  scr = screenBusy;
+  busyMsg = text;
+}
+
+term::Cmd Model::busyReload() {
+  busy("Reloading…");
+  return load();
+}
+
+std::string Model::label() const {
+  if (store && store->Op) return "operator " + store->Op->Name;
+  return "no operator";
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,263 @@
+#pragma once
+// The interface's one state object. Its operations live with the screen they
+// serve: src/ui/app for the shell, dialogs and plans, src/ui/tree for the main
+// screen, src/ui/details, src/ui/tables and src/ui/actions for the rest. Only
+// the event loop's thread touches a Model.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "nsc/claims.h"
+#include "nsc/plan.h"
+#include "nsc/runner.h"
+#include "nsc/store.h"
+#include "term/msg.h"
+#include "term/program.h"
+#include "term/viewport.h"
+#include "ui/app/messages.h"
+#include "ui/editline/editline.h"
+#include "ui/editor/editor.h"
+#include "ui/forms/form.h"
+#include "ui/picker/picker.h"
+#include "ui/tree/node.h"
+
+namespace corvane::ui {
+
+/// Which screen is shown.
+enum Screen : int {
+  screenMain = 0,
+  screenDetails = 1,
+  screenEditor = 2,
+  screenForm = 3,
+  screenPicker = 4,
+  screenPreview = 5,
+  screenBusy = 6,
+  screenResult = 7,
+  screenHelp = 8,
+  screenKeys = 9,
+  screenTable = 10,
+  screenText = 11,
+};
+
+struct Table;  // the table screen's state
+
+class Model : public term::Model {
+ public:
+  using EditFn = std::function<term::Cmd(Model&, Editor&)>;
+  using FormFn = std::function<term::Cmd(Model&)>;
+  using AbortFn = std::function<void(Model&)>;
+  using PickFn = std::function<term::Cmd(Model&, const std::string&)>;
+
+  // --- the event loop (src/ui/app) ---
+  /// The background load of the store.
+  term::Cmd Init() override;
+  /// Handles one message: what holds on every screen first, then the current screen.
+  term::Cmd Update(const term::Msg& msg) override;
+  /// The current screen; the fatal line or nothing once quitting.
+  std::string View() override;
+
+  // --- shell operations (src/ui/app) ---
+  /// A command that runs Load on a worker and returns a LoadedMsg.
+  term::Cmd load() const;
+  /// Puts a notice on the status line and clears the error line.
+  void setStatus(const std::string& text);
+  /// Puts a message on the error line and clears the status line.
+  void setError(const std::string& text);
+  /// Shows the busy screen with text; only ctrl+c and ctrl+z act there.
+  void busy(const std::string& text);
+  /// The busy screen "Reloading…" and the load command.
+  term::Cmd busyReload();
+  /// "operator <name>" with a loaded operator, else "no operator".
+  std::string label() const;
+  /// Opens the field editor over the current screen; save runs on OK.
+  void openEditor(Editor ed, EditFn save);
+  /// Opens the one-input form; returns its initial command.
+  term::Cmd openForm(Form f, FormFn done = {}, AbortFn abort = {});
+  /// Opens a picker over the current screen with its own help line (empty:
+  /// the default); done runs with the chosen value, abort on cancel.
+  void openPickerHelp(const std::string& title, const std::string& desc, const std::string& help,
+                      const std::string& current, std::vector<PickItem> items, PickFn done,
+                      AbortFn abort = {});
+  /// openPickerHelp with the default help line and no abort.
+  void openPicker(const std::string& title, const std::string& desc, const std::string& current,
+                  std::vector<PickItem> items, PickFn done);
+  /// The text screen; an empty help gives the default scrolling help.
+  void showText(const std::string& title, const std::string& text, const std::string& help);
+  /// The long help text, returning to the current screen.
+  void openHelp();
+  /// The key map, returning to the current screen.
+  void openKeys();
+  /// Title bar with the operator label, body and help line, cut to the width.
+  std::string frame(const std::string& title, const std::string& body,
+                    const std::string& help) const;
+
+  // --- plans (src/ui/app/plan_*.cpp) ---
+  /// Previews plan, or reports an empty one on the status line; no command.
+  term::Cmd runPlan(const nsc::Plan* plan);
+  term::Cmd runPlan(const nsc::Plan& p) { return runPlan(&p); }
+  /// The busy screen and the command that runs the plan.
+  term::Cmd execute();
+  /// The preview text of the Model's plan at the current width.
+  std::string planText() const;
+  /// The result text of the Model's plan and results.
+  std::string resultText() const;
+  /// The shell line of a command: quoted arguments for an in-process step,
+  /// else the nsc executable, the directory flags and the arguments.
+  std::string commandLine(const nsc::Command& command) const;
+
+  // --- main screen (src/ui/tree) ---
+  /// The main screen's handling of a message.
+  term::Cmd updateMain(const term::Msg& msg);
+  /// The main screen, or the loading and no-operator screens.
+  std::string mainView();
+  /// Rebuilds rows from the store, keeping the selected entity under the cursor.
+  void rebuildRows();
+  /// Keeps cursor and offset within the rows and the visible window.
+  void clampCursor();
+  /// The row under the cursor; the empty node when there is none.
+  Node selected() const;
+  /// Tree rows shown: the terminal height less 13, at least 3.
+  int listHeight() const;
+
+  // --- details pane (src/ui/details): open, handle, draw, re-find after a load ---
+  term::Cmd showDetails(const Node& row, Screen back);
+  term::Cmd showJSON(const Node& row);
+  term::Cmd updateDetails(const term::Msg& msg);
+  std::string detailsView();
+  void refreshDetail();
+
+  // --- table screen (src/ui/tables): handle, draw, rebuild after a load ---
+  term::Cmd updateTable(const term::Msg& msg);
+  std::string tableView();
+  void refreshTable();
+  /// Hands the terminal size to the open table.
+  void resizeTable();
+
+  // --- actions (src/ui/actions): each returns the command for the event loop ---
+  term::Cmd editEntity(const Node& row);
+  term::Cmd addAccount();
+  term::Cmd addUser(const nsc::Account* acct);
+  term::Cmd deleteEntity(const Node& row);
+  term::Cmd renameEntity(const Node& row);
+  term::Cmd selectEntity(const Node& row);
+  term::Cmd switchOperator();
+  term::Cmd editAuthCallout(const nsc::Account* acct);
+  term::Cmd credentials(const Node& row);
+  term::Cmd revoke(const Node& row);
+  term::Cmd generate(const Node& row);
+  term::Cmd push(const Node& row);
+  term::Cmd pull(const Node& row);
+  term::Cmd importExport(const Node& row);
+  term::Cmd runText(const std::string& title, const nsc::ArgList& args);
+  term::Cmd showExports(const nsc::Account* acct);
+  term::Cmd showImports(const nsc::Account* acct);
+  term::Cmd showMappings(const nsc::Account* acct);
+  term::Cmd showRevocations(const nsc::Account* acct);
+  term::Cmd showKeys();
+  term::Cmd runExpirations(const std::string& within);
+  term::Cmd showSigningKeys(const Node& row);
+  term::Cmd showTiers(const nsc::Account* acct);
+
+  // wiring
+  std::shared_ptr<const nsc::Runner> runner;
+  nsc::Dirs dirs;
+  // store
+  std::shared_ptr<const nsc::Store> store;
+  nsc::Time now;
+  // terminal
+  int width = 80;
+  int height = 24;
+  bool mouse = false;
+  // screens
+  Screen scr = screenMain;
+  Screen prevScr = screenMain;
+  // lines
+  std::string status;
+  std::string errMsg;
+  // ending
+  bool quitting = false;
+  std::string fatal;
+  // tree
+  std::vector<Node> rows;
+  int cursor = 0;
+  int offset = 0;
+  std::map<std::string, bool> expanded;
+  EditLine filter;
+  bool filterOn = false;
+  int tableTop = 0;
+  // text screens
+  term::Viewport vp;
+  std::string vpTitle;
+  std::string vpHelp;
+  Screen textBack = screenMain;
+  // editor
+  std::optional<Editor> editor;
+  EditFn onEdit;
+  Screen editBak = screenMain;
+  // form
+  std::optional<Form> form;
+  FormFn onForm;
+  AbortFn onAbort;
+  struct {
+    std::string str;
+  } formVals;
+  // picker
+  std::optional<Picker> pk;
+  PickFn pkDone;
+  AbortFn pkAbort;
+  // plan
+  nsc::Plan plan;
+  Screen planBack = screenMain;
+  std::vector<nsc::Result> results;
+  // busy
+  std::string busyMsg;
+  // table
+  std::shared_ptr<Table> tbl;
+  // details
+  Node detail;
+  bool rawJSON = false;
+  Screen detailBk = screenMain;
+
+ private:
+  term::Cmd onLoaded(const LoadedMsg& msg);
+  term::Cmd onRan(const RanMsg& msg);
+  term::Cmd onText(const TextMsg& msg);
+  void onWindowSize(const term::WindowSizeMsg& msg);
+  term::Cmd updateScreen(const term::Msg& msg);
+  term::Cmd updateEditor(const term::Msg& msg);
+  term::Cmd updateForm(const term::Msg& msg);
+  term::Cmd updatePicker(const term::Msg& msg);
+  term::Cmd updatePreview(const term::Msg& msg);
+  term::Cmd updateResult(const term::Msg& msg);
+  term::Cmd updateScrolling(const term::Msg& msg);
+  /// "<what> is not available yet" on the status line; for actions still to come.
+  term::Cmd notAvailable(const std::string& what);
+};
+
+/// A Model with the runner and dirs, the current time, 80 x 24 cells and a
+/// focused empty filter; no store until the first load.
+std::unique_ptr<Model> New(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs);
+
+/// Runs the interface on the alternate screen until it quits. Fails with the
+/// event loop's error, or with the load error when the first load brought no
+/// store (the caller prints "corvane:" and the error and exits with 1).
+Expected<void> Run(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs, bool mouse);
+
+/// Tabs as spaces up to the next multiple of 8 columns (characters counted).
+std::string expandTabs(const std::string& text);
+
+/// The line wrapped into shell continuation lines of at most width - 2 bytes.
+std::string wrapCommand(const std::string& line, int width, const std::string& indent);
+
+/// The key map for a terminal of this width: one column below 98 cells, else two.
+std::string keymapView(int width);
+
+/// The long help text.
+const std::string& helpText();
+
+}  // namespace corvane::ui

@@ -1,0 +1,118 @@
+// Previewing a plan: every command as the shell line it stands for, its
+// description, a warning when something is deleted or overwritten, the notes.
+#include "term/width.h"
+#include "ui/app/model.h"
+#include "ui/styles/fit.h"
+#include "ui/styles/palette.h"
+
+namespace corvane::ui {
+
+namespace {
+
+std::vector<std::string> splitSpaces(const std::string& line) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (true) {
+    const size_t sp = line.find(' ', start);
+    if (sp == std::string::npos) {
+      pieces.push_back(line.substr(start));
+      return pieces;
+    }
+    pieces.push_back(line.substr(start, sp - start));
+    start = sp + 1;
+  }
+}
+
+}  // namespace
+
+std::string wrapCommand(const std::string& line, int width, const std::string& indent) {
+  if (term::StringWidth(line) <= width || width < 20) return line;
+  const size_t limit = static_cast<size_t>(width - 2);
+  const std::vector<std::string> pieces = splitSpaces(line);
+  std::string out = pieces[0];
+  size_t length = pieces[0].size();
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    if (length + pieces[i].size() + 1 > limit) {
+      out += " \\\n" + indent + "  ";
+      length = 2;
+    } else {
+      out += " ";
+      length += 1;
+    }
+    out += pieces[i];
+    length += pieces[i].size();
+  }
+  return out;
+}
+
+std::string Model::commandLine(const nsc::Command& command) const {
+  if (!command.Local) return dirs.CommandLine(command.Args);
+  std::string line;
+  for (const std::string& arg : command.Args) {
+    if (!line.empty()) line += " ";
+    line += nsc::ShellQuote(arg);
+  }
+  return line;
+}
+
+term::Cmd Model::runPlan(const nsc::Plan* p) {
+  planBack = screenMain;
+  if (scr == screenDetails || (scr == screenTable && tbl)) planBack = scr;
+  if (nsc::Empty(p)) {
+    scr = planBack;
+    planBack = screenMain;
+    std::string notes;
+    if (p != nullptr) {
+      for (const std::string& note : p->Notes) notes += (notes.empty() ? "" : "; ") + note;
+    }
+    setStatus(notes.empty() ? "Nothing to change" : notes);
+    return nullptr;
+  }
+  plan = *p;
+  vp.SetContent(planText());
+  vp.GotoTop();
+  vp.SetXOffset(0);
+  scr = screenPreview;
+  return nullptr;
+}
+
+std::string Model::planText() const {
+  const Palette& pal = palette();
+  std::string out = pal.headingStyle.Render(fit(plan.Title, width - 1)) + "\n";
+  if (plan.Dangerous()) {
+    out += pal.warnStyle.Render(
+               "⚠ This changes what servers or other accounts see, or deletes something. "
+               "Check the commands.") +
+           "\n";
+  }
+  out += "\n";
+  const size_t n = plan.Cmds.size();
+  for (size_t i = 0; i < n; ++i) {
+    const nsc::Command& c = plan.Cmds[i];
+    out += pal.accentStyle.Render("[" + std::to_string(i + 1) + "/" + std::to_string(n) + "]") +
+           " " + (c.Danger ? pal.warnStyle : pal.dimStyle).Render(c.Desc) + "\n";
+    out += "      " + wrapCommand(commandLine(c), width - 8, "      ") + "\n\n";
+  }
+  for (const std::string& note : plan.Notes) {
+    out += pal.warnStyle.Render(fit("Note: " + note, width - 1)) + "\n";
+  }
+  out += "\n" +
+         pal.dimStyle.Render(
+             "The store is reloaded after the commands ran. Commands stop at the first failure.") +
+         "\n";
+  return out;
+}
+
+term::Cmd Model::updatePreview(const term::Msg& msg) {
+  if (const term::KeyMsg* k = term::AsKey(msg)) {
+    if (k->key == "y" || k->key == "enter") return execute();
+    if (k->key == "n" || k->key == "q" || k->key == "esc") {
+      scr = planBack == screenTable && !tbl ? screenMain : planBack;
+      planBack = screenMain;
+      return nullptr;
+    }
+  }
+  return vp.Update(msg);
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,119 @@
+// Model::Update: what holds on every screen (quit, suspend, resize, the
+// messages of background work), then the handler of the current screen.
+#include <algorithm>
+#include <chrono>
+
+#include "term/cmd.h"
+#include "ui/app/model.h"
+
+namespace corvane::ui {
+
+term::Cmd Model::Update(const term::Msg& msg) {
+  if (term::IsKey(msg, "ctrl+c")) {
+    quitting = true;
+    return term::Quit();
+  }
+  if (term::IsKey(msg, "ctrl+z")) return term::Suspend();
+  if (term::AsKey(msg) != nullptr) return updateScreen(msg);
+  if (const auto* m = term::AppAs<TextMsg>(msg)) return onText(*m);
+  if (const auto* size = std::get_if<term::WindowSizeMsg>(&msg)) {
+    onWindowSize(*size);
+    return nullptr;
+  }
+  if (const auto* m = term::AppAs<RanMsg>(msg)) return onRan(*m);
+  if (std::holds_alternative<term::ResumeMsg>(msg)) return nullptr;
+  if (const auto* m = term::AppAs<LoadedMsg>(msg)) return onLoaded(*m);
+  return updateScreen(msg);
+}
+
+term::Cmd Model::onText(const TextMsg& msg) {
+  if (msg.err) {
+    scr = screenMain;
+    setError(msg.err->Message());
+    return nullptr;
+  }
+  scr = textBack;
+  showText(msg.title, msg.text, msg.help);
+  return nullptr;
+}
+
+void Model::onWindowSize(const term::WindowSizeMsg& msg) {
+  width = msg.width;
+  height = msg.height;
+  vp.width = width;
+  vp.height = std::max(height - 2, 3);
+  vp.SetYOffset(vp.YOffset());  // keep the offset within the new window
+  if (editor) editor->setSize(width, height);
+  if (pk) pk->setSize(width, height);
+  if (form) form->resize(std::min(width, 110));
+  if (tbl) resizeTable();
+  clampCursor();
+}
+
+term::Cmd Model::onLoaded(const LoadedMsg& msg) {
+  now = std::chrono::system_clock::now();
+  // The rows point into the old store and are read while they are rebuilt:
+  // keep it alive until then.
+  const std::shared_ptr<const nsc::Store> old = store;
+  if (!msg.err) {
+    store = msg.store;
+    rebuildRows();
+    if (scr == screenBusy || scr == screenResult) {
+      scr = screenMain;
+      if (planBack == screenDetails || (planBack == screenTable && tbl)) scr = planBack;
+    }
+    planBack = screenMain;
+    if (store) {
+      for (const std::string& warning : store->Warnings) setError(warning);
+    }
+    if (!store || !store->Op) {
+      scr = screenMain;
+    } else if (tbl && scr == screenTable) {
+      refreshTable();
+    } else if (scr == screenDetails) {
+      refreshDetail();
+    }
+    return nullptr;
+  }
+  if (!store && !msg.store) {
+    fatal = msg.err->Message();
+    quitting = true;
+    return term::Quit();
+  }
+  if (msg.store) store = msg.store;
+  rebuildRows();
+  scr = screenMain;
+  planBack = screenMain;
+  setError(msg.err->Message());
+  return nullptr;
+}
+
+term::Cmd Model::updateScreen(const term::Msg& msg) {
+  switch (scr) {
+    case screenMain:
+      return updateMain(msg);
+    case screenDetails:
+      return updateDetails(msg);
+    case screenEditor:
+      return updateEditor(msg);
+    case screenForm:
+      return updateForm(msg);
+    case screenPicker:
+      return updatePicker(msg);
+    case screenPreview:
+      return updatePreview(msg);
+    case screenResult:
+      return updateResult(msg);
+    case screenBusy:
+      return nullptr;  // the busy screen takes no input
+    case screenHelp:
+    case screenKeys:
+    case screenText:
+      return updateScrolling(msg);
+    case screenTable:
+      return updateTable(msg);
+  }
+  return nullptr;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,58 @@
+// Model::View: the fatal line once quitting, otherwise the current screen;
+// the full-screen texts share one frame.
+#include "term/width.h"
+#include "ui/app/model.h"
+#include "ui/styles/fit.h"
+#include "ui/styles/palette.h"
+
+namespace corvane::ui {
+
+std::string Model::frame(const std::string& title, const std::string& body,
+                         const std::string& help) const {
+  std::string t = "corvane — " + title;
+  const int room = width - term::StringWidth(t) - 3;
+  if (room >= 12) t += " — " + fitLeft(label(), room);
+  return clamp(width, titleBar(width, t) + "\n" + body + "\n" + help);
+}
+
+std::string Model::View() {
+  const Palette& p = palette();
+  if (quitting) {
+    if (fatal.empty()) return "";
+    return p.errStyle.Render("corvane: " + fatal) + "\n";
+  }
+  const std::string scroll = "↑↓ ←→";
+  switch (scr) {
+    case screenMain:
+      return mainView();
+    case screenDetails:
+      return detailsView();
+    case screenEditor:
+      return editor ? editor->View() : mainView();
+    case screenPicker:
+      return pk ? pk->View() : mainView();
+    case screenTable:
+      return tableView();
+    case screenForm: {
+      const std::string head = titleBar(width, "corvane — " + fitLeft(label(), width - 11));
+      return clamp(width, head + "\n\n" + (form ? form->View() : ""));
+    }
+    case screenPreview:
+      return frame("Preview — " + plan.Title, vp.View(),
+                   helpLine({"enter/y", "run", "esc/n", "back", scroll, "scroll"}));
+    case screenBusy:
+      return frame("Working", "\n  " + busyMsg + "\n", "");
+    case screenResult:
+      return frame("Result — " + plan.Title, vp.View(),
+                   helpLine({"enter/esc", "back (reloads the store)", scroll, "scroll"}));
+    case screenHelp:
+      return frame("Help", vp.View(), helpLine({"esc/q", "back", scroll, "scroll"}));
+    case screenKeys:
+      return frame("Keys", vp.View(), helpLine({"esc/h", "back", "?", "full help"}));
+    case screenText:
+      return frame(vpTitle, vp.View(), vpHelp);
+  }
+  return "";
+}
+
+}  // namespace corvane::ui

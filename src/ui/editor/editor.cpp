@@ -1,0 +1,268 @@
+#include "ui/editor/editor.h"
+
+#include <algorithm>
+
+#include "nsc/claims.h"
+#include "term/utf8.h"
+
+namespace corvane::ui {
+
+namespace {
+
+std::string trim(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+const Field& emptyField() {
+  static const Field f;
+  return f;
+}
+
+}  // namespace
+
+Editor newEditor(const std::string& title, std::vector<Field> fields, int width, int height) {
+  Editor e;
+  e.title = title;
+  e.fields = std::move(fields);
+  Field buttons;
+  buttons.kind = fieldButtons;
+  e.fields.push_back(std::move(buttons));
+  e.input.charLimit = Editor::kCharLimit;
+  e.width = width;
+  e.height = height;
+  e.cursor = e.firstFocusableRow();
+  e.rowLine.assign(e.fields.size(), -1);
+  return e;
+}
+
+int Editor::firstFocusableRow() const {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].focusable()) return static_cast<int>(i);
+  }
+  return static_cast<int>(fields.size()) - 1;
+}
+
+const Field& Editor::get(const std::string& key) const {
+  for (const Field& f : fields) {
+    if (f.key == key) return f;
+  }
+  return emptyField();
+}
+
+std::string Editor::str(const std::string& key) const {
+  return trim(get(key).text);
+}
+
+std::vector<std::string> Editor::list(const std::string& key) const {
+  return nsc::SplitList(get(key).text);
+}
+
+Expected<int64_t> Editor::int64(const std::string& key) const {
+  return nsc::ParseLimit(get(key).text);
+}
+
+Expected<int64_t> Editor::bytes(const std::string& key) const {
+  return nsc::ParseBytes(get(key).text);
+}
+
+bool Editor::on(const std::string& key) const {
+  return get(key).on;
+}
+
+std::string Editor::choice(const std::string& key) const {
+  const Field& f = get(key);
+  if (f.choice < 0 || f.choice >= static_cast<int>(f.choices.size())) return "";
+  return f.choices[f.choice];
+}
+
+void Editor::setSize(int w, int h) {
+  width = w;
+  height = h;
+}
+
+int Editor::labelWidth() const {
+  int w = 22;
+  for (const Field& f : fields) {
+    if (f.kind == fieldSection || f.kind == fieldButtons) continue;
+    w = std::max(w, term::RuneCount(f.label) + 1);
+  }
+  return std::min(w, 34);
+}
+
+int Editor::listHeight() const {
+  return std::max(4, height - 5);
+}
+
+void Editor::move(int d) {
+  for (int i = cursor + d; i >= 0 && i < static_cast<int>(fields.size()); i += d) {
+    if (fields[i].focusable()) {
+      cursor = i;
+      return;
+    }
+  }
+}
+
+void Editor::scroll() {
+  int top = cursor;
+  if (cursor > 0 && fields[cursor - 1].kind == fieldSection) top = cursor - 1;
+  if (offset > top) offset = top;
+  const int h = listHeight();
+  if (cursor >= offset + h) offset = cursor - h + 1;
+  if (offset < 0) offset = 0;
+}
+
+void Editor::startEdit() {
+  if (labelW == 0) labelW = labelWidth();
+  Field& f = row();
+  editing = true;
+  input.SetValue(f.text);
+  input.placeholder = f.placeholder;
+  input.width = std::max(12, width - labelW - 5);
+  input.CursorEnd();
+  input.Focus();
+}
+
+std::optional<std::string> Editor::commitEdit() {
+  const std::string value = trim(input.Value());
+  if (auto bad = row().check(value)) return bad;
+  row().text = value;
+  editing = false;
+  input.Blur();
+  errMsg.clear();
+  return std::nullopt;
+}
+
+int Editor::confirm() {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (auto bad = fields[i].check(fields[i].text)) {
+      cursor = static_cast<int>(i);
+      errMsg = fields[i].label + ": " + *bad;
+      scroll();
+      return editStay;
+    }
+  }
+  return editOK;
+}
+
+int Editor::activate(bool enter) {
+  Field& f = row();
+  if (f.pick && enter) return editPick;
+  switch (f.kind) {
+    case fieldBool:
+      f.on = !f.on;
+      return editStay;
+    case fieldChoice:
+      horizontal(+1);
+      return editStay;
+    case fieldButtons:
+      return col == 0 ? confirm() : editCancel;
+    case fieldInfo:
+    case fieldSection:
+      return editStay;
+    default:
+      startEdit();
+      return editStay;
+  }
+}
+
+void Editor::horizontal(int d) {
+  Field& f = row();
+  switch (f.kind) {
+    case fieldBool:
+      f.on = !f.on;
+      break;
+    case fieldChoice: {
+      const int n = static_cast<int>(f.choices.size());
+      if (n > 0) f.choice = ((f.choice + d) % n + n) % n;
+      break;
+    }
+    case fieldButtons:
+      col = d < 0 ? 0 : 1;
+      break;
+    case fieldText:
+    case fieldList:
+    case fieldInt:
+    case fieldBytes:
+      if (d > 0) startEdit();
+      break;
+    default:
+      break;
+  }
+}
+
+int Editor::Update(const term::Msg& msg) {
+  if (const term::MouseMsg* m = term::AsMouse(msg)) return Mouse(*m);
+  const term::KeyMsg* k = term::AsKey(msg);
+  if (k == nullptr) return editStay;
+  return editing ? updateEditing(*k) : updateBrowsing(*k);
+}
+
+int Editor::updateBrowsing(const term::KeyMsg& k) {
+  errMsg.clear();
+  const std::string& key = k.key;
+  int outcome = editStay;
+  if (key == "j" || key == "down" || key == "tab") {
+    move(+1);
+  } else if (key == "k" || key == "up" || key == "shift+tab") {
+    move(-1);
+  } else if (key == "g" || key == "home") {
+    cursor = firstFocusableRow();
+  } else if (key == "G" || key == "end") {
+    cursor = static_cast<int>(fields.size()) - 1;
+  } else if (key == "pgdown") {
+    for (int i = 0; i < 8; ++i) move(+1);
+  } else if (key == "pgup") {
+    for (int i = 0; i < 8; ++i) move(-1);
+  } else if (key == "enter") {
+    return activate(true);
+  } else if (key == " ") {
+    return activate(false);
+  } else if (key == "l" || key == "right") {
+    horizontal(+1);
+  } else if (key == "h" || key == "left") {
+    horizontal(-1);
+  } else if (key == "e") {
+    if (row().pick) startEdit();
+  } else if (key == "ctrl+s" || key == "f10") {
+    return confirm();
+  } else if (key == "q" || key == "esc") {
+    return editCancel;
+  }
+  scroll();
+  return outcome;
+}
+
+int Editor::updateEditing(const term::KeyMsg& k) {
+  const std::string& key = k.key;
+  if (key == "esc") {
+    editing = false;
+    input.Blur();
+    errMsg.clear();
+    return editStay;
+  }
+  if (key == "ctrl+s" || key == "f10") {
+    if (auto bad = commitEdit()) {
+      errMsg = *bad;
+      return editStay;
+    }
+    return confirm();
+  }
+  int d = 0;
+  if (key == "tab" || key == "down") d = +1;
+  if (key == "up" || key == "shift+tab") d = -1;
+  if (key == "enter" || d != 0) {
+    if (auto bad = commitEdit()) {
+      errMsg = *bad;
+    } else if (d != 0) {
+      move(d);
+    }
+    scroll();
+    return editStay;
+  }
+  input.Update(term::Msg{k});
+  return editStay;
+}
+
+}  // namespace corvane::ui

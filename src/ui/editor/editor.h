@@ -1,0 +1,87 @@
+#pragma once
+// The field editor: every change with more than one value is entered here.
+// Rows are shown as a vertical form; the user moves, edits texts in place,
+// toggles and cycles choices, and confirms. The editor only reports an
+// outcome; the Model runs the save continuation, which reads rows by key.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "term/msg.h"
+#include "term/textinput.h"
+#include "ui/editor/field.h"
+
+namespace corvane::ui {
+
+/// Outcomes of Editor::Update and Editor::Mouse.
+enum EditOutcome : int { editStay = 0, editOK = 1, editCancel = 2, editPick = 3 };
+
+class Editor {
+ public:
+  static constexpr int kCharLimit = 4096;
+
+  std::string title;
+  std::vector<Field> fields;  // the last row is always the buttons row
+  int cursor = 0;
+  int col = 0;  // focused button on the buttons row: 0 OK, 1 Cancel
+  bool editing = false;
+  term::TextInput input;
+  int width = 0;
+  int height = 0;
+  int offset = 0;
+  std::string errMsg;
+  int labelW = 0;            // label column in cells; 0 until the first draw
+  std::vector<int> rowLine;  // screen line of each row as last drawn, -1 if not drawn
+  int okX0 = 0, okX1 = 0, cancelX0 = 0, cancelX1 = 0;  // button columns as last drawn
+
+  /// The first row with this key; an empty row when none has it.
+  const Field& get(const std::string& key) const;
+  /// The row's text trimmed; "" for a missing key.
+  std::string str(const std::string& key) const;
+  /// SplitList of the row's text.
+  std::vector<std::string> list(const std::string& key) const;
+  /// ParseLimit of the row's text.
+  Expected<int64_t> int64(const std::string& key) const;
+  /// ParseBytes of the row's text.
+  Expected<int64_t> bytes(const std::string& key) const;
+  /// The toggle; false for a missing key.
+  bool on(const std::string& key) const;
+  /// The selected choice's text; "" for a missing key or a row without choices.
+  std::string choice(const std::string& key) const;
+  /// The row under the cursor.
+  Field& row() { return fields[cursor]; }
+
+  /// Handles a key (browsing or editing); other messages give editStay.
+  int Update(const term::Msg& msg);
+  /// Handles a mouse event in screen coordinates (line 0 is the title bar).
+  int Mouse(const term::MouseMsg& mouse);
+  /// The whole screen; records where rows and buttons were drawn.
+  std::string View();
+  void setSize(int width, int height);
+
+  /// Label column width: 22 to 34 cells, from the longest label.
+  int labelWidth() const;
+  /// Rows of the body: height - 5, at least 4.
+  int listHeight() const;
+  /// The first row that takes the cursor; the buttons row when no other does.
+  int firstFocusableRow() const;
+
+ private:
+  void move(int d);
+  void scroll();
+  void startEdit();
+  std::optional<std::string> commitEdit();
+  int confirm();
+  int activate(bool enter);
+  void horizontal(int d);
+  int updateEditing(const term::KeyMsg& key);
+  int updateBrowsing(const term::KeyMsg& key);
+};
+
+/// An editor over fields with the buttons row appended and the cursor on the
+/// first row that takes it.
+Editor newEditor(const std::string& title, std::vector<Field> fields, int width, int height);
+
+}  // namespace corvane::ui

@@ -1,0 +1,51 @@
+#include "ui/styles/fit.h"
+
+#include "term/utf8.h"
+#include "term/width.h"
+#include "ui/styles/palette.h"
+
+namespace corvane::ui {
+
+std::string fit(std::string_view text, int n) {
+  if (n <= 0) return "";
+  const std::u32string runes = term::ToRunes(text);
+  const int count = static_cast<int>(runes.size());
+  if (count <= n) return std::string(text) + std::string(n - count, ' ');
+  if (n == 1) return "…";
+  return term::FromRunes(std::u32string_view(runes).substr(0, n - 1)) + "…";
+}
+
+std::string fitLeft(std::string_view text, int n) {
+  if (n <= 0) return "";
+  const std::u32string runes = term::ToRunes(text);
+  const int count = static_cast<int>(runes.size());
+  if (count <= n) return std::string(text);
+  if (n == 1) return "…";
+  return "…" + term::FromRunes(std::u32string_view(runes).substr(count - (n - 1)));
+}
+
+std::string fitCells(std::string_view text, int n) {
+  if (n <= 0) return "";
+  return term::Truncate(text, n, "…");
+}
+
+std::string clamp(int n, std::string_view text) {
+  return term::CutLines(text, n < 0 ? 0 : n);
+}
+
+std::string titleBar(int n, std::string_view title) {
+  if (n < 4) return "";
+  return palette().titleStyle.Width(n).Render(fitCells(title, n - 2));
+}
+
+std::string helpLine(const std::vector<std::string>& pairs) {
+  const Palette& p = palette();
+  std::string out;
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    if (i > 0) out += p.helpStyle.Render(" · ");
+    out += p.helpKeyStyle.Render(pairs[i]) + " " + p.helpStyle.Render(pairs[i + 1]);
+  }
+  return out;
+}
+
+}  // namespace corvane::ui

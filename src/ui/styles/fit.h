@@ -1,0 +1,34 @@
+#pragma once
+// Fitting texts into the cells they have, and the pieces every frame shares:
+// title bar, help line, the cut to the screen width. Pure functions; widths in
+// cells come from the terminal layer's one width function.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::ui {
+
+/// text as exactly n characters: padded with spaces, or cut to end in "…";
+/// empty for n <= 0. Counts characters, not cells.
+std::string fit(std::string_view text, int n);
+
+/// text unchanged when it has at most n characters, else "…" and its last
+/// n - 1 characters (a path keeps its end); empty for n <= 0.
+std::string fitLeft(std::string_view text, int n);
+
+/// text unchanged when it is at most n cells wide, else its longest leading
+/// part that leaves room for "…", then "…"; empty for n <= 0.
+std::string fitCells(std::string_view text, int n);
+
+/// Every line of text cut to n cells; escape sequences kept, nothing padded.
+std::string clamp(int n, std::string_view text);
+
+/// A title bar n cells wide in the title style; empty when n < 4.
+std::string titleBar(int n, std::string_view title);
+
+/// Key, description, key, description ... as one styled help line; an odd last
+/// element is ignored.
+std::string helpLine(const std::vector<std::string>& pairs);
+
+}  // namespace corvane::ui

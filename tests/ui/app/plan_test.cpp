@@ -1,0 +1,238 @@
+// Plans in the interface: the preview as shell lines, running on
+// confirmation through the runner, the result of each command, and the
+// reload that returns to the screen the change started from.
+#include <gtest/gtest.h>
+
+#include "support/fake_runner.h"
+#include "ui/driver.h"
+#include "ui/styles/palette.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+using corvane::testing::FakeRunner;
+
+class PlanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runner_ = std::make_shared<FakeRunner>([](const nsc::ArgList& args) {
+      if (args.size() > 1 && args[1] == "broken")
+        return corvane::testing::Failed("Error: no such thing");
+      if (args.size() > 1 && args[1] == "quiet") return corvane::testing::Printed("");
+      return corvane::testing::Printed("[ OK ] done " + args.back());
+    });
+    nsc::Dirs dirs;
+    dirs.All = "/tmp/h";
+    m_ = New(runner_, dirs);
+    m_->Update(Size(100, 30));
+    m_->Update(Loaded(SmallStore()));
+  }
+
+  // Runs cmd as the loop would and hands its message back.
+  term::Cmd Finish(const term::Cmd& cmd) {
+    EXPECT_TRUE(cmd);
+    return cmd ? m_->Update(cmd()) : nullptr;
+  }
+
+  std::string Screen() { return Plain(*m_); }
+
+  std::shared_ptr<FakeRunner> runner_;
+  std::unique_ptr<Model> m_;
+};
+
+nsc::Plan ThreeCommands() {
+  nsc::Plan p;
+  p.Title = "Change account alpha";
+  p.Add("apply the changes", {"edit", "account", "alpha"});
+  p.AddDanger("delete the export", {"delete", "broken", "--subject", "a.b"});
+  p.Add("add the export", {"add", "export", "--subject", "a c"});
+  return p;
+}
+
+TEST_F(PlanTest, EmptyPlanReportsItsNotesOrNothingToChange) {
+  m_->setError("old error");
+  nsc::Plan notes;
+  notes.Title = "t";
+  notes.Notes = {"the limits stay", "nothing else"};
+  EXPECT_FALSE(m_->runPlan(notes));
+  EXPECT_EQ(m_->scr, screenMain);
+  EXPECT_EQ(m_->status, "the limits stay; nothing else");
+  EXPECT_EQ(m_->errMsg, "");
+  EXPECT_NE(Screen().find("the limits stay; nothing else"), std::string::npos);
+
+  m_->runPlan(nsc::Plan{});
+  EXPECT_EQ(m_->status, "Nothing to change");
+  m_->runPlan(nullptr);
+  EXPECT_EQ(m_->status, "Nothing to change");
+  EXPECT_TRUE(runner_->Calls().empty());
+}
+
+TEST_F(PlanTest, PreviewShowsEachCommandAsAShellLineAndWarnsOfDanger) {
+  nsc::Plan p = ThreeCommands();
+  p.Notes = {"the queue is kept"};
+  m_->runPlan(p);
+  ASSERT_EQ(m_->scr, screenPreview);
+  const std::vector<std::string> lines = Lines(*m_);
+  EXPECT_EQ(lines[0].rfind(" corvane — Preview — Change account alpha — operator acme", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("Change account alpha ", 0), 0u);
+  EXPECT_EQ(lines[2],
+            "⚠ This changes what servers or other accounts see, or deletes something. Check the "
+            "commands.");
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[4], "[1/3] apply the changes");
+  EXPECT_EQ(lines[5], "      nsc -H /tmp/h edit account alpha");
+  EXPECT_EQ(lines[7], "[2/3] delete the export");
+  EXPECT_EQ(lines[8], "      nsc -H /tmp/h delete broken --subject a.b");
+  EXPECT_EQ(lines[11], "      nsc -H /tmp/h add export --subject 'a c'");
+  EXPECT_EQ(lines[13].rfind("Note: the queue is kept", 0), 0u);
+  EXPECT_EQ(lines[15],
+            "The store is reloaded after the commands ran. Commands stop at the first failure.");
+  EXPECT_NE(lines.back().find("enter/y run · esc/n back"), std::string::npos);
+  // Only the dangerous command's description is in the warning style.
+  const std::string styled = m_->planText();
+  const std::string warn = palette().warnStyle.Render("delete the export");
+  EXPECT_NE(styled.find(warn), std::string::npos);
+  EXPECT_EQ(styled.find(palette().warnStyle.Render("apply the changes")), std::string::npos);
+  EXPECT_TRUE(runner_->Calls().empty());
+}
+
+TEST_F(PlanTest, SafePlanHasNoWarningLine) {
+  nsc::Plan p;
+  p.Title = "Add user bob";
+  p.Add("add the user", {"add", "user", "bob"});
+  m_->runPlan(p);
+  EXPECT_EQ(Screen().find("⚠"), std::string::npos);
+}
+
+TEST_F(PlanTest, RunFailingOnTheSecondCommandStopsAndReloadsAfterLeaving) {
+  m_->runPlan(ThreeCommands());
+  const term::Cmd run = m_->Update(Key("y"));
+  EXPECT_EQ(m_->scr, screenBusy);
+  EXPECT_NE(Screen().find("  Running 3 nsc command(s)…"), std::string::npos);
+  EXPECT_FALSE(Finish(run));
+  ASSERT_EQ(m_->scr, screenResult);
+  EXPECT_EQ(runner_->Calls(),
+            (std::vector<nsc::ArgList>{{"edit", "account", "alpha"},
+                                       {"delete", "broken", "--subject", "a.b"}}));
+  const std::vector<std::string> lines = Lines(*m_);
+  EXPECT_EQ(lines[0].rfind(" corvane — Result — Change account alpha", 0), 0u);
+  EXPECT_EQ(lines[1], "✗ Command 2 of 3 failed; the rest was not run.");
+  EXPECT_EQ(lines[3], "✓ nsc -H /tmp/h edit account alpha");
+  EXPECT_EQ(lines[4], "    [ OK ] done alpha");
+  EXPECT_EQ(lines[6], "✗ nsc -H /tmp/h delete broken --subject a.b");
+  EXPECT_EQ(lines[7].rfind("    Error: no such thing", 0), 0u);
+  EXPECT_EQ(Screen().find("add export"), std::string::npos);
+  EXPECT_NE(lines.back().find("enter/esc back (reloads the store)"), std::string::npos);
+
+  const term::Cmd reload = m_->Update(Key("enter"));
+  EXPECT_TRUE(reload);
+  EXPECT_EQ(m_->scr, screenBusy);
+  EXPECT_NE(Screen().find("  Reloading…"), std::string::npos);
+  m_->Update(Loaded(SmallStore()));
+  EXPECT_EQ(m_->scr, screenMain);
+}
+
+TEST_F(PlanTest, SuccessfulRunCountsItsCommandsAndMarksMissingOutput) {
+  nsc::Plan p;
+  p.Title = "Quiet";
+  p.Add("say nothing", {"x", "quiet"});
+  m_->runPlan(p);
+  Finish(m_->Update(Key("enter")));
+  const std::vector<std::string> lines = Lines(*m_);
+  EXPECT_EQ(lines[1], "✓ 1 command(s) ran.");
+  EXPECT_EQ(lines[4], "    (no output)");
+}
+
+TEST_F(PlanTest, InProcessStepsShowAsTheirQuotedArguments) {
+  nsc::Plan p;
+  p.Title = "Delete operator acme";
+  p.AddLocal("remove the operator's directory", [] { return std::optional<Error>(); },
+             {"rm", "-rf", "/tmp/my store/acme"});
+  m_->runPlan(p);
+  EXPECT_NE(Screen().find("      rm -rf '/tmp/my store/acme'\n"), std::string::npos);
+  EXPECT_EQ(Screen().find("nsc -H"), std::string::npos);
+  Finish(m_->Update(Key("y")));
+  EXPECT_NE(Screen().find("✓ rm -rf '/tmp/my store/acme'\n"), std::string::npos) << Screen();
+  EXPECT_TRUE(runner_->Calls().empty());
+}
+
+TEST_F(PlanTest, LeavingThePreviewReturnsWhereThePlanStarted) {
+  for (const char* key : {"n", "q", "esc"}) {
+    SCOPED_TRACE(key);
+    m_->scr = screenDetails;
+    m_->runPlan(ThreeCommands());
+    EXPECT_EQ(m_->planBack, screenDetails);
+    EXPECT_FALSE(m_->Update(Key(key)));
+    EXPECT_EQ(m_->scr, screenDetails);
+    EXPECT_EQ(m_->planBack, screenMain);
+  }
+  EXPECT_TRUE(runner_->Calls().empty());
+}
+
+TEST_F(PlanTest, ReloadAfterARunFromDetailsReturnsThereOnce) {
+  m_->scr = screenDetails;
+  m_->runPlan(ThreeCommands());
+  Finish(m_->Update(Key("y")));
+  m_->Update(Key("q"));
+  m_->Update(Loaded(SmallStore()));
+  EXPECT_EQ(m_->scr, screenDetails);
+  EXPECT_EQ(m_->planBack, screenMain);
+}
+
+TEST_F(PlanTest, ReloadThatFindsNoOperatorShowsTheMainScreen) {
+  m_->scr = screenDetails;
+  m_->runPlan(ThreeCommands());
+  Finish(m_->Update(Key("y")));
+  m_->Update(Key("esc"));
+  auto empty = std::make_shared<nsc::Store>();
+  empty->Env.StoreDir = "/tmp/store";
+  m_->Update(Loaded(empty));
+  EXPECT_EQ(m_->scr, screenMain);
+  EXPECT_NE(Screen().find("The store has no operators yet."), std::string::npos);
+}
+
+TEST_F(PlanTest, OtherKeysScrollThePreview) {
+  m_->Update(Size(100, 6));
+  m_->runPlan(ThreeCommands());
+  m_->Update(Key("down"));
+  EXPECT_EQ(m_->vp.YOffset(), 1);
+  EXPECT_EQ(m_->scr, screenPreview);
+}
+
+TEST(WrapCommandTest, WrapsAtSpacesWithinTheLimit) {
+  struct Case {
+    const char* name;
+    std::string line;
+    int width;
+    std::string want;
+  } cases[] = {
+      {"fits", "nsc add user bob", 20, "nsc add user bob"},
+      {"too narrow to wrap", "nsc add user --name somebody", 19, "nsc add user --name somebody"},
+      {"wraps at 20 with a limit of 18 bytes", "nsc add user --name somebody", 20,
+       "nsc add user \\\n    --name somebody"},
+      {"long piece stands alone", "nsc edit --tag " + std::string(30, 'x') + " --x", 24,
+       "nsc edit --tag \\\n    " + std::string(30, 'x') + " \\\n    --x"},
+      {"doubled space is an empty piece", "nsc  add user --name somebody", 20,
+       "nsc  add user \\\n    --name somebody"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(wrapCommand(c.line, c.width, "  "), c.want);
+  }
+}
+
+TEST_F(PlanTest, PreviewWrapsOnlyFrom28Cells) {
+  nsc::Plan p;
+  p.Title = "Add";
+  p.Add("add", {"add", "user", "--name", "somebody"});
+  m_->Update(Size(27, 40));
+  m_->runPlan(p);
+  EXPECT_NE(m_->planText().find("nsc -H /tmp/h add user --name somebody"), std::string::npos);
+  m_->Update(Size(28, 40));
+  m_->runPlan(p);
+  EXPECT_NE(term::StripEscapes(m_->planText()).find(" \\\n        "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvane::ui

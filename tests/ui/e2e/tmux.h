@@ -1,0 +1,135 @@
+#pragma once
+// A tmux server of a test's own for running the real corvane binary: a
+// socket in a temporary directory, a 256-colour terminal, a plain shell with
+// a known prompt, and pane captures polled with a bounded wait. The server is
+// killed when the object goes, whatever happened.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "nsc/runner.h"
+
+namespace corvane::e2e {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kPrompt = "e2e-ready> ";
+
+// A tmux server of our own on a socket in a temporary directory.
+class Tmux {
+ public:
+  Tmux() {
+    std::string pattern = (fs::temp_directory_path() / "corvane-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    dir_ = pattern;
+    nsc::Dirs tmux;
+    tmux.Binary = "tmux";
+    exec_ = nsc::Exec(tmux);
+  }
+  ~Tmux() {
+    exec_.Run({"-S", socket(), "kill-server"});
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  const fs::path& Dir() const { return dir_; }
+
+  // Starts the server with a 256-colour terminal and a plain shell whose
+  // prompt we know; TERM inside is left to tmux.
+  bool Start() {
+    const nsc::Result r = exec_.Run({"-S",
+                                     socket(),
+                                     "-f",
+                                     "/dev/null",
+                                     "start-server",
+                                     ";",
+                                     "set",
+                                     "-g",
+                                     "default-terminal",
+                                     "tmux-256color",
+                                     ";",
+                                     "set-environment",
+                                     "-g",
+                                     "-u",
+                                     "NO_COLOR",
+                                     ";",
+                                     "new-session",
+                                     "-d",
+                                     "-s",
+                                     "e2e",
+                                     "-x",
+                                     "100",
+                                     "-y",
+                                     "30",
+                                     "env",
+                                     std::string("PS1=") + kPrompt,
+                                     "/bin/sh"});
+    EXPECT_TRUE(r.OK()) << r.Output();
+    return r.OK() &&
+           WaitFor([](const std::string& s) { return s.find("e2e-ready>") != std::string::npos; });
+  }
+
+  // Types a line into the shell and presses enter.
+  void Line(const std::string& text) {
+    exec_.Run({"-S", socket(), "send-keys", "-t", "e2e", "-l", text});
+    exec_.Run({"-S", socket(), "send-keys", "-t", "e2e", "Enter"});
+  }
+
+  void Keys(const std::string& key) { exec_.Run({"-S", socket(), "send-keys", "-t", "e2e", key}); }
+
+  std::string Capture() const {
+    return exec_.Run({"-S", socket(), "capture-pane", "-p", "-t", "e2e"}).Stdout;
+  }
+
+  // Polls the pane until pred holds, for at most ten seconds.
+  bool WaitFor(const std::function<bool(const std::string&)>& pred) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      last_ = Capture();
+      if (pred(last_)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  bool WaitForText(const std::string& text) {
+    return WaitFor([&](const std::string& s) { return s.find(text) != std::string::npos; });
+  }
+
+  const std::string& Last() const { return last_; }
+
+ private:
+  std::string socket() const { return (dir_ / "tmux.sock").string(); }
+
+  fs::path dir_;
+  nsc::Exec exec_;
+  std::string last_;
+};
+
+// The last line of the pane that is not blank.
+inline std::string LastLine(const std::string& pane) {
+  std::string last;
+  size_t start = 0;
+  while (start < pane.size()) {
+    size_t nl = pane.find('\n', start);
+    if (nl == std::string::npos) nl = pane.size();
+    const std::string line = pane.substr(start, nl - start);
+    if (line.find_first_not_of(' ') != std::string::npos) last = line;
+    start = nl + 1;
+  }
+  return last;
+}
+
+/// The binary under test (CORVANE_BINARY), or "".
+inline std::string Binary() {
+  const char* binary = getenv("CORVANE_BINARY");
+  return binary ? binary : "";
+}
+
+}  // namespace corvane::e2e

@@ -1,0 +1,300 @@
+// The field editor: moving, editing, checks, outcomes, drawing and the mouse.
+#include "ui/editor/editor.h"
+
+#include <gtest/gtest.h>
+
+#include "nsc/claims.h"
+#include "term/width.h"
+#include "ui/driver.h"
+
+namespace corvane::ui {
+namespace {
+
+using testing::Key;
+
+Validator NameRequired() {
+  return [](const std::string& s) -> std::optional<std::string> {
+    if (s.empty()) return "a name is required";
+    return std::nullopt;
+  };
+}
+
+std::string LimitError(const std::string& text) {
+  return nsc::ParseLimit(text).error().Message();
+}
+
+// A heading, a name, a limit, a toggle, a choice and an information row.
+Editor Sample() {
+  std::vector<Field> rows = {
+      section("General"),
+      textField("name", "Name", "", "the account's name", "required", NameRequired()),
+      intField("conn", "Max connections", -1, "connections at once"),
+      boolField("bearer", "Bearer token", false, "no signature needed"),
+      choiceField("kind", "Kind", {"stream", "service"}, "service", ""),
+      infoField("Key", "ABC"),
+  };
+  return newEditor("Edit account", std::move(rows), 80, 24);
+}
+
+int Press(Editor& e, const std::string& key) {
+  return e.Update(Key(key));
+}
+
+void Type(Editor& e, const std::string& text) {
+  for (const term::Msg& k : testing::Typed(text)) EXPECT_EQ(e.Update(k), editStay);
+}
+
+std::string Plain(Editor& e) {
+  return term::StripEscapes(e.View());
+}
+
+TEST(EditorTest, OpensOnTheFirstRowThatTakesTheCursor) {
+  Editor e = Sample();
+  EXPECT_EQ(e.cursor, 1);
+  EXPECT_EQ(e.fields.back().kind, fieldButtons);
+
+  Editor onlyInfo = newEditor("Info", {section("S"), infoField("A", "b")}, 80, 24);
+  EXPECT_EQ(onlyInfo.cursor, 2);
+  EXPECT_EQ(Press(onlyInfo, "enter"), editOK);
+}
+
+TEST(EditorTest, MovesOverHeadingsAndInformationRows) {
+  Editor e = Sample();
+  struct Step {
+    const char* key;
+    int cursor;
+  } steps[] = {{"k", 1},    {"up", 1},  {"j", 2},    {"tab", 3},   {"down", 4},
+               {"down", 6}, {"tab", 6}, {"g", 1},    {"G", 6},     {"shift+tab", 4},
+               {"home", 1}, {"end", 6}, {"pgup", 1}, {"pgdown", 6}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.key);
+    EXPECT_EQ(Press(e, s.key), editStay);
+    EXPECT_EQ(e.cursor, s.cursor);
+  }
+}
+
+TEST(EditorTest, ButtonsRowFocusesOkOrCancel) {
+  Editor cancel = Sample();
+  Press(cancel, "G");
+  Press(cancel, "right");
+  EXPECT_EQ(cancel.col, 1);
+  EXPECT_EQ(Press(cancel, "enter"), editCancel);
+
+  Editor ok = Sample();
+  ok.fields[1].text = "alpha";
+  Press(ok, "G");
+  Press(ok, "right");
+  Press(ok, "left");
+  EXPECT_EQ(ok.col, 0);
+  EXPECT_EQ(Press(ok, "enter"), editOK);
+}
+
+TEST(EditorTest, ConfirmStopsAtTheFirstFailingRow) {
+  Editor e = Sample();
+  e.fields[2].text = "abc";
+  Press(e, "G");
+  EXPECT_EQ(Press(e, "ctrl+s"), editStay);
+  EXPECT_EQ(e.cursor, 1);  // the never-edited empty name fails first
+  EXPECT_EQ(e.errMsg, "Name: a name is required");
+  EXPECT_NE(Plain(e).find(" Name: a name is required"), std::string::npos);
+
+  e.fields[1].text = "alpha";
+  EXPECT_EQ(Press(e, "f10"), editStay);
+  EXPECT_EQ(e.cursor, 2);
+  EXPECT_EQ(e.errMsg, "Max connections: " + LimitError("abc"));
+  // Any key clears the error line.
+  Press(e, "x");
+  EXPECT_EQ(e.errMsg, "");
+}
+
+TEST(EditorTest, IntegerRowAcceptsLimitsAndShowsTheBareErrorWhileEditing) {
+  struct Case {
+    std::string typed;
+    bool ok;
+  } cases[] = {{"", true}, {"unlimited", true}, {"-1", true}, {"25", true}, {"abc", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Editor e = Sample();
+    Press(e, "down");
+    Press(e, "enter");
+    ASSERT_TRUE(e.editing);
+    Press(e, "ctrl+u");
+    Type(e, c.typed);
+    EXPECT_EQ(Press(e, "enter"), editStay);
+    EXPECT_EQ(e.editing, !c.ok);
+    if (c.ok) {
+      EXPECT_EQ(e.fields[2].text, c.typed);
+      EXPECT_EQ(e.errMsg, "");
+    } else {
+      EXPECT_EQ(e.fields[2].text, "-1");
+      EXPECT_EQ(e.errMsg, LimitError(c.typed));
+    }
+  }
+}
+
+TEST(EditorTest, EscWhileEditingRevertsAndLettersAreText) {
+  Editor e = Sample();
+  e.fields[1].text = "alpha";
+  Press(e, "enter");
+  Type(e, "q e");
+  EXPECT_EQ(e.input.Value(), "alphaq e");
+  EXPECT_EQ(Press(e, "esc"), editStay);
+  EXPECT_FALSE(e.editing);
+  EXPECT_EQ(e.fields[1].text, "alpha");
+  EXPECT_EQ(Press(e, "q"), editCancel);
+}
+
+TEST(EditorTest, CommitKeysStoreTheTrimmedTextAndMove) {
+  Editor e = Sample();
+  Press(e, "right");
+  Type(e, "  beta ");
+  Press(e, "tab");
+  EXPECT_EQ(e.fields[1].text, "beta");
+  EXPECT_EQ(e.cursor, 2);
+  Press(e, "enter");
+  Press(e, "ctrl+u");
+  Type(e, "10");
+  EXPECT_EQ(Press(e, "ctrl+s"), editOK);
+  EXPECT_EQ(e.fields[2].text, "10");
+  EXPECT_EQ(*e.int64("conn"), 10);
+}
+
+TEST(EditorTest, TogglesAndChoicesCycle) {
+  Editor e = Sample();
+  Press(e, "down");
+  Press(e, "down");
+  Press(e, " ");
+  EXPECT_TRUE(e.on("bearer"));
+  Press(e, "left");
+  EXPECT_FALSE(e.on("bearer"));
+  Press(e, "down");
+  EXPECT_EQ(e.choice("kind"), "service");
+  Press(e, "right");  // the last entry wraps to the first
+  EXPECT_EQ(e.choice("kind"), "stream");
+  Press(e, "left");  // the first wraps to the last
+  EXPECT_EQ(e.choice("kind"), "service");
+  Press(e, "enter");
+  EXPECT_EQ(e.choice("kind"), "stream");
+}
+
+TEST(EditorTest, PickRowAsksForItsPickerOnEnterAndTypesOnSpaceOrE) {
+  Field keys = listField("keys", "Signing keys", {"AAA"}, "");
+  keys.pick = [](Model&, Field&) -> term::Cmd { return nullptr; };
+  for (const char* key : {" ", "e"}) {
+    SCOPED_TRACE(key);
+    Editor e = newEditor("t", {keys}, 80, 24);
+    EXPECT_EQ(Press(e, "enter"), editPick);
+    EXPECT_FALSE(e.editing);
+    EXPECT_EQ(Press(e, key), editStay);
+    EXPECT_TRUE(e.editing);
+  }
+  Editor e = newEditor("t", {keys}, 80, 24);
+  EXPECT_NE(Plain(e).find("(enter: add/remove, e: type)"), std::string::npos);
+}
+
+TEST(EditorTest, ChoiceOfTheDefaultsAndMissingKeys) {
+  Field none = choiceField("c", "C", {"a", "B", "b"}, "b", "");
+  EXPECT_EQ(none.choice, 2);  // the last equal ignoring case
+  EXPECT_EQ(choiceField("c", "C", {"a", "b"}, "zzz", "").choice, 0);
+  Editor e = Sample();
+  EXPECT_EQ(e.str("missing"), "");
+  EXPECT_FALSE(e.on("missing"));
+  EXPECT_EQ(e.choice("missing"), "");
+  EXPECT_EQ(intField("k", "K", -7, "").text, "-1");
+  EXPECT_EQ(bytesField("k", "K", 2048, "").text, "2048");
+  EXPECT_EQ(listField("k", "K", {"a", "b"}, "").text, "a, b");
+}
+
+TEST(EditorTest, AppendAndRemoveEditTheList) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool append;
+    std::string value;
+    std::string want;
+  } cases[] = {
+      {"append to a list", "a,b", true, "c", "a,b, c"},
+      {"append a present value", "a, b", true, "b", "a, b"},
+      {"append to blank", "  ", true, "x", "x"},
+      {"remove a value", "a,b, c", false, "b", "a, c"},
+      {"remove an absent value rejoins", "a,b", false, "z", "a, b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field f = listField("k", "K", {}, "");
+    f.text = c.text;
+    c.append ? appendField(f, c.value) : removeField(f, c.value);
+    EXPECT_EQ(f.text, c.want);
+  }
+}
+
+TEST(EditorTest, LabelColumnIsBetween22And34Cells) {
+  Editor narrow = newEditor("t", {textField("a", std::string(21, 'L'), "", "", "")}, 80, 24);
+  narrow.View();
+  EXPECT_EQ(narrow.labelW, 22);
+  Editor wide = newEditor("t", {textField("a", std::string(40, 'L'), "v", "", "")}, 80, 24);
+  const std::string view = Plain(wide);
+  EXPECT_EQ(wide.labelW, 34);
+  EXPECT_NE(view.find("▸ " + std::string(33, 'L') + "… v"), std::string::npos) << view;
+}
+
+TEST(EditorTest, LongValueShowsItsEnd) {
+  Editor e = newEditor(
+      "t", {textField("p", "Path", "/very/long/" + std::string(80, 'x') + "/end.jwt", "", "")}, 60,
+      24);
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> out;
+    std::string v = Plain(e);
+    size_t s = 0;
+    for (size_t nl; (nl = v.find('\n', s)) != std::string::npos; s = nl + 1)
+      out.push_back(v.substr(s, nl - s));
+    return out;
+  }();
+  ASSERT_GT(lines.size(), 1u);
+  EXPECT_NE(lines[1].find("…"), std::string::npos);
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 7), "end.jwt");
+  EXPECT_LE(term::StringWidth(lines[1]), 60);
+}
+
+TEST(EditorTest, ScreenHasListHeightPlusThreeLines) {
+  Editor e = Sample();
+  const std::string view = Plain(e);
+  EXPECT_EQ(std::count(view.begin(), view.end(), '\n') + 1, (24 - 5) + 3);
+  EXPECT_NE(view.find("ctrl+s OK"), std::string::npos);
+}
+
+TEST(EditorTest, ClicksOnButtonsConfirmOrCancel) {
+  Editor e = Sample();
+  e.View();
+  const int line = e.rowLine.back();
+  ASSERT_GT(line, 0);
+  EXPECT_EQ(e.Mouse(std::get<term::MouseMsg>(testing::Click(e.okX0, line))), editStay);
+  EXPECT_EQ(e.errMsg, "Name: a name is required");
+  e.View();
+  EXPECT_EQ(e.Mouse(std::get<term::MouseMsg>(testing::Click(e.cancelX0 + 1, e.rowLine.back()))),
+            editCancel);
+}
+
+TEST(EditorTest, ClicksToggleMoveAndStartEditing) {
+  Editor e = Sample();
+  e.View();
+  auto click = [&](int row) {
+    return e.Mouse(std::get<term::MouseMsg>(testing::Click(4, e.rowLine[row])));
+  };
+  EXPECT_EQ(click(3), editStay);  // a toggle flips at once
+  EXPECT_TRUE(e.on("bearer"));
+  e.View();
+  click(2);
+  EXPECT_EQ(e.cursor, 2);
+  EXPECT_FALSE(e.editing);
+  e.View();
+  click(2);
+  EXPECT_TRUE(e.editing);
+  // The wheel does nothing while a row is edited.
+  e.Mouse(std::get<term::MouseMsg>(testing::Click(0, 0, term::MouseButton::kWheelDown)));
+  EXPECT_EQ(e.cursor, 2);
+  EXPECT_TRUE(e.editing);
+}
+
+}  // namespace
+}  // namespace corvane::ui

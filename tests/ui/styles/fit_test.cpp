@@ -1,0 +1,101 @@
+// Fitting texts into cells and the shared frame pieces.
+#include "ui/styles/fit.h"
+
+#include <gtest/gtest.h>
+
+#include "term/width.h"
+#include "ui/styles/palette.h"
+
+namespace corvane::ui {
+namespace {
+
+using term::StringWidth;
+using term::StripEscapes;
+
+TEST(FitTest, PadsOrCutsToExactlyNCharacters) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int n;
+    std::string want;
+  } cases[] = {
+      {"short is padded", "abc", 5, "abc  "},
+      {"long is cut with an ellipsis", "abcdef", 4, "abc…"},
+      {"exact fits", "abcd", 4, "abcd"},
+      {"one leaves the ellipsis", "abcdef", 1, "…"},
+      {"zero is empty", "abcdef", 0, ""},
+      {"negative is empty", "abc", -3, ""},
+      {"counts characters, not bytes", "äöüß", 4, "äöüß"},
+      {"cuts whole characters", "äöüßx", 3, "äö…"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fit(c.text, c.n), c.want);
+  }
+}
+
+TEST(FitTest, FitLeftKeepsTheEndOfALongPath) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int n;
+    std::string want;
+  } cases[] = {
+      {"long keeps its end", "/a/b/c", 4, "…b/c"},       {"short is not padded", "abc", 5, "abc"},
+      {"one is the ellipsis", "/a/b/c", 1, "…"},         {"zero is empty", "/a/b/c", 0, ""},
+      {"multibyte end kept whole", "/dir/éé", 3, "…éé"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fitLeft(c.text, c.n), c.want);
+  }
+}
+
+TEST(FitTest, FitCellsCountsWideCharactersAsTwoCells) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int n;
+    std::string want;
+  } cases[] = {
+      {"one wide character and the ellipsis", "中文字", 4, "中…"},
+      {"fits unchanged", "中文", 4, "中文"},
+      {"no character fits", "中文字", 2, "…"},
+      {"ascii", "abcdef", 4, "abc…"},
+      {"zero", "abc", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string got = fitCells(c.text, c.n);
+    EXPECT_EQ(got, c.want);
+    EXPECT_LE(StringWidth(got), std::max(c.n, 0));
+  }
+}
+
+TEST(FitTest, ClampCutsLongLinesOnlyAndKeepsStyles) {
+  const std::string styled = palette().errStyle.Render("abcdefgh");
+  const std::string got = clamp(4, "ab\n" + styled + "\n中文字");
+  EXPECT_EQ(StripEscapes(got), "ab\nabcd\n中文");
+  EXPECT_NE(got.find('\x1b'), std::string::npos);
+  EXPECT_EQ(clamp(10, "short"), "short");
+}
+
+TEST(FitTest, TitleBarSpansTheWidth) {
+  EXPECT_EQ(titleBar(3, "corvane"), "");
+  EXPECT_EQ(StripEscapes(titleBar(4, "corvane")), " c… ");
+  const std::string bar = titleBar(30, "corvane");
+  EXPECT_EQ(StringWidth(bar), 30);
+  EXPECT_EQ(StripEscapes(bar), " corvane" + std::string(22, ' '));
+  EXPECT_EQ(StringWidth(titleBar(10, "中文中文中文中文")), 10);
+}
+
+TEST(FitTest, HelpLineJoinsPairsWithDots) {
+  const std::string line = helpLine({"esc/q", "back", "↑↓ ←→", "scroll"});
+  EXPECT_EQ(StripEscapes(line), "esc/q back · ↑↓ ←→ scroll");
+  EXPECT_NE(line.find(palette().helpKeyStyle.Render("esc/q")), std::string::npos);
+  EXPECT_EQ(StripEscapes(helpLine({"a", "b", "odd"})), "a b");
+  EXPECT_EQ(helpLine({}), "");
+}
+
+}  // namespace
+}  // namespace corvane::ui
