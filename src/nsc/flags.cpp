@@ -198,6 +198,9 @@ PermFlagsResult permFlags(const Perms& oldPerms, const Perms& newPerms) {
     flagSet resp;
     resp.Args.push_back("--allow-pub-response=" + std::to_string(newPerms.RespMax));
     resp.str("--response-ttl", newPerms.RespTTL);
+    // nsc keeps the stored time to live unless given one, so a cleared one
+    // is sent as zero, which nsc stores as none.
+    if (newPerms.RespTTL.empty() && !oldPerms.RespTTL.empty()) resp.str("--response-ttl", "0s");
     out.Response = std::move(resp.Args);
   }
   return out;

@@ -106,6 +106,19 @@ TEST_F(UserPlans, LocaleAloneLands) {
   ExpectSame(Spec("u"), wanted);
 }
 
+TEST_F(UserPlans, ClearedResponseTTLLands) {
+  UserSpec loaded = Spec("u");
+  UserSpec timed = loaded;
+  timed.RespMax = 5;
+  timed.RespTTL = "1m0s";
+  Run(EditUser(loaded, timed));
+  UserSpec untimed = Spec("u");
+  ASSERT_EQ(untimed.RespTTL, "1m0s");
+  untimed.RespTTL.clear();
+  Run(EditUser(Spec("u"), untimed));
+  ExpectSame(Spec("u"), untimed);
+}
+
 TEST_F(UserPlans, AddCreatesTheUserAsRecorded) {
   UserSpec wanted = Everything(UserSpecFrom("A", "full", nullptr));
   Run(AddUser(wanted, ""));
