@@ -224,7 +224,8 @@ PermLimitFlagsResult permLimitFlags(const PermLimits& oldPL, const PermLimits& n
   if (oldPL.Payload != newPL.Payload) f.num("--payload", newPL.Payload);
   if (oldPL.Data != newPL.Data) f.num("--data", newPL.Data);
   if (oldPL.Subs != newPL.Subs) f.num("--subs", newPL.Subs);
-  ListDiff src = diffList(oldPL.Src, newPL.Src);
+  // nsc keeps source networks in lower case, like tags.
+  ListDiff src = diffTags(oldPL.Src, newPL.Src);
   f.list("--source-network", src.Added);
   f.list("--rm-source-network", src.Removed);
   auto texts = [](const std::vector<jwt::TimeRange>& ranges) {

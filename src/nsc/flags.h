@@ -50,8 +50,8 @@ struct ListDiff {
 /// compare exactly.
 ListDiff diffList(const StringList& oldList, const StringList& newList);
 
-/// diffList for values nsc stores in lower case (tags, operator service
-/// URLs): items compare without regard to ASCII case, so a value that only
+/// diffList for values nsc stores in lower case (tags, source networks,
+/// operator service URLs): items compare without regard to ASCII case, so a value that only
 /// changed case is no change.
 ListDiff diffTags(const StringList& oldList, const StringList& newList);
 

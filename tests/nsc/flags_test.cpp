@@ -242,6 +242,10 @@ TEST(PermLimitFlags, EdgeCasesOfTimesLocaleAndResponse) {
   response.RespTTL = "5s";
   PermLimits bearer;
   bearer.Bearer = true;
+  PermLimits ipv6;
+  ipv6.Src = {"fe80::/10"};
+  PermLimits ipv6Upper;
+  ipv6Upper.Src = {"FE80::/10"};
   const Case cases[] = {
       {"equal", bearer, bearer, false, {}},
       {"cleared locale gives nothing", withLocale, PermLimits{}, false, {}},
@@ -256,6 +260,7 @@ TEST(PermLimitFlags, EdgeCasesOfTimesLocaleAndResponse) {
        false,
        {"--allow-pub-response=1", "--response-ttl", "5s"}},
       {"bearer on", PermLimits{}, bearer, false, {"--bearer"}},
+      {"source network differing only in case", ipv6, ipv6Upper, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

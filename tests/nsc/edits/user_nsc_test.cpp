@@ -119,6 +119,21 @@ TEST_F(UserPlans, ClearedResponseTTLLands) {
   ExpectSame(Spec("u"), untimed);
 }
 
+// nsc stores source networks in lower case and removes them by that form, so
+// a network retyped in other capitals must not be removed and re-added.
+TEST_F(UserPlans, SourceNetworkRetypedInOtherCaseStays) {
+  UserSpec loaded = Spec("u");
+  UserSpec wanted = loaded;
+  wanted.Src = {"FE80::/10"};
+  Run(EditUser(loaded, wanted));
+  UserSpec got = Spec("u");
+  ASSERT_EQ(got.Src, StringList{"fe80::/10"});
+  UserSpec retyped = got;
+  retyped.Src = {"FE80::/10", "10.0.0.0/8"};
+  Run(EditUser(got, retyped));
+  EXPECT_EQ(Spec("u").Src, (StringList{"10.0.0.0/8", "fe80::/10"}));
+}
+
 TEST_F(UserPlans, AddCreatesTheUserAsRecorded) {
   UserSpec wanted = Everything(UserSpecFrom("A", "full", nullptr));
   Run(AddUser(wanted, ""));
