@@ -50,8 +50,9 @@ struct ListDiff {
 /// compare exactly.
 ListDiff diffList(const StringList& oldList, const StringList& newList);
 
-/// diffList for tags, which nsc stores in lower case: items compare without
-/// regard to ASCII case, so a tag that only changed case is no change.
+/// diffList for values nsc stores in lower case (tags, source networks,
+/// operator service URLs): items compare without regard to ASCII case, so a value that only
+/// changed case is no change.
 ListDiff diffTags(const StringList& oldList, const StringList& newList);
 
 /// The values joined by "," without spaces.
