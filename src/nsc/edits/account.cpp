@@ -46,12 +46,6 @@ AccountSpec AccountSpecFrom(const std::string& name, const jwt::AccountClaims* c
 
 namespace {
 
-const char* const kMaxBytesNote =
-    "nsc ignores --js-max-bytes-required unless the limits of the tier are being created "
-    "(cmd/editaccount restores the stored value because it tests the flag name "
-    "\"js-max-ack-required\", which does not exist), so that change was left out: it can only be "
-    "set when the tier is added";
-
 ArgList editBase(const AccountSpec& spec) {
   flagSet base({"edit", "account", "-n", spec.Name});
   if (!spec.WildcardExports) base.Args.push_back("--wildcard-exports=false");
@@ -151,7 +145,7 @@ Plan EditAccount(const AccountSpec& oldSpec, const AccountSpec& newSpec) {
       // is ignored: new limits are therefore set before anything else.
       if (creating) std::rotate(plan.Cmds.begin(), plan.Cmds.end() - 1, plan.Cmds.end());
     }
-    if (js.maxBytesSkipped) plan.Notes.push_back(kMaxBytesNote);
+    if (js.maxBytesSkipped) plan.Notes.push_back(kMaxBytesSkippedNote);
   }
   return plan;
 }
