@@ -48,7 +48,7 @@ void line(std::string& out, int depth, const EntityDump& e, std::vector<std::str
   if (!e.KeyStored) flags.push_back("no key");
   if (!e.Tags.empty()) {
     std::string tags;
-    for (const std::string& t : e.Tags) tags += (tags.empty() ? "" : " ") + t;
+    for (size_t i = 0; i < e.Tags.size(); ++i) tags += (i > 0 ? " " : "") + e.Tags[i];
     flags.push_back(std::move(tags));
   }
   out.append(static_cast<size_t>(depth) * 2, ' ');

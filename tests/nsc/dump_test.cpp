@@ -301,6 +301,32 @@ TEST(DumpTest, TreeFlagsComeInTheirOrder) {
                 row(2, "user", "u", "", "never  [REVOKED, UNVERIFIED]"));
 }
 
+// Tags are one flag, every tag after the first preceded by one space, even
+// when a tag is empty.
+TEST(DumpTest, TreeJoinsTagsWithSingleSpaces) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> tags;
+    std::string flags;
+  } cases[] = {
+      {"none", {}, "  [no key]"},
+      {"one", {"a"}, "  [no key, a]"},
+      {"several", {"a:1", "b", "c"}, "  [no key, a:1 b c]"},
+      {"empty first tag", {"", "b"}, "  [no key,  b]"},
+      {"empty last tag", {"a", ""}, "  [no key, a ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dump d;
+    EntityDump& op = d.Entity.emplace();
+    op.Kind = "operator";
+    op.Name = "op";
+    op.Verified = true;
+    op.Tags = c.tags;
+    EXPECT_EQ(d.Tree(at(0)), row(0, "operator", "op", "", "never" + c.flags));
+  }
+}
+
 TEST(DumpTest, EntityWithoutClaimsKeepsOnlyItsOwnKeys) {
   Store store;
   store.Env.StoreDir = "/s";
