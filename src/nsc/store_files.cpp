@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/strings.h"
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
 #include "nsc/paths.h"
@@ -12,15 +13,6 @@ namespace corvane::nsc {
 namespace {
 
 constexpr std::string_view kJWT = ".jwt";
-
-std::string trimSpace(const std::string& s) {
-  constexpr const char* kSpace = " \t\n\r\v\f";
-  size_t begin = s.find_first_not_of(kSpace);
-  if (begin == std::string::npos) return {};
-  size_t end = s.find_last_not_of(kSpace);
-  if (begin == 0 && end + 1 == s.size()) return s;
-  return s.substr(begin, end - begin + 1);
-}
 
 bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -40,7 +32,7 @@ User loadUser(const std::string& usersDir, const std::string& fileName) {
     user.Err = Error(content.error().message);
     return user;
   }
-  user.Token = trimSpace(*content);
+  user.Token = std::string(base::TrimSpace(*content));
   auto decoded = DecodeUser(user.Token);
   user.Claims = std::move(decoded.claims);
   user.Verified = decoded.verified;
@@ -63,7 +55,7 @@ std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
     acct.Err = Error(content.error().message);
     return acct;
   }
-  acct.Token = trimSpace(*content);
+  acct.Token = std::string(base::TrimSpace(*content));
   auto decoded = DecodeAccount(acct.Token);
   acct.Claims = std::move(decoded.claims);
   acct.Verified = decoded.verified;
@@ -122,7 +114,7 @@ LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name
     out.err = Error(content.error().message).Wrap("operator " + name);
     return out;
   }
-  op->Token = trimSpace(*content);
+  op->Token = std::string(base::TrimSpace(*content));
   auto decoded = DecodeOperator(op->Token);
   op->Claims = std::move(decoded.claims);
   op->Verified = decoded.verified;
