@@ -74,35 +74,15 @@ std::string row(int depth, const std::string& kind, const std::string& name, con
          std::string(24 - name.size(), ' ') + " " + key + "  " + rest + "\n";
 }
 
-class SampleDumpTest : public ::testing::Test {
+class SampleDumpTest : public testing::SampleStoreSuite {
  protected:
-  static void SetUpTestSuite() {
-    temp_ = new testing::TempStore();
-    sample_ = new testing::SampleStore(testing::MakeSampleStore(*temp_));
-    loaded_ = new Loaded(Load(temp_->Runner()));
-  }
-  static void TearDownTestSuite() {
-    delete loaded_;
-    delete sample_;
-    delete temp_;
-  }
-  const Store& store() const { return *loaded_->store; }
-  const testing::SampleStore& s() const { return *sample_; }
-
   // Ten days and a minute before the expiring user's expiry.
   Time now() const {
     const User* u = store().UserByKey(s().Expiring.Key);
     EXPECT_TRUE(u && u->Claims);
     return at(u->Claims->Claims.Expires) - hours(240) - seconds(60);
   }
-
-  static testing::TempStore* temp_;
-  static testing::SampleStore* sample_;
-  static Loaded* loaded_;
 };
-testing::TempStore* SampleDumpTest::temp_ = nullptr;
-testing::SampleStore* SampleDumpTest::sample_ = nullptr;
-Loaded* SampleDumpTest::loaded_ = nullptr;
 
 TEST_F(SampleDumpTest, WritesTheDocumentInItsKeyOrderWithEmptyKeysLeftOut) {
   ASSERT_TRUE(loaded_->store);
