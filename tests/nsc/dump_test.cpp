@@ -13,6 +13,7 @@
 #include "jwt/decode.h"
 #include "support/fake_runner.h"
 #include "support/sample_store.h"
+#include "support/scoped_env.h"
 #include "support/temp_store.h"
 
 namespace corvane::nsc {
@@ -27,26 +28,7 @@ using testing::Printed;
 
 constexpr Duration kWindow = hours(720);
 
-// Sets TZ for the scope of a test and puts the old value back.
-class ScopedTZ {
- public:
-  explicit ScopedTZ(const char* tz) {
-    if (const char* old = getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTZ() {
-    if (old_) {
-      setenv("TZ", old_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using testing::ScopedTZ;
 
 std::vector<std::string> keysOf(const ojson& j) {
   std::vector<std::string> keys;
