@@ -23,6 +23,17 @@ void sortByName(std::vector<T>& items) {
   std::sort(items.begin(), items.end(), [](const T& a, const T& b) { return a.Name < b.Name; });
 }
 
+// An entity's token is its file's content, trimmed; its claims, verified mark
+// and error are what the decode kept.
+template <typename Entity, typename DecodeFn>
+void takeToken(Entity& entity, const std::string& content, DecodeFn decode) {
+  entity.Token = std::string(base::TrimSpace(content));
+  auto decoded = decode(entity.Token);
+  entity.Claims = std::move(decoded.claims);
+  entity.Verified = decoded.verified;
+  entity.Err = std::move(decoded.err);
+}
+
 User loadUser(const std::string& usersDir, const std::string& fileName) {
   User user;
   user.Name = fileName.substr(0, fileName.size() - kJWT.size());
@@ -32,11 +43,7 @@ User loadUser(const std::string& usersDir, const std::string& fileName) {
     user.Err = Error(content.error().message);
     return user;
   }
-  user.Token = std::string(base::TrimSpace(*content));
-  auto decoded = DecodeUser(user.Token);
-  user.Claims = std::move(decoded.claims);
-  user.Verified = decoded.verified;
-  user.Err = std::move(decoded.err);
+  takeToken(user, *content, DecodeUser);
   return user;
 }
 
@@ -55,11 +62,7 @@ std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
     acct.Err = Error(content.error().message);
     return acct;
   }
-  acct.Token = std::string(base::TrimSpace(*content));
-  auto decoded = DecodeAccount(acct.Token);
-  acct.Claims = std::move(decoded.claims);
-  acct.Verified = decoded.verified;
-  acct.Err = std::move(decoded.err);
+  takeToken(acct, *content, DecodeAccount);
 
   const std::string usersDir = dir + "/users";
   auto entries = ListDir(usersDir);
@@ -114,11 +117,7 @@ LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name
     out.err = Error(content.error().message).Wrap("operator " + name);
     return out;
   }
-  op->Token = std::string(base::TrimSpace(*content));
-  auto decoded = DecodeOperator(op->Token);
-  op->Claims = std::move(decoded.claims);
-  op->Verified = decoded.verified;
-  op->Err = std::move(decoded.err);
+  takeToken(*op, *content, DecodeOperator);
 
   const std::string accountsDir = filepath::Join(op->Dir, "accounts");
   auto entries = ListDir(accountsDir);
