@@ -1,8 +1,6 @@
 #include "nsc/claims.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <limits>
 #include <optional>

@@ -1,7 +1,6 @@
 #include "nsc/dump.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <time.h>
 
 #include <filesystem>
