@@ -12,13 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "base/quote.h"
 
 namespace corvane::jwt {
 
 using nlohmann::json;
 
-/// A text quoted the way Go's %q does for valid UTF-8.
-std::string Quote(const std::string& text);
+using base::Quote;
 
 /// The first type error of one parse, shared by every Fields of that parse.
 struct ParseState {

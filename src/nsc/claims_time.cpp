@@ -5,6 +5,7 @@
 #include <limits>
 #include <regex>
 
+#include "base/strings.h"
 #include "nsc/claims.h"
 
 namespace corvane::nsc {
@@ -13,13 +14,6 @@ namespace {
 using std::chrono::hours;
 using std::chrono::minutes;
 using std::chrono::seconds;
-
-std::string trim(const std::string& s) {
-  constexpr const char* kSpace = " \t\n\v\f\r";
-  const size_t first = s.find_first_not_of(kSpace);
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
-}
 
 // Claim seconds as an instant; values past what the clock holds (a forged or
 // broken JWT) stick to its ends instead of overflowing.
@@ -107,13 +101,13 @@ std::string TimeFlag(Time t) {
 }
 
 std::optional<std::string> ValidExpiry(const std::string& text) {
-  const std::string t = trim(text);
+  const std::string t(base::TrimSpace(text));
   if (t.empty() || std::regex_match(t, expiryPattern())) return std::nullopt;
   return "use 0, yyyy-mm-dd, or a relative amount: 30d, 2w, 6M, 1y (m=minutes, h=hours)";
 }
 
 std::optional<std::string> ValidTTL(const std::string& text) {
-  const std::string t = trim(text);
+  const std::string t(base::TrimSpace(text));
   if (t.empty() || std::regex_match(t, ttlPattern())) return std::nullopt;
   return "use a duration like 500ms, 5s, 2m or 1h";
 }

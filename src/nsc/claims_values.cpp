@@ -4,18 +4,12 @@
 #include <charconv>
 #include <regex>
 
+#include "base/strings.h"
 #include "nsc/claims.h"
 #include "nsc/quote.h"
 
 namespace corvane::nsc {
 namespace {
-
-std::string trim(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const size_t first = s.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(kSpace) - first + 1));
-}
 
 std::string lower(std::string s) {
   for (char& c : s) {
@@ -101,7 +95,7 @@ std::string trimFloat(double number) {
 }
 
 Expected<int64_t> ParseBytes(const std::string& text) {
-  std::string t = trim(lower(text));
+  std::string t(base::TrimSpace(lower(text)));
   if (t.empty() || t == "unlimited" || t == "-1") return -1;
   double multiplier = 1;
   if (cut(t, "tib")) {
@@ -121,7 +115,7 @@ Expected<int64_t> ParseBytes(const std::string& text) {
   } else if (cutUnit(t, 'k')) {
     multiplier = 1e3;
   }
-  t = trim(t);
+  t = std::string(base::TrimSpace(t));
   const auto number = leadingNumber(t);
   const double size = number ? *number * multiplier : 0;
   // A size the 64-bit value cannot hold is refused rather than wrapped.
@@ -137,7 +131,7 @@ std::string Limit(int64_t value) {
 }
 
 Expected<int64_t> ParseLimit(const std::string& text) {
-  const std::string t = trim(lower(text));
+  const std::string t(base::TrimSpace(lower(text)));
   if (t.empty() || t == "unlimited" || t == "-1") return -1;
   int64_t value = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
@@ -152,7 +146,9 @@ std::vector<std::string> SplitList(const std::string& text) {
   std::string_view rest = text;
   while (true) {
     const size_t comma = rest.find(',');
-    if (std::string item = trim(rest.substr(0, comma)); !item.empty()) items.push_back(item);
+    if (const auto item = base::TrimSpace(rest.substr(0, comma)); !item.empty()) {
+      items.emplace_back(item);
+    }
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
@@ -160,9 +156,7 @@ std::vector<std::string> SplitList(const std::string& text) {
 }
 
 std::string JoinList(const std::vector<std::string>& items) {
-  std::string out;
-  for (size_t i = 0; i < items.size(); ++i) out += (i == 0 ? "" : ", ") + items[i];
-  return out;
+  return base::Join(items, ", ");
 }
 
 std::string Times(const std::vector<jwt::TimeRange>& ranges) {

@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include "base/strings.h"
 #include "nsc/dump.h"
 
 namespace corvane::nsc {
@@ -46,19 +47,11 @@ void line(std::string& out, int depth, const EntityDump& e, std::vector<std::str
   if (e.Revoked) flags.push_back("REVOKED");
   if (!e.Verified) flags.push_back("UNVERIFIED");
   if (!e.KeyStored) flags.push_back("no key");
-  if (!e.Tags.empty()) {
-    std::string tags;
-    for (const std::string& t : e.Tags) tags += (tags.empty() ? "" : " ") + t;
-    flags.push_back(std::move(tags));
-  }
+  if (!e.Tags.empty()) flags.push_back(base::Join(e.Tags, " "));
   out.append(static_cast<size_t>(depth) * 2, ' ');
   out += padRight(e.Kind, 9) + " " + padRight(e.Name, 24) + " " + e.PublicKey + "  " +
          expiryText(e, now);
-  if (!flags.empty()) {
-    out += "  [";
-    for (size_t i = 0; i < flags.size(); ++i) out += (i > 0 ? ", " : "") + flags[i];
-    out += "]";
-  }
+  if (!flags.empty()) out += "  [" + JoinList(flags) + "]";
   out += "\n";
 }
 
@@ -66,9 +59,7 @@ void line(std::string& out, int depth, const EntityDump& e, std::vector<std::str
 
 std::string Dump::Tree(Time now) const {
   if (!Entity) {
-    std::string names;
-    for (const std::string& n : Operators) names += (names.empty() ? "" : ", ") + n;
-    return "no current operator in " + StoreDir + " (operators: " + names + ")\n";
+    return "no current operator in " + StoreDir + " (operators: " + JoinList(Operators) + ")\n";
   }
   std::string out;
   line(out, 0, *Entity, {}, now);

@@ -1,5 +1,6 @@
 #include "nsc/env.h"
 
+#include "base/strings.h"
 #include "nsc/paths.h"
 
 #include <pwd.h>
@@ -12,13 +13,6 @@
 
 namespace corvane::nsc {
 namespace {
-
-std::string trim(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const size_t first = s.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(kSpace) - first + 1));
-}
 
 bool equalFold(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -51,7 +45,7 @@ std::vector<std::string> cells(std::string_view line) {
   std::vector<std::string> out;
   while (true) {
     const size_t bar = line.find('|');
-    out.push_back(trim(line.substr(0, bar)));
+    out.emplace_back(base::TrimSpace(line.substr(0, bar)));
     if (bar == std::string_view::npos) break;
     line.remove_prefix(bar + 1);
   }
@@ -73,7 +67,7 @@ Env ParseEnv(const std::string& text) {
   std::string_view rest = clean;
   while (!rest.empty()) {
     const size_t nl = rest.find('\n');
-    const std::string line = trim(rest.substr(0, nl));
+    const std::string_view line = base::TrimSpace(rest.substr(0, nl));
     rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
     if (!line.starts_with("|")) continue;
     const auto row = cells(line);

@@ -198,6 +198,9 @@ PermFlagsResult permFlags(const Perms& oldPerms, const Perms& newPerms) {
     flagSet resp;
     resp.Args.push_back("--allow-pub-response=" + std::to_string(newPerms.RespMax));
     resp.str("--response-ttl", newPerms.RespTTL);
+    // nsc keeps the stored time to live unless given one, so a cleared one
+    // is sent as zero, which nsc stores as none.
+    if (newPerms.RespTTL.empty() && !oldPerms.RespTTL.empty()) resp.str("--response-ttl", "0s");
     out.Response = std::move(resp.Args);
   }
   return out;
@@ -221,7 +224,8 @@ PermLimitFlagsResult permLimitFlags(const PermLimits& oldPL, const PermLimits& n
   if (oldPL.Payload != newPL.Payload) f.num("--payload", newPL.Payload);
   if (oldPL.Data != newPL.Data) f.num("--data", newPL.Data);
   if (oldPL.Subs != newPL.Subs) f.num("--subs", newPL.Subs);
-  ListDiff src = diffList(oldPL.Src, newPL.Src);
+  // nsc keeps source networks in lower case, like tags.
+  ListDiff src = diffTags(oldPL.Src, newPL.Src);
   f.list("--source-network", src.Added);
   f.list("--rm-source-network", src.Removed);
   auto texts = [](const std::vector<jwt::TimeRange>& ranges) {

@@ -50,8 +50,9 @@ struct ListDiff {
 /// compare exactly.
 ListDiff diffList(const StringList& oldList, const StringList& newList);
 
-/// diffList for tags, which nsc stores in lower case: items compare without
-/// regard to ASCII case, so a tag that only changed case is no change.
+/// diffList for values nsc stores in lower case (tags, source networks,
+/// operator service URLs): items compare without regard to ASCII case, so a value that only
+/// changed case is no change.
 ListDiff diffTags(const StringList& oldList, const StringList& newList);
 
 /// The values joined by "," without spaces.
@@ -128,6 +129,12 @@ struct JSLimitFlagsResult {
   ArgList Args;
   bool maxBytesSkipped = false;  // a max-bytes-required change was left out
 };
+/// The note a plan carries when jsLimitFlags left a max-bytes-required change out.
+inline constexpr char kMaxBytesSkippedNote[] =
+    "nsc ignores --js-max-bytes-required unless the limits of the tier are being created "
+    "(cmd/editaccount restores the stored value because it tests the flag name "
+    "\"js-max-ack-required\", which does not exist), so that change was left out: it can only be "
+    "set when the tier is added";
 /// The JetStream limit flags from old to new. When creating, every limit is
 /// sent (nsc would write -1 for an unsent one) and max-bytes-required goes
 /// with them when it changed; otherwise only changed limits are sent and a

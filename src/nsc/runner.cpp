@@ -2,15 +2,10 @@
 
 #include <string_view>
 
+#include "base/strings.h"
+
 namespace corvane::nsc {
 namespace {
-
-std::string_view trimSpace(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const size_t first = s.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
-}
 
 bool shellSafe(unsigned char c) {
   constexpr std::string_view kSafe = "-_./:@=+,%";
@@ -94,8 +89,8 @@ std::string StripANSI(const std::string& text) {
 }
 
 std::string Result::Output() const {
-  const std::string out(trimSpace(StripANSI(Stdout)));
-  const std::string err(trimSpace(StripANSI(Stderr)));
+  const std::string out(base::TrimSpace(StripANSI(Stdout)));
+  const std::string err(base::TrimSpace(StripANSI(Stderr)));
   if (!out.empty() && !err.empty()) return out + "\n" + err;
   return out.empty() ? err : out;
 }
@@ -105,7 +100,7 @@ std::string Result::Message() const {
   std::string_view rest = output;
   while (!rest.empty()) {
     const size_t nl = rest.find('\n');
-    const std::string_view line = trimSpace(rest.substr(0, nl));
+    const std::string_view line = base::TrimSpace(rest.substr(0, nl));
     if (startsWithError(line)) return std::string(line);
     if (nl == std::string_view::npos) break;
     rest.remove_prefix(nl + 1);

@@ -6,21 +6,13 @@
 #include <future>
 #include <system_error>
 
+#include "nsc/claims.h"
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
 #include "nsc/key_list.h"
 
 namespace corvane::nsc {
 namespace {
-
-std::string joinNames(const std::vector<std::string>& names) {
-  std::string out;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += names[i];
-  }
-  return out;
-}
 
 void readKeys(Store& store, const Result& listed) {
   if (!listed.OK()) {
@@ -94,7 +86,7 @@ Loaded Load(const Runner& runner) {
     if (!store.Operators.empty()) {
       out.err =
           Error("no current operator (" + std::to_string(store.Operators.size()) +
-                " in the store: " + joinNames(store.Operators) + "); use `nsc select operator`");
+                " in the store: " + JoinList(store.Operators) + "); use `nsc select operator`");
     }
     return out;
   }

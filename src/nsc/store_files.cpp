@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/strings.h"
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
 #include "nsc/paths.h"
@@ -13,15 +14,6 @@ namespace {
 
 constexpr std::string_view kJWT = ".jwt";
 
-std::string trimSpace(const std::string& s) {
-  constexpr const char* kSpace = " \t\n\r\v\f";
-  size_t begin = s.find_first_not_of(kSpace);
-  if (begin == std::string::npos) return {};
-  size_t end = s.find_last_not_of(kSpace);
-  if (begin == 0 && end + 1 == s.size()) return s;
-  return s.substr(begin, end - begin + 1);
-}
-
 bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
@@ -29,6 +21,17 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 template <typename T>
 void sortByName(std::vector<T>& items) {
   std::sort(items.begin(), items.end(), [](const T& a, const T& b) { return a.Name < b.Name; });
+}
+
+// An entity's token is its file's content, trimmed; its claims, verified mark
+// and error are what the decode kept.
+template <typename Entity, typename DecodeFn>
+void takeToken(Entity& entity, const std::string& content, DecodeFn decode) {
+  entity.Token = std::string(base::TrimSpace(content));
+  auto decoded = decode(entity.Token);
+  entity.Claims = std::move(decoded.claims);
+  entity.Verified = decoded.verified;
+  entity.Err = std::move(decoded.err);
 }
 
 User loadUser(const std::string& usersDir, const std::string& fileName) {
@@ -40,11 +43,7 @@ User loadUser(const std::string& usersDir, const std::string& fileName) {
     user.Err = Error(content.error().message);
     return user;
   }
-  user.Token = trimSpace(*content);
-  auto decoded = DecodeUser(user.Token);
-  user.Claims = std::move(decoded.claims);
-  user.Verified = decoded.verified;
-  user.Err = std::move(decoded.err);
+  takeToken(user, *content, DecodeUser);
   return user;
 }
 
@@ -63,11 +62,7 @@ std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
     acct.Err = Error(content.error().message);
     return acct;
   }
-  acct.Token = trimSpace(*content);
-  auto decoded = DecodeAccount(acct.Token);
-  acct.Claims = std::move(decoded.claims);
-  acct.Verified = decoded.verified;
-  acct.Err = std::move(decoded.err);
+  takeToken(acct, *content, DecodeAccount);
 
   const std::string usersDir = dir + "/users";
   auto entries = ListDir(usersDir);
@@ -122,11 +117,7 @@ LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name
     out.err = Error(content.error().message).Wrap("operator " + name);
     return out;
   }
-  op->Token = trimSpace(*content);
-  auto decoded = DecodeOperator(op->Token);
-  op->Claims = std::move(decoded.claims);
-  op->Verified = decoded.verified;
-  op->Err = std::move(decoded.err);
+  takeToken(*op, *content, DecodeOperator);
 
   const std::string accountsDir = filepath::Join(op->Dir, "accounts");
   auto entries = ListDir(accountsDir);

@@ -5,10 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "nsc/runner.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace corvane {
 namespace {
@@ -47,18 +48,7 @@ const std::string kUsage =
 
 const std::string kHint = " (install nsc: https://github.com/nats-io/nsc)\n";
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 class EntryTest : public ::testing::Test {
  protected:
@@ -66,21 +56,14 @@ class EntryTest : public ::testing::Test {
     const char* binary = getenv("CORVANE_BINARY");
     ASSERT_NE(binary, nullptr) << "CORVANE_BINARY is not set";
     corvane_.Binary = binary;
-    std::string pattern = (fs::temp_directory_path() / "corvane-entry-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   nsc::Result Corvane(const nsc::ArgList& args) const { return nsc::Exec(corvane_).Run(args); }
 
   // An executable stand-in for nsc that appends its arguments to a log and fails.
   std::string FakeNsc(const fs::path& path) const {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << "#!/bin/sh\necho \"$@\" >> '" << Log().string()
-                        << "'\necho 'Error: fake' >&2\nexit 1\n";
-    fs::permissions(path, fs::perms::owner_all);
-    return path.string();
+    return scratch_.Script(
+        path, "echo \"$@\" >> '" + Log().string() + "'\necho 'Error: fake' >&2\nexit 1");
   }
   fs::path Log() const { return dir_ / "calls.log"; }
   std::string Calls() const {
@@ -89,7 +72,8 @@ class EntryTest : public ::testing::Test {
   }
 
   nsc::Dirs corvane_;
-  fs::path dir_;
+  testing::ScratchDir scratch_{"corvane-entry"};
+  const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_F(EntryTest, HelpPrintsTheUsageAndSucceeds) {

@@ -1,12 +1,12 @@
 #include "nsc/claims.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <limits>
 #include <optional>
 #include <string>
+
+#include "support/scoped_env.h"
 
 namespace corvane::nsc {
 namespace {
@@ -27,22 +27,7 @@ jwt::Common expiring(int64_t exp) {
   return c;
 }
 
-// Sets TZ for one test and restores the zone the process had.
-class ScopedTZ {
- public:
-  explicit ScopedTZ(const char* zone) {
-    if (const char* old = getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTZ() {
-    old_ ? setenv("TZ", old_->c_str(), 1) : unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using testing::ScopedTZ;
 
 TEST(ClaimsTimeTest, HumanDurationThresholds) {
   struct Case {

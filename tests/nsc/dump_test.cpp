@@ -1,7 +1,6 @@
 #include "nsc/dump.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <time.h>
 
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "jwt/decode.h"
 #include "support/fake_runner.h"
 #include "support/sample_store.h"
+#include "support/scoped_env.h"
 #include "support/temp_store.h"
 
 namespace corvane::nsc {
@@ -27,26 +27,7 @@ using testing::Printed;
 
 constexpr Duration kWindow = hours(720);
 
-// Sets TZ for the scope of a test and puts the old value back.
-class ScopedTZ {
- public:
-  explicit ScopedTZ(const char* tz) {
-    if (const char* old = getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTZ() {
-    if (old_) {
-      setenv("TZ", old_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using testing::ScopedTZ;
 
 std::vector<std::string> keysOf(const ojson& j) {
   std::vector<std::string> keys;
@@ -74,35 +55,15 @@ std::string row(int depth, const std::string& kind, const std::string& name, con
          std::string(24 - name.size(), ' ') + " " + key + "  " + rest + "\n";
 }
 
-class SampleDumpTest : public ::testing::Test {
+class SampleDumpTest : public testing::SampleStoreSuite {
  protected:
-  static void SetUpTestSuite() {
-    temp_ = new testing::TempStore();
-    sample_ = new testing::SampleStore(testing::MakeSampleStore(*temp_));
-    loaded_ = new Loaded(Load(temp_->Runner()));
-  }
-  static void TearDownTestSuite() {
-    delete loaded_;
-    delete sample_;
-    delete temp_;
-  }
-  const Store& store() const { return *loaded_->store; }
-  const testing::SampleStore& s() const { return *sample_; }
-
   // Ten days and a minute before the expiring user's expiry.
   Time now() const {
     const User* u = store().UserByKey(s().Expiring.Key);
     EXPECT_TRUE(u && u->Claims);
     return at(u->Claims->Claims.Expires) - hours(240) - seconds(60);
   }
-
-  static testing::TempStore* temp_;
-  static testing::SampleStore* sample_;
-  static Loaded* loaded_;
 };
-testing::TempStore* SampleDumpTest::temp_ = nullptr;
-testing::SampleStore* SampleDumpTest::sample_ = nullptr;
-Loaded* SampleDumpTest::loaded_ = nullptr;
 
 TEST_F(SampleDumpTest, WritesTheDocumentInItsKeyOrderWithEmptyKeysLeftOut) {
   ASSERT_TRUE(loaded_->store);
@@ -299,6 +260,32 @@ TEST(DumpTest, TreeFlagsComeInTheirOrder) {
                 std::string(17, ' ') +
                 " AKEY  never  [system account, UNVERIFIED, no key, a:1 b]\n" +
                 row(2, "user", "u", "", "never  [REVOKED, UNVERIFIED]"));
+}
+
+// Tags are one flag, every tag after the first preceded by one space, even
+// when a tag is empty.
+TEST(DumpTest, TreeJoinsTagsWithSingleSpaces) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> tags;
+    std::string flags;
+  } cases[] = {
+      {"none", {}, "  [no key]"},
+      {"one", {"a"}, "  [no key, a]"},
+      {"several", {"a:1", "b", "c"}, "  [no key, a:1 b c]"},
+      {"empty first tag", {"", "b"}, "  [no key,  b]"},
+      {"empty last tag", {"a", ""}, "  [no key, a ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dump d;
+    EntityDump& op = d.Entity.emplace();
+    op.Kind = "operator";
+    op.Name = "op";
+    op.Verified = true;
+    op.Tags = c.tags;
+    EXPECT_EQ(d.Tree(at(0)), row(0, "operator", "op", "", "never" + c.flags));
+  }
 }
 
 TEST(DumpTest, EntityWithoutClaimsKeepsOnlyItsOwnKeys) {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
+#include "support/fake_runner.h"
+#include "support/scoped_env.h"
 #include "support/temp_store.h"
 
 namespace corvane::nsc {
@@ -16,42 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 // A runner that answers every call with one canned result.
-class CannedRunner : public Runner {
- public:
-  explicit CannedRunner(Result r) : result_(std::move(r)) {}
-  Result Run(const ArgList& args) const override {
-    Result r = result_;
-    r.Args = args;
-    return r;
-  }
-
- private:
-  Result result_;
-};
-
-Result ran(std::string out, std::string err, const char* why = nullptr, int code = 1) {
-  Result r;
-  r.Stdout = std::move(out);
-  r.Stderr = std::move(err);
-  if (why) {
-    r.ExitCode = code;
-    r.Err = Error(why);
-  }
-  return r;
+testing::FakeRunner canned(Result r) {
+  return testing::FakeRunner([r](const ArgList&) { return r; });
 }
 
 std::string canonical(const std::string& p) {
@@ -183,18 +152,19 @@ TEST(EnvTest, ExpandHomeFallsBackToThePasswordDatabase) {
 }
 
 TEST(EnvTest, LoadEnvFailsWithNscsMessage) {
-  const CannedRunner runner(ran("", "Error: bad home\n", "exit status 1"));
+  const testing::FakeRunner runner = canned(testing::Ran("", "Error: bad home\n", "exit status 1"));
   const auto env = LoadEnv(runner);
   ASSERT_FALSE(env.has_value());
   EXPECT_EQ(env.error().Message(), "nsc env: Error: bad home");
 
-  const CannedRunner missing(ran("", "", "exec: \"nsc\": executable file not found in $PATH", -1));
+  const testing::FakeRunner missing =
+      canned(testing::Ran("", "", "exec: \"nsc\": executable file not found in $PATH", -1));
   EXPECT_EQ(LoadEnv(missing).error().Message(),
             "nsc env: exec: \"nsc\": executable file not found in $PATH");
 }
 
 TEST(EnvTest, LoadEnvNeedsAStoreDirectory) {
-  const CannedRunner runner(ran("| Current Operator | | op |\n", ""));
+  const testing::FakeRunner runner = canned(testing::Ran("| Current Operator | | op |\n", ""));
   const auto env = LoadEnv(runner);
   ASSERT_FALSE(env.has_value());
   EXPECT_EQ(env.error().Message(), "nsc env: could not find the store directory in the output");
@@ -202,7 +172,8 @@ TEST(EnvTest, LoadEnvNeedsAStoreDirectory) {
 
 TEST(EnvTest, LoadEnvReadsBothStreams) {
   // The last row of stdout and the first of stderr must not run together.
-  const CannedRunner runner(ran("| Current Operator | | op |", "| Current Store Dir | | /s |"));
+  const testing::FakeRunner runner =
+      canned(testing::Ran("| Current Operator | | op |", "| Current Store Dir | | /s |"));
   const auto env = LoadEnv(runner);
   ASSERT_TRUE(env.has_value()) << env.error().Message();
   EXPECT_EQ(env->StoreDir, "/s");

@@ -152,6 +152,12 @@ TEST(PermFlags, TranslatesChangesOfTheFourListsAndTheResponse) {
        {},
        {},
        {"--allow-pub-response=3", "--response-ttl", "2s"}},
+      {"cleared ttl is sent as zero",
+       perms({}, {}, {}, {}, 3, "1s"),
+       perms({}, {}, {}, {}, 3),
+       {},
+       {},
+       {"--allow-pub-response=3", "--response-ttl", "0s"}},
       {"response off", perms({}, {}, {}, {}, 3, "1s"), {}, {}, {}, {"--rm-response-perms"}},
       {"response unchanged",
        perms({}, {}, {}, {}, 3, "1s"),
@@ -236,6 +242,10 @@ TEST(PermLimitFlags, EdgeCasesOfTimesLocaleAndResponse) {
   response.RespTTL = "5s";
   PermLimits bearer;
   bearer.Bearer = true;
+  PermLimits ipv6;
+  ipv6.Src = {"fe80::/10"};
+  PermLimits ipv6Upper;
+  ipv6Upper.Src = {"FE80::/10"};
   const Case cases[] = {
       {"equal", bearer, bearer, false, {}},
       {"cleared locale gives nothing", withLocale, PermLimits{}, false, {}},
@@ -250,6 +260,7 @@ TEST(PermLimitFlags, EdgeCasesOfTimesLocaleAndResponse) {
        false,
        {"--allow-pub-response=1", "--response-ttl", "5s"}},
       {"bearer on", PermLimits{}, bearer, false, {"--bearer"}},
+      {"source network differing only in case", ipv6, ipv6Upper, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

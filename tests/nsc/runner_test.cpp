@@ -1,16 +1,18 @@
 #include "nsc/runner.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/fake_runner.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace corvane::nsc {
 namespace {
@@ -20,39 +22,19 @@ namespace fs = std::filesystem;
 // A temporary directory holding small shell scripts that stand in for nsc.
 class FakeNsc : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "corvane-runner-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Writes an executable script with this body and returns Dirs that run it.
   Dirs Script(const std::string& body, const std::string& name = "nsc") {
-    const fs::path path = dir_ / name;
-    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     Dirs dirs;
-    dirs.Binary = path.string();
+    dirs.Binary = scratch_.Script(name, body);
     return dirs;
   }
 
-  fs::path dir_;
+  testing::ScratchDir scratch_{"corvane-runner"};
+  const fs::path& dir_ = scratch_.Path();
 };
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::Ran;
+using testing::ScopedEnv;
 
 // Builders for table rows; designated initializers would leave fields unnamed.
 Dirs withBinary(std::string binary) {
@@ -70,17 +52,6 @@ Dirs withFlags(std::string all, std::string config, std::string data, std::strin
   d.Keystore = std::move(keystore);
   d.Key = std::move(key);
   return d;
-}
-
-Result ran(std::string out, std::string err, const char* why = nullptr, int code = 1) {
-  Result r;
-  r.Stdout = std::move(out);
-  r.Stderr = std::move(err);
-  if (why) {
-    r.ExitCode = code;
-    r.Err = Error(why);
-  }
-  return r;
 }
 
 TEST(DirsTest, ArgsKeepTheirOrderAndSkipEmptyFlags) {
@@ -183,10 +154,10 @@ TEST(ResultTest, OutputCleansAndJoinsBothStreams) {
     Result r;
     std::string want;
   } cases[] = {
-      {"stderr only, coloured", ran("", "\x1b[31mError: boom\x1b[0m\n"), "Error: boom"},
-      {"stdout only", ran("  listed\n\n", ""), "listed"},
-      {"both", ran("out\n", "\n err \n"), "out\nerr"},
-      {"blank streams", ran(" \n", "\x1b[0m\t"), ""},
+      {"stderr only, coloured", Ran("", "\x1b[31mError: boom\x1b[0m\n"), "Error: boom"},
+      {"stdout only", Ran("  listed\n\n", ""), "listed"},
+      {"both", Ran("out\n", "\n err \n"), "out\nerr"},
+      {"blank streams", Ran(" \n", "\x1b[0m\t"), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,15 +171,15 @@ TEST(ResultTest, MessagePicksTheLineThatStandsForTheRun) {
     Result r;
     std::string want;
   } cases[] = {
-      {"success with an error line", ran("done\n", "  error: half of it\nmore"),
+      {"success with an error line", Ran("done\n", "  error: half of it\nmore"),
        "error: half of it"},
-      {"success without one", ran("[ OK ] added user\n", ""), ""},
+      {"success without one", Ran("[ OK ] added user\n", ""), ""},
       {"failure names its Error line",
-       ran("header\n", "\x1b[31mError: account \"A\" not found\x1b[0m\n", "exit status 1"),
+       Ran("header\n", "\x1b[31mError: account \"A\" not found\x1b[0m\n", "exit status 1"),
        "Error: account \"A\" not found"},
-      {"failure takes the first line", ran("", "first\nsecond\n", "exit status 1"), "first"},
-      {"failure without output", ran("", " \n", "exit status 3"), "exit status 3"},
-      {"Errors in the middle of a word do not count", ran("no error: here\n", "", "x"),
+      {"failure takes the first line", Ran("", "first\nsecond\n", "exit status 1"), "first"},
+      {"failure without output", Ran("", " \n", "exit status 3"), "exit status 3"},
+      {"Errors in the middle of a word do not count", Ran("no error: here\n", "", "x"),
        "no error: here"},
   };
   for (const auto& c : cases) {

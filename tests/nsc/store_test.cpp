@@ -36,30 +36,7 @@ void writeFile(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-// One real store for the whole suite: building it runs nsc a dozen times.
-class SampleStoreTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    temp_ = new testing::TempStore();
-    sample_ = new testing::SampleStore(testing::MakeSampleStore(*temp_));
-    loaded_ = new Loaded(Load(temp_->Runner()));
-  }
-  static void TearDownTestSuite() {
-    delete loaded_;
-    delete sample_;
-    delete temp_;
-  }
-  const Store& store() const { return *loaded_->store; }
-  const testing::SampleStore& s() const { return *sample_; }
-  const testing::TempStore& temp() const { return *temp_; }
-
-  static testing::TempStore* temp_;
-  static testing::SampleStore* sample_;
-  static Loaded* loaded_;
-};
-testing::TempStore* SampleStoreTest::temp_ = nullptr;
-testing::SampleStore* SampleStoreTest::sample_ = nullptr;
-Loaded* SampleStoreTest::loaded_ = nullptr;
+class SampleStoreTest : public testing::SampleStoreSuite {};
 
 TEST_F(SampleStoreTest, LoadsTheCurrentOperatorWithSortedAccountsAndUsers) {
   ASSERT_TRUE(loaded_->store);

@@ -31,6 +31,17 @@ nsc::Result Failed(const std::string& err) {
   return r;
 }
 
+nsc::Result Ran(std::string out, std::string err, const char* why, int code) {
+  nsc::Result r;
+  r.Stdout = std::move(out);
+  r.Stderr = std::move(err);
+  if (why) {
+    r.ExitCode = code;
+    r.Err = Error(why);
+  }
+  return r;
+}
+
 std::string EnvTable(const std::string& storeDir, const std::string& op,
                      const std::string& account) {
   auto row = [](const std::string& key, const std::string& value) {

@@ -31,6 +31,9 @@ class FakeRunner : public nsc::Runner {
 nsc::Result Printed(const std::string& out);
 /// A failed run (exit status 1) that printed the given standard error.
 nsc::Result Failed(const std::string& err);
+/// A run that printed both streams; with a reason it failed with that error
+/// and exit code, otherwise it succeeded.
+nsc::Result Ran(std::string out, std::string err, const char* why = nullptr, int code = 1);
 
 /// The rows of an `nsc env` table that name the store directory and the
 /// current operator and account (empty ones are printed empty, as nsc does).

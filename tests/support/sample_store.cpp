@@ -42,6 +42,25 @@ std::string KeyFilePath(const TempStore& store, const std::string& publicKey) {
       .string();
 }
 
+TempStore* SampleStoreSuite::temp_ = nullptr;
+SampleStore* SampleStoreSuite::sample_ = nullptr;
+nsc::Loaded* SampleStoreSuite::loaded_ = nullptr;
+
+void SampleStoreSuite::SetUpTestSuite() {
+  temp_ = new TempStore();
+  sample_ = new SampleStore(MakeSampleStore(*temp_));
+  loaded_ = new nsc::Loaded(nsc::Load(temp_->Runner()));
+}
+
+void SampleStoreSuite::TearDownTestSuite() {
+  delete loaded_;
+  delete sample_;
+  delete temp_;
+  loaded_ = nullptr;
+  sample_ = nullptr;
+  temp_ = nullptr;
+}
+
 SampleStore MakeSampleStore(const TempStore& store) {
   SampleStore s;
   store.Nsc({"add", "operator", "--name", "acme", "--sys"});

@@ -15,8 +15,11 @@
 // Every user has a creds file (nsc writes one on add user). nsc's current
 // operator is "acme" and its current account is "beta" (the last one added).
 
+#include <gtest/gtest.h>
+
 #include <string>
 
+#include "nsc/store.h"
 #include "support/temp_store.h"
 
 namespace corvane::testing {
@@ -44,6 +47,22 @@ struct SampleStore {
 /// Builds the store above in the TempStore with the real nsc; a failing nsc
 /// command fails the current test. Takes a few hundred milliseconds.
 SampleStore MakeSampleStore(const TempStore& store);
+
+/// A suite over one sample store, made and loaded once for the whole suite:
+/// building it runs nsc a dozen times.
+class SampleStoreSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+
+  const nsc::Store& store() const { return *loaded_->store; }
+  const SampleStore& s() const { return *sample_; }
+  const TempStore& temp() const { return *temp_; }
+
+  static TempStore* temp_;
+  static SampleStore* sample_;
+  static nsc::Loaded* loaded_;
+};
 
 /// The path of a key's file in the TempStore's keystore (it may not exist).
 std::string KeyFilePath(const TempStore& store, const std::string& publicKey);

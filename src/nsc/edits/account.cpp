@@ -6,16 +6,6 @@
 
 namespace corvane::nsc {
 
-namespace {
-
-bool limitsSet(const jwt::JetStreamLimits& js) {
-  return js.MemoryStorage != 0 || js.DiskStorage != 0 || js.Streams != 0 || js.Consumer != 0 ||
-         js.MaxAckPending != 0 || js.MemoryMaxStreamBytes != 0 || js.DiskMaxStreamBytes != 0 ||
-         js.MaxBytesRequired;
-}
-
-}  // namespace
-
 AccountSpec AccountSpecFrom(const std::string& name, const jwt::AccountClaims* claims) {
   AccountSpec spec;
   spec.Name = name;
@@ -35,17 +25,16 @@ AccountSpec AccountSpecFrom(const std::string& name, const jwt::AccountClaims* c
   spec.WildcardExports = limits.WildcardExports;
   spec.DisallowBearer = limits.DisallowBearer;
   const jwt::JetStreamLimits& js = limits.JetStream;
-  if (limitsSet(js)) {
-    spec.JS.Enabled = js.MemoryStorage != 0 || js.DiskStorage != 0;
-    spec.JS.MemStorage = js.MemoryStorage;
-    spec.JS.DiskStorage = js.DiskStorage;
-    spec.JS.Streams = js.Streams;
-    spec.JS.Consumers = js.Consumer;
-    spec.JS.MaxAckPending = js.MaxAckPending;
-    spec.JS.MemMaxStream = js.MemoryMaxStreamBytes;
-    spec.JS.DiskMaxStream = js.DiskMaxStreamBytes;
-    spec.JS.MaxBytesRequired = js.MaxBytesRequired;
-  }
+  const JSSpec stored{js.MemoryStorage != 0 || js.DiskStorage != 0,
+                      js.MemoryStorage,
+                      js.DiskStorage,
+                      js.Streams,
+                      js.Consumer,
+                      js.MaxAckPending,
+                      js.MemoryMaxStreamBytes,
+                      js.DiskMaxStreamBytes,
+                      js.MaxBytesRequired};
+  if (stored.Set()) spec.JS = stored;
   spec.Tiers = TierNumbers(claims);
   for (const auto& [key, scope] : claims->SigningKeys) spec.SigningKeys.push_back(key);
   if (claims->Trace) {
@@ -56,12 +45,6 @@ AccountSpec AccountSpecFrom(const std::string& name, const jwt::AccountClaims* c
 }
 
 namespace {
-
-const char* const kMaxBytesNote =
-    "nsc ignores --js-max-bytes-required unless the limits of the tier are being created "
-    "(cmd/editaccount restores the stored value because it tests the flag name "
-    "\"js-max-ack-required\", which does not exist), so that change was left out: it can only be "
-    "set when the tier is added";
 
 ArgList editBase(const AccountSpec& spec) {
   flagSet base({"edit", "account", "-n", spec.Name});
@@ -162,7 +145,7 @@ Plan EditAccount(const AccountSpec& oldSpec, const AccountSpec& newSpec) {
       // is ignored: new limits are therefore set before anything else.
       if (creating) std::rotate(plan.Cmds.begin(), plan.Cmds.end() - 1, plan.Cmds.end());
     }
-    if (js.maxBytesSkipped) plan.Notes.push_back(kMaxBytesNote);
+    if (js.maxBytesSkipped) plan.Notes.push_back(kMaxBytesSkippedNote);
   }
   return plan;
 }

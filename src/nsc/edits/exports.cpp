@@ -63,6 +63,12 @@ bool hasInfo(const ExportSpec& s) {
   return !s.Description.empty() || !s.InfoURL.empty();
 }
 
+ExportSpec withoutInfo(ExportSpec s) {
+  s.Description.clear();
+  s.InfoURL.clear();
+  return s;
+}
+
 bool isStreamed(const std::string& rt) {
   return !rt.empty() && rt != kSingleton;
 }
@@ -231,18 +237,19 @@ Plan EditExport(const ExportSpec& oldSpec, const ExportSpec& newSpec) {
   Plan plan;
   plan.Title = "Edit export " + n.Subject + " of account " + n.Account;
   if (onlyAddKeeps(n)) {
-    if (hasInfo(n)) {
-      n.Description.clear();
-      n.InfoURL.clear();
-      t.notes.push_back(kInfoLostNote);
-    }
-    if (differs(oldSpec, n)) {
+    // Re-created, the export keeps no description or info URL: worth it for
+    // any other change, or to clear them, but not to lose them for nothing.
+    ExportSpec kept = withoutInfo(n);
+    if (differs(withoutInfo(oldSpec), kept) || (hasInfo(oldSpec) && !hasInfo(n))) {
+      if (hasInfo(n)) t.notes.push_back(kInfoLostNote);
       Plan del = DeleteExport(oldSpec.Account, oldSpec.Subject);
       for (Command& c : del.Cmds) plan.Cmds.push_back(std::move(c));
-      Plan add = AddExport(n);
+      Plan add = AddExport(kept);
       for (Command& c : add.Cmds) plan.Cmds.push_back(std::move(c));
       t.notes.push_back(kRecreateNote);
       addRevocations(plan, oldSpec);
+    } else if (n.Description != oldSpec.Description || n.InfoURL != oldSpec.InfoURL) {
+      t.notes.push_back(kInfoLostNote);
     }
   } else if (differs(oldSpec, n)) {
     editInPlace(plan, oldSpec, n);

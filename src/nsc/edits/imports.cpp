@@ -4,12 +4,12 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
 
 #include "nsc/edits/token_file.h"
+#include "nsc/env.h"
 #include "nsc/flags.h"
 
 namespace corvane::nsc {
@@ -67,12 +67,6 @@ ArgList addArgs(const ImportSpec& s, const std::string& token, std::vector<std::
     notes.push_back("message tracing applies to stream imports only: it was left out");
   }
   return std::move(f.Args);
-}
-
-std::string expandHome(const std::string& path) {
-  if (path.rfind("~/", 0) != 0) return path;
-  const char* home = std::getenv("HOME");
-  return home == nullptr ? path : std::string(home) + path.substr(1);
 }
 
 // Checks that a token file is there before the import it replaces is deleted.

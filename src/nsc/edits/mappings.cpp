@@ -50,6 +50,17 @@ void addDeletion(Plan& plan, const std::string& account, const std::string& from
       "in their order");
 }
 
+// Whether nsc takes the targets of one subject: neither the targets of one
+// cluster nor those without a cluster weigh more than 100 in all (0 is 100).
+bool weightsFit(const std::vector<jwt::WeightedMapping>& targets) {
+  std::map<std::string, unsigned> total;
+  for (const jwt::WeightedMapping& w : targets) {
+    total[w.Cluster] += w.Weight == 0 ? 100u : w.Weight;
+    if (total[w.Cluster] > 100) return false;
+  }
+  return true;
+}
+
 std::vector<jwt::WeightedMapping> targetsOf(const StoredMappings& stored, const std::string& from) {
   auto it = stored.find(from);
   return it == stored.end() ? std::vector<jwt::WeightedMapping>{} : it->second;
@@ -73,25 +84,41 @@ Plan EditMapping(const std::string& account, const MappingEntry& oldEntry,
   }
   Plan plan;
   plan.Title = "Map " + newEntry.From + " → " + newEntry.To + " in account " + account;
-  // Adding first loses nothing when nsc refuses the new entry (its weights):
-  // with the old entry still there the list is as valid as the stored one.
-  plan.Add("add the mapping entry",
-           addArgs(account, newEntry.From, newEntry.To, newEntry.Weight, newEntry.Cluster));
-  std::vector<jwt::WeightedMapping> targets = targetsOf(stored, oldEntry.From);
+  const ArgList addNew =
+      addArgs(account, newEntry.From, newEntry.To, newEntry.Weight, newEntry.Cluster);
+  const std::vector<jwt::WeightedMapping> targets = targetsOf(stored, oldEntry.From);
+  std::vector<jwt::WeightedMapping> both = targets;
   if (oldEntry.From == newEntry.From) {
     // What the add leaves: the entry of that destination and cluster
     // updated, or a new one at the end.
     auto same = [&](const jwt::WeightedMapping& w) {
       return w.Subject == newEntry.To && w.Cluster == newEntry.Cluster;
     };
-    auto it = std::find_if(targets.begin(), targets.end(), same);
-    if (it == targets.end()) {
-      targets.push_back({newEntry.To, newEntry.Weight, newEntry.Cluster});
+    auto it = std::find_if(both.begin(), both.end(), same);
+    if (it == both.end()) {
+      both.push_back({newEntry.To, newEntry.Weight, newEntry.Cluster});
     } else {
       it->Weight = newEntry.Weight;
     }
+    // Adding first loses nothing when nsc refuses the new entry, but nsc
+    // refuses it whenever the old and the new entry together weigh too much:
+    // then, when the new one fits alone, the old one goes first.
+    std::vector<jwt::WeightedMapping> alone = both;
+    std::erase_if(alone, [&](const jwt::WeightedMapping& w) {
+      return w.Subject == oldEntry.To && w.Cluster == oldEntry.Cluster;
+    });
+    if (!weightsFit(both) && weightsFit(alone)) {
+      addDeletion(plan, account, oldEntry.From, oldEntry.To, oldEntry.Cluster, targets);
+      plan.Add("add the mapping entry", addNew);
+      plan.Notes.insert(plan.Notes.begin(),
+                        "nsc finds a mapping entry by destination and cluster, and with both "
+                        "entries the weights would exceed 100%: the entry as it was is deleted "
+                        "and the changed entry added");
+      return plan;
+    }
   }
-  addDeletion(plan, account, oldEntry.From, oldEntry.To, oldEntry.Cluster, targets);
+  plan.Add("add the mapping entry", addNew);
+  addDeletion(plan, account, oldEntry.From, oldEntry.To, oldEntry.Cluster, both);
   plan.Notes.insert(plan.Notes.begin(),
                     "nsc finds a mapping entry by destination and cluster: the changed entry is "
                     "added and the entry as it was deleted");

@@ -25,7 +25,8 @@ Plan AddMapping(const std::string& account, const std::string& from, const std::
 
 /// Turns one target as listed into the target as edited. A new weight alone
 /// is one add; with a new destination or cluster the changed target is added
-/// and then the old one deleted, so a refused add loses nothing.
+/// and then the old one deleted, so a refused add loses nothing, unless both
+/// together would weigh more than nsc allows: then the old one goes first.
 Plan EditMapping(const std::string& account, const MappingEntry& oldEntry,
                  const MappingEntry& newEntry, const StoredMappings& stored);
 

@@ -25,7 +25,9 @@ Plan EditOperator(const OperatorSpec& oldSpec, const OperatorSpec& newSpec) {
   } else if (newSpec.AccountServerURL != oldSpec.AccountServerURL) {
     flags.str("--account-jwt-server-url", newSpec.AccountServerURL);
   }
-  ListDiff urls = diffList(oldSpec.ServiceURLs, newSpec.ServiceURLs);
+  // nsc lower-cases service URLs as it adds and removes them, like tags: a
+  // URL retyped in other capitals would be added and then removed again.
+  ListDiff urls = diffTags(oldSpec.ServiceURLs, newSpec.ServiceURLs);
   flags.list("--service-url", urls.Added);
   flags.list("--rm-service-url", urls.Removed);
   if (newSpec.SystemAccount != oldSpec.SystemAccount) {

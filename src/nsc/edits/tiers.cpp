@@ -71,19 +71,11 @@ Plan EditTier(const TierSpec& oldTier, const TierSpec& newTier) {
   JSSpec after = newTier.JS;
   before.Enabled = after.Enabled;  // not a limit
   if (before == after) return plan;
-  const bool creating = !oldTier.JS.Set();
-  if (creating && !newTier.JS.Set()) return plan;
-  JSLimitFlagsResult limits = jsLimitFlags(oldTier.JS, newTier.JS, creating);
+  JSLimitFlagsResult limits = jsLimitFlags(oldTier.JS, newTier.JS, !oldTier.JS.Set());
   if (!limits.Args.empty()) {
     plan.Add("set the limits of the tier", tierArgs(newTier.Account, newTier.Tier, limits.Args));
   }
-  if (limits.maxBytesSkipped) {
-    plan.Notes.push_back(
-        "nsc ignores --js-max-bytes-required unless the limits of the tier are being created "
-        "(cmd/editaccount restores the stored value because it tests the flag name "
-        "\"js-max-ack-required\", which does not exist), so that change was left out: it can only "
-        "be set when the tier is added");
-  }
+  if (limits.maxBytesSkipped) plan.Notes.push_back(kMaxBytesSkippedNote);
   return plan;
 }
 

@@ -63,6 +63,10 @@ TEST(AccountSpecFrom, ReadsJetStreamOnlyWhenSomeLimitIsSet) {
   AccountSpec off = AccountSpecFrom("N", &limitsOnly);
   EXPECT_FALSE(off.JS.Enabled);
   EXPECT_EQ(off.JS.Streams, 3);
+
+  jwt::AccountClaims requiredOnly;
+  requiredOnly.Limits.JetStream.MaxBytesRequired = true;
+  EXPECT_TRUE(AccountSpecFrom("N", &requiredOnly).JS.MaxBytesRequired);
 }
 
 TEST(AccountSpecFrom, CopiesTextsKeysAndTrace) {

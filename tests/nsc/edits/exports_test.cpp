@@ -341,6 +341,49 @@ TEST(EditExportTest, HandlesTokenPositionChanges) {
   EXPECT_THAT(described.Notes[0], HasSubstr("description and info URL"));
 }
 
+// An export can hold a token position and a description only when nsc did not
+// write both (an imported account JWT): nsc sets them in different commands,
+// and each drops what only the other sets.
+TEST(EditExportTest, KeepsTheDescriptionOfAnExportWithATokenPosition) {
+  struct Case {
+    std::string name;
+    ExportSpec after;
+    std::vector<ArgList> args;
+    size_t notes;
+  };
+  ExportSpec before = stream();
+  before.AccountTokenPosition = 2;
+  before.Description = "d";
+  ExportSpec otherDescription = before;
+  otherDescription.Description = "e";
+  ExportSpec cleared = before;
+  cleared.Description = "";
+  ExportSpec renamed = before;
+  renamed.Name = "renamed";
+  const ArgList del = {"delete", "export", "-a", "A", "-s", "st.*"};
+  const Case cases[] = {
+      {"unchanged", before, {}, 0},
+      {"another description cannot be set", otherDescription, {}, 1},
+      {"cleared description",
+       cleared,
+       {del,
+        {"add", "export", "-a", "A", "-s", "st.*", "-n", "st", "--account-token-position", "2"}},
+       1},
+      {"renamed, losing the description",
+       renamed,
+       {del,
+        {"add", "export", "-a", "A", "-s", "st.*", "-n", "renamed", "--account-token-position",
+         "2"}},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plan plan = EditExport(before, c.after);
+    EXPECT_EQ(argsOf(plan), c.args);
+    EXPECT_EQ(plan.Notes.size(), c.notes);
+  }
+}
+
 TEST(EditExportTest, ReplacesAnExportWhoseSubjectOrTypeChanged) {
   ExportSpec before = stream();
   ExportSpec after = stream();

@@ -85,6 +85,16 @@ TEST_F(ImportPlanStoreTest, AddsEditsAndDeletesAPublicImport) {
   EXPECT_THAT(Imports(), ::testing::IsEmpty());
 }
 
+TEST_F(ImportPlanStoreTest, LeavesOutSharingOnAStreamImport) {
+  ImportSpec shared = Public();
+  shared.Share = true;  // nsc refuses it on a stream
+  Plan plan = AddImport(shared);
+  EXPECT_EQ(plan.Notes.size(), 1u);
+  Run(plan);
+  ASSERT_EQ(Imports().size(), 1u);
+  EXPECT_EQ(Imports()[0], Public());
+}
+
 TEST_F(ImportPlanStoreTest, EditsAPrivateImportWithItsStoredToken) {
   ImportSpec added;
   added.Account = "beta";

@@ -63,6 +63,15 @@ TEST_F(MappingPlanStoreTest, MovesATargetToAnotherCluster) {
                   MappingEntry{"f", "t3", 20, "west"}, MappingEntry{"f", "t4", 10, "west"}));
 }
 
+TEST_F(MappingPlanStoreTest, MovesATargetToAnotherDestination) {
+  // The four targets fill the share, so the old one must go first.
+  Run(EditMapping("alpha", {"f", "t2", 30, ""}, {"f", "t5", 30, ""}, Stored()));
+  Run(EditMapping("alpha", {"f", "t4", 10, ""}, {"f", "t6", 10, ""}, Stored()));
+  EXPECT_THAT(Listed(),
+              ElementsAre(MappingEntry{"f", "t1", 40, ""}, MappingEntry{"f", "t3", 20, ""},
+                          MappingEntry{"f", "t5", 30, ""}, MappingEntry{"f", "t6", 10, ""}));
+}
+
 TEST_F(MappingPlanStoreTest, ChangesAWeightAndDeletesASubject) {
   Run(DeleteMapping("alpha", "f", "t4", "", Stored()));
   Run(EditMapping("alpha", {"f", "t3", 20, ""}, {"f", "t3", 30, ""}, Stored()));

@@ -23,6 +23,9 @@ ArgList add(const std::string& to, std::initializer_list<std::string> more = {})
 
 const StoredMappings kFour = {
     {"f", {{"t1", 40, ""}, {"t2", 30, ""}, {"t3", 20, "east"}, {"t4", 0, ""}}}};
+// Targets whose weights fill the share, as nsc accepts them.
+const StoredMappings kFull = {
+    {"f", {{"t1", 40, ""}, {"t2", 30, ""}, {"t3", 20, ""}, {"t4", 10, ""}}}};
 
 TEST(AddMappingTest, SendsTheWeightOnlyWhenItIsAShare) {
   struct Case {
@@ -103,14 +106,62 @@ TEST(EditMappingTest, AddsTheMovedEntryBeforeDeletingTheOldOne) {
 
   // The old entry is the fourth, so the subject is rebuilt, the moved entry
   // (added at the end) included.
-  Plan later = EditMapping("A", {"f", "t4", 100, ""}, {"f", "t4", 100, "west"}, kFour);
+  Plan later = EditMapping("A", {"f", "t4", 10, ""}, {"f", "t4", 10, "west"}, kFull);
   EXPECT_THAT(argsOf(later),
-              ElementsAre(add("t4", {"--cluster", "west"}),
+              ElementsAre(add("t4", {"--weight", "10", "--cluster", "west"}),
                           ArgList{"delete", "mapping", "-a", "A", "--from", "f"},
                           add("t1", {"--weight", "40"}), add("t2", {"--weight", "30"}),
-                          add("t3", {"--weight", "20", "--cluster", "east"}),
-                          add("t4", {"--cluster", "west"})));
+                          add("t3", {"--weight", "20"}),
+                          add("t4", {"--weight", "10", "--cluster", "west"})));
   EXPECT_EQ(later.Notes.size(), 2u);
+}
+
+TEST(EditMappingTest, DeletesFirstWhenBothEntriesWouldExceedTheWeights) {
+  const StoredMappings one = {{"f", {{"t1", 0, ""}}}};
+  const ArgList deleteT1 = {"delete", "mapping", "-a", "A", "--from", "f", "--to", "t1"};
+  struct Case {
+    std::string name;
+    StoredMappings stored;
+    MappingEntry before, after;
+    std::vector<ArgList> args;
+  };
+  const Case cases[] = {
+      {"the only target, full share, to another destination",
+       one,
+       {"f", "t1", 100, ""},
+       {"f", "t5", 100, ""},
+       {deleteT1, add("t5")}},
+      {"one of targets whose weights fill the share",
+       kFull,
+       {"f", "t2", 30, ""},
+       {"f", "t5", 30, ""},
+       {ArgList{"delete", "mapping", "-a", "A", "--from", "f", "--to", "t2"},
+        add("t5", {"--weight", "30"})}},
+      {"the fourth target: the subject is rebuilt before the add",
+       kFull,
+       {"f", "t4", 10, ""},
+       {"f", "t5", 10, ""},
+       {ArgList{"delete", "mapping", "-a", "A", "--from", "f"}, add("t1", {"--weight", "40"}),
+        add("t2", {"--weight", "30"}), add("t3", {"--weight", "20"}),
+        add("t5", {"--weight", "10"})}},
+      {"too much even without the old entry: added first, to be refused",
+       one,
+       {"f", "t1", 100, ""},
+       {"f", "t5", 101, ""},
+       {add("t5", {"--weight", "101"}), deleteT1}},
+      {"another cluster has room: added first",
+       one,
+       {"f", "t1", 100, ""},
+       {"f", "t5", 100, "west"},
+       {add("t5", {"--cluster", "west"}), deleteT1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plan plan = EditMapping("A", c.before, c.after, c.stored);
+    EXPECT_EQ(argsOf(plan), c.args);
+    EXPECT_EQ(plan.Title, "Map f → " + c.after.To + " in account A");
+    for (const Command& cmd : plan.Cmds) EXPECT_EQ(cmd.Danger, cmd.Args[0] == "delete");
+  }
 }
 
 }  // namespace

@@ -67,6 +67,23 @@ TEST_F(OperatorPlans, EditSetsAndClearsTheOperatorsSettings) {
   EXPECT_EQ(after.Tags, StringList{"green"});
 }
 
+// nsc stores service URLs in lower case and removes them by their lower-case
+// form, so a URL retyped with other capitals must not be removed and re-added.
+TEST_F(OperatorPlans, ServiceURLRetypedInOtherCaseStays) {
+  store_.Nsc({"add", "operator", "-n", "OP"});
+  OperatorSpec loaded = Spec(*Reload());
+  OperatorSpec wanted = loaded;
+  wanted.ServiceURLs = {"nats://Host:4222"};
+  Run(EditOperator(loaded, wanted));
+  OperatorSpec got = Spec(*Reload());
+  ASSERT_EQ(got.ServiceURLs, StringList{"nats://host:4222"});
+
+  OperatorSpec retyped = got;
+  retyped.ServiceURLs = {"nats://HOST:4222", "nats://other:4222"};
+  Run(EditOperator(got, retyped));
+  EXPECT_EQ(Spec(*Reload()).ServiceURLs, (StringList{"nats://host:4222", "nats://other:4222"}));
+}
+
 TEST_F(OperatorPlans, RequireSigningKeysOnAndOff) {
   store_.Nsc({"add", "operator", "-n", "OP", "--generate-signing-key"});
   OperatorSpec loaded = Spec(*Reload());

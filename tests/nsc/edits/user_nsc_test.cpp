@@ -106,6 +106,34 @@ TEST_F(UserPlans, LocaleAloneLands) {
   ExpectSame(Spec("u"), wanted);
 }
 
+TEST_F(UserPlans, ClearedResponseTTLLands) {
+  UserSpec loaded = Spec("u");
+  UserSpec timed = loaded;
+  timed.RespMax = 5;
+  timed.RespTTL = "1m0s";
+  Run(EditUser(loaded, timed));
+  UserSpec untimed = Spec("u");
+  ASSERT_EQ(untimed.RespTTL, "1m0s");
+  untimed.RespTTL.clear();
+  Run(EditUser(Spec("u"), untimed));
+  ExpectSame(Spec("u"), untimed);
+}
+
+// nsc stores source networks in lower case and removes them by that form, so
+// a network retyped in other capitals must not be removed and re-added.
+TEST_F(UserPlans, SourceNetworkRetypedInOtherCaseStays) {
+  UserSpec loaded = Spec("u");
+  UserSpec wanted = loaded;
+  wanted.Src = {"FE80::/10"};
+  Run(EditUser(loaded, wanted));
+  UserSpec got = Spec("u");
+  ASSERT_EQ(got.Src, StringList{"fe80::/10"});
+  UserSpec retyped = got;
+  retyped.Src = {"FE80::/10", "10.0.0.0/8"};
+  Run(EditUser(got, retyped));
+  EXPECT_EQ(Spec("u").Src, (StringList{"10.0.0.0/8", "fe80::/10"}));
+}
+
 TEST_F(UserPlans, AddCreatesTheUserAsRecorded) {
   UserSpec wanted = Everything(UserSpecFrom("A", "full", nullptr));
   Run(AddUser(wanted, ""));

@@ -1,13 +1,15 @@
-#include "nsc/quote.h"
+#pragma once
+// Go's %q quoting, so that error texts read exactly as Go tools (nsc, the
+// NATS libraries) word them: a double-quoted text with Go's escapes.
 
-#include <cstdint>
 #include <cstdio>
+#include <string>
 
-namespace corvane::nsc {
-namespace {
+namespace corvane::base {
+namespace quote_detail {
 
 // The length of the valid UTF-8 sequence at s[i] and its code point; 0 when invalid.
-size_t decodeRune(const std::string& s, size_t i, char32_t& rune) {
+inline size_t decodeRune(const std::string& s, size_t i, char32_t& rune) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char b0 = byte(i);
   size_t len = 0;
@@ -35,21 +37,23 @@ size_t decodeRune(const std::string& s, size_t i, char32_t& rune) {
 
 // Go's unicode.IsPrint, close enough for error texts: controls, the soft hyphen
 // and the line separators are escaped, other characters are printed.
-bool printable(char32_t r) {
+inline bool printable(char32_t r) {
   if (r < 0x20 || r == 0x7f) return false;
   if (r >= 0x80 && r < 0xa0) return false;
   return r != 0xad && r != 0x2028 && r != 0x2029 && r != 0xfeff;
 }
 
-std::string hex(const char* format, unsigned value) {
+inline std::string hex(const char* format, unsigned value) {
   char buf[16];
   std::snprintf(buf, sizeof buf, format, value);
   return buf;
 }
 
-}  // namespace
+}  // namespace quote_detail
 
-std::string Quote(const std::string& text) {
+/// The text in double quotes with Go's escapes (\n, \", \\, \x.. for bad UTF-8 ...).
+inline std::string Quote(const std::string& text) {
+  using namespace quote_detail;
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     char32_t r = 0;
@@ -103,4 +107,4 @@ std::string Quote(const std::string& text) {
   return out + "\"";
 }
 
-}  // namespace corvane::nsc
+}  // namespace corvane::base
