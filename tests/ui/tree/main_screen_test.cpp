@@ -164,6 +164,17 @@ TEST_F(MainScreenTest, FilterMatchesNamesKeysAndTags) {
   }
 }
 
+TEST_F(MainScreenTest, LeftOnAFilteredUserGoesToItsAccount) {
+  Press({"/"});
+  for (const term::Msg& k : Typed("alice")) m_->Update(k);
+  Press({"enter", "down", "down"});
+  ASSERT_EQ(Selected(), "alice");
+  Press({"left"});
+  EXPECT_EQ(RowNames(), (Names{"acme", "alpha", "alice"}));  // the filter keeps it shown
+  EXPECT_EQ(Selected(), "alpha");
+  EXPECT_FALSE(m_->expanded.at("alpha"));
+}
+
 TEST_F(MainScreenTest, MovementKeysLeaveTheFilterLineAndMove) {
   Press({"/"});
   for (const term::Msg& k : Typed("a")) m_->Update(k);
