@@ -13,6 +13,7 @@
 #include "support/temp_store.h"
 #include "ui/driver.h"
 #include "ui/styles/fit.h"
+#include "ui/styles/palette.h"
 #include "ui/tree/summary.h"
 
 namespace corvane::ui {
@@ -240,6 +241,27 @@ TEST_F(MainScreenTest, ColumnsAreCutToTheWidth) {
   for (const std::string& line : Lines(*m_)) {
     EXPECT_LE(term::StringWidth(line), 60) << line;
   }
+}
+
+TEST_F(MainScreenTest, RowStylesTellEntitiesApart) {
+  Press({"*"});
+  const std::string view = m_->View();
+  std::vector<std::string> raw;
+  size_t start = 0;
+  for (size_t nl; (nl = view.find('\n', start)) != std::string::npos; start = nl + 1) {
+    raw.push_back(view.substr(start, nl - start));
+  }
+  const Palette& p = palette();
+  auto styledAs = [&](int row, const term::Style& style) {
+    const std::string& line = raw.at(6 + row);
+    return line == style.Render(term::StripEscapes(line));
+  };
+  EXPECT_TRUE(styledAs(0, p.selectedStyle));                    // acme, under the cursor
+  EXPECT_TRUE(styledAs(2, p.dimStyle));                         // sys
+  EXPECT_TRUE(styledAs(4, p.dimStyle));                         // alice
+  EXPECT_TRUE(styledAs(5, p.warnStyle));                        // expiring within 30 days
+  EXPECT_TRUE(styledAs(7, p.badStyle));                         // revoked
+  EXPECT_EQ(raw.at(6 + 1), term::StripEscapes(raw.at(6 + 1)));  // SYS: no style
 }
 
 TEST_F(MainScreenTest, SelectionAndMessageLines) {
