@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
+#include "nsc/parallel.h"
 #include "nsc/paths.h"
 #include "nsc/store.h"
 
@@ -67,13 +68,35 @@ std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
   const std::string usersDir = dir + "/users";
   auto entries = ListDir(usersDir);
   if (!entries) return acct;  // no users directory, or an unreadable one: no users
-  acct.Users.reserve(entries->size());
+  std::vector<const DirEntry*> files;
   for (const DirEntry& e : *entries) {
-    if (e.dir || !endsWith(e.name, kJWT)) continue;
-    acct.Users.push_back(loadUser(usersDir, e.name));
+    if (!e.dir && endsWith(e.name, kJWT)) files.push_back(&e);
   }
+  acct.Users.resize(files.size());
+  parallelFor(files.size(), [&](size_t i) { acct.Users[i] = loadUser(usersDir, files[i]->name); });
   sortByName(acct.Users);
   return acct;
+}
+
+// The accounts of an operator, each with its users, read and decoded in
+// parallel: checking signatures is most of a large store's load. The result
+// does not depend on the order the work is done in.
+std::vector<Account> loadAccounts(const Operator& op, const std::string& accountsDir,
+                                  const std::vector<DirEntry>& entries) {
+  std::vector<const DirEntry*> dirs;
+  for (const DirEntry& e : entries) {
+    if (e.dir) dirs.push_back(&e);
+  }
+  std::vector<std::optional<Account>> slots(dirs.size());
+  parallelFor(dirs.size(), [&](size_t i) {
+    slots[i] = loadAccount(op, accountsDir + "/" + dirs[i]->name, dirs[i]->name);
+  });
+  std::vector<Account> accounts;
+  accounts.reserve(slots.size());
+  for (auto& slot : slots) {
+    if (slot) accounts.push_back(std::move(*slot));
+  }
+  return accounts;
 }
 
 // Back-pointers are set only once the vectors are final, so sorting and
@@ -126,12 +149,7 @@ LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name
     out.op = std::move(op);
     return out;
   }
-  op->Accounts.reserve(entries->size());
-  for (const DirEntry& e : *entries) {
-    if (!e.dir) continue;
-    auto acct = loadAccount(*op, accountsDir + "/" + e.name, e.name);
-    if (acct) op->Accounts.push_back(std::move(*acct));
-  }
+  op->Accounts = loadAccounts(*op, accountsDir, *entries);
   sortByName(op->Accounts);
   link(*op);
   out.op = std::move(op);
