@@ -4,6 +4,7 @@
 #include "term/width.h"
 #include "ui/styles/fit.h"
 #include "ui/styles/palette.h"
+#include "ui/tree/layout.h"
 
 namespace corvane::ui {
 namespace {
@@ -30,7 +31,8 @@ void DetailWriter::section(const std::string& title) {
 }
 
 std::string DetailWriter::label(const std::string& text) const {
-  return " " + palette().labelStyle.Render(fit(text, kLabelWidth)) + " ";
+  // Fitted by cells, so that a name of wide characters keeps the values aligned.
+  return " " + palette().labelStyle.Render(fitWidth(text, kLabelWidth)) + " ";
 }
 
 void DetailWriter::row(const std::string& label, const std::string& value) {

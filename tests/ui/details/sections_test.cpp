@@ -56,6 +56,14 @@ TEST(DetailWriter, FitsValuesToTheRoom) {
   }
 }
 
+TEST(DetailWriter, LabelsOfWideCharactersTakeTheirCells) {
+  DetailWriter w(80);
+  w.row("订单", "a");                      // 4 cells
+  w.row("订单订单订单订单订单订单", "b");  // 24 cells, cut
+  EXPECT_EQ(Plain(w.String()),
+            " 订单" + std::string(18, ' ') + " a\n" + " 订单订单订单订单订单…  b\n");
+}
+
 TEST(DetailWriter, SectionsRowsAndWarnings) {
   DetailWriter w(80);
   w.section("First");
