@@ -1,13 +1,27 @@
 #include "ui/details/detail_writer.h"
 
+#include "term/utf8.h"
 #include "term/width.h"
 #include "ui/styles/fit.h"
 #include "ui/styles/palette.h"
+#include "ui/tree/layout.h"
 
 namespace corvane::ui {
 namespace {
 
 constexpr int kLabelWidth = 22;
+
+// "…" and the longest end of text that fits in n - 1 cells: a path keeps its
+// file name, wide characters counting two cells.
+std::string keepEnd(std::string_view text, int n) {
+  const std::u32string runes = term::ToRunes(text);
+  size_t start = runes.size();
+  int used = 0;
+  while (start > 0 && used + term::RuneWidth(runes[start - 1]) <= n - 1) {
+    used += term::RuneWidth(runes[--start]);
+  }
+  return "…" + term::FromRunes(std::u32string_view(runes).substr(start));
+}
 
 }  // namespace
 
@@ -17,7 +31,8 @@ void DetailWriter::section(const std::string& title) {
 }
 
 std::string DetailWriter::label(const std::string& text) const {
-  return " " + palette().labelStyle.Render(fit(text, kLabelWidth)) + " ";
+  // Fitted by cells, so that a name of wide characters keeps the values aligned.
+  return " " + palette().labelStyle.Render(fitWidth(text, kLabelWidth)) + " ";
 }
 
 void DetailWriter::row(const std::string& label, const std::string& value) {
@@ -44,8 +59,9 @@ std::string DetailWriter::value(const std::string& text) const {
   const int room = width_ - 25;
   if (room < 8 || term::StringWidth(text) <= room) return text;
   if (text.find('\x1b') != std::string::npos) return clamp(room, text);
-  if (text.front() == '/' || text.front() == '~') return fitLeft(text, room);
-  return fit(text, room);
+  // Cut by cells: the value ends the line and must end inside the terminal.
+  if (text.front() == '/' || text.front() == '~') return keepEnd(text, room);
+  return fitCells(text, room);
 }
 
 std::string errText(const Error* err) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "term/width.h"
+#include "ui/styles/fit.h"
 
 namespace corvane::ui {
 
@@ -16,6 +17,14 @@ std::string packLine(int width, const std::vector<std::string>& parts) {
     used += w;
   }
   return line;
+}
+
+std::string fitWidth(std::string_view text, int n) {
+  if (n <= 0) return "";
+  std::string out = fitCells(text, n);
+  const int w = term::StringWidth(out);
+  if (w < n) out.append(static_cast<size_t>(n - w), ' ');
+  return out;
 }
 
 Columns columnsFor(int width) {

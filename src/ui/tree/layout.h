@@ -3,6 +3,7 @@
 // and how wide the tree table's columns are for a terminal width.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane::ui {
@@ -10,6 +11,11 @@ namespace corvane::ui {
 /// The parts joined in order while they fit in width cells (styling ignored);
 /// the first part that does not fit ends the line.
 std::string packLine(int width, const std::vector<std::string>& parts);
+
+/// text as exactly n cells: padded with blanks, or cut to end in "…" (as fit
+/// does, but a wide character counts two cells, so the columns stay aligned);
+/// empty for n <= 0.
+std::string fitWidth(std::string_view text, int n);
 
 /// Column widths of the tree table, in characters; details may be 0 or less
 /// (the cell is then empty).

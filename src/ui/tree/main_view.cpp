@@ -141,10 +141,11 @@ std::string Model::mainView() {
     }
     const jwt::Common* c = n.claims();
     const std::string key = width < 120 ? nsc::ShortKey(n.pub()) : n.pub();
-    const std::string line = " " + fit(name, cols.name) + " " +
-                             fit(nsc::KindString(n.kind), cols.type) + " " + fit(key, cols.key) +
-                             " " + fit(c != nullptr ? nsc::HumanExpiry(c, now) : "", cols.expires) +
-                             " " + fit(summary(*store, n), cols.details);
+    const std::string line = " " + fitWidth(name, cols.name) + " " +
+                             fitWidth(nsc::KindString(n.kind), cols.type) + " " +
+                             fitWidth(key, cols.key) + " " +
+                             fitWidth(c != nullptr ? nsc::HumanExpiry(c, now) : "", cols.expires) +
+                             " " + fitWidth(summary(*store, n), cols.details);
     if (i == cursor) {
       out += p.selectedStyle.Render(line);
     } else if (nsc::Expired(c, now) || n.revoked() || n.err() != nullptr) {
@@ -172,20 +173,20 @@ std::string Model::mainView() {
     out += p.labelStyle.Render(" Selected: ") +
            p.boldStyle.Render(nsc::KindString(sel.kind) + " " + sel.name()) + "  " +
            p.dimStyle.Render(sel.pub()) + "\n";
-    out += p.dimStyle.Render(" " + fit(selectionLine(*store, sel,
-                                                     [this](const std::string& key) {
-                                                       return treeCache.nameOf(key);
-                                                     }),
-                                       width - 2)) +
+    out += p.dimStyle.Render(" " + fitWidth(selectionLine(*store, sel,
+                                                          [this](const std::string& key) {
+                                                            return treeCache.nameOf(key);
+                                                          }),
+                                            width - 2)) +
            "\n";
   } else {
     out += "\n\n";
   }
 
   if (!errMsg.empty()) {
-    out += p.errStyle.Render(" " + fit(errMsg, width - 2));
+    out += p.errStyle.Render(" " + fitWidth(errMsg, width - 2));
   } else if (!status.empty()) {
-    out += p.okStyle.Render(" " + fit(status, width - 2));
+    out += p.okStyle.Render(" " + fitWidth(status, width - 2));
   }
   out += "\n";
 

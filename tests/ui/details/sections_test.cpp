@@ -30,6 +30,8 @@ std::string Row(const std::string& label, const std::string& value) {
 TEST(DetailWriter, FitsValuesToTheRoom) {
   const std::string sixty(60, 'v');
   const std::string path = "/" + std::string(59, 'p');
+  std::string wide;
+  for (int i = 0; i < 40; ++i) wide += "数";
   struct Case {
     std::string name;
     int width;
@@ -42,6 +44,9 @@ TEST(DetailWriter, FitsValuesToTheRoom) {
       {"fits", 85, sixty, sixty},
       {"narrow terminal cuts nothing", 32, sixty, sixty},
       {"empty", 80, "", "(none)"},
+      // 40 wide characters are 80 cells: cut to 55 cells, not 55 characters.
+      {"wide text keeps its start by cells", 80, wide, wide.substr(0, 27 * 3) + "…"},
+      {"wide path keeps its end by cells", 80, "/" + wide, "…" + wide.substr(13 * 3)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,6 +54,14 @@ TEST(DetailWriter, FitsValuesToTheRoom) {
     w.row("Label", c.value);
     EXPECT_EQ(Plain(w.String()), Row("Label", c.shown));
   }
+}
+
+TEST(DetailWriter, LabelsOfWideCharactersTakeTheirCells) {
+  DetailWriter w(80);
+  w.row("订单", "a");                      // 4 cells
+  w.row("订单订单订单订单订单订单", "b");  // 24 cells, cut
+  EXPECT_EQ(Plain(w.String()),
+            " 订单" + std::string(18, ' ') + " a\n" + " 订单订单订单订单订单…  b\n");
 }
 
 TEST(DetailWriter, SectionsRowsAndWarnings) {

@@ -114,6 +114,32 @@ TEST_F(MainViewTest, MarkersOfAccounts) {
   EXPECT_EQ(Line(7).rfind("   · empty ", 0), 0u);  // filtered, still without users
 }
 
+TEST_F(MainViewTest, WideCharactersKeepTheColumnsAligned) {
+  nsc::Account& alpha = store_->Op->Accounts[0];
+  AddUser(*store_, alpha, "用户");                      // fits, 4 cells
+  AddUser(*store_, alpha, "数据中心用户数据中心用户");  // 24 cells, cut
+  AddUser(*store_, alpha, "u-tagged").Claims->Claims.Tags = {"团队:核心数据中心用户团队"};
+  Link(*store_);
+  Load();
+  m_->Update(Key("*"));
+  m_->Update(Key("end"));
+  const std::vector<std::string> lines = Lines(*m_);
+  const size_t typeAt = term::StringWidth(" " + fit("", 26) + " ");
+  for (int i = 8; i <= 13; ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_EQ(term::StringWidth(lines[i]), 100);
+    const size_t at = lines[i].find(" user ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(term::StringWidth(lines[i].substr(0, at + 1)), typeAt);
+  }
+  EXPECT_NE(lines[12].find("      数据中心用户数据中…  user"), std::string::npos);
+  EXPECT_EQ(term::StringWidth(lines[19]), 99);  // the selection line: a blank and 98 cells
+  m_->setStatus(
+      "状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态"
+      "状态状态状态状态状态状态状态");
+  EXPECT_EQ(term::StringWidth(Lines(*m_).at(20)), 99);
+}
+
 TEST_F(MainViewTest, RangeLineAndMessageLines) {
   nsc::Account& alpha = store_->Op->Accounts[0];
   for (int i = 3; i < 20; ++i) AddUser(*store_, alpha, "u" + std::to_string(i));
