@@ -277,4 +277,15 @@ JSLimitFlagsResult jsLimitFlags(const JSSpec& oldJS, const JSSpec& newJS, bool c
   return out;
 }
 
+void newPermFlags(flagSet& flags, const Perms& perms) {
+  flags.list("--allow-pub", perms.PubAllow);
+  flags.list("--deny-pub", perms.PubDeny);
+  flags.list("--allow-sub", perms.SubAllow);
+  flags.list("--deny-sub", perms.SubDeny);
+  if (perms.RespMax != 0) {
+    flags.Args.push_back("--allow-pub-response=" + std::to_string(perms.RespMax));
+    flags.str("--response-ttl", perms.RespTTL);
+  }
+}
+
 }  // namespace corvane::nsc

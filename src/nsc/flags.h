@@ -114,6 +114,10 @@ struct PermFlagsResult {
 /// The flags that turn old permissions into new ones.
 PermFlagsResult permFlags(const Perms& oldPerms, const Perms& newPerms);
 
+/// Appends the flags that give an entity being created these permissions:
+/// the four lists, then the response permission when it has a maximum.
+void newPermFlags(flagSet& flags, const Perms& perms);
+
 struct PermLimitFlagsResult {
   StringList Remove;    // subjects for one "--rm" command, run first
   bool rmResp = false;  // "--rm-response-perms" must run as a command of its own

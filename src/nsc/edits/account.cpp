@@ -155,14 +155,7 @@ Plan AddAccount(const AccountSpec& spec, const std::string& key) {
   plan.Title = "Add account " + spec.Name;
   flagSet add({"add", "account", "-n", spec.Name});
   add.str("-k", key);
-  add.list("--allow-pub", spec.PubAllow);
-  add.list("--deny-pub", spec.PubDeny);
-  add.list("--allow-sub", spec.SubAllow);
-  add.list("--deny-sub", spec.SubDeny);
-  if (spec.RespMax != 0) {
-    add.Args.push_back("--allow-pub-response=" + std::to_string(spec.RespMax));
-    add.str("--response-ttl", spec.RespTTL);
-  }
+  newPermFlags(add, spec);
   add.str("--expiry", spec.Expiry);
   add.str("--start", spec.Start);
   plan.Add("create the account (its key is generated unless -k is given)", add.Args);

@@ -78,14 +78,7 @@ Plan AddUser(const UserSpec& spec, const std::string& key) {
   plan.Title = "Add user " + spec.Name + " to account " + spec.Account;
   flagSet add({"add", "user", "-a", spec.Account, "-n", spec.Name});
   add.str("-k", key);
-  add.list("--allow-pub", spec.PubAllow);
-  add.list("--deny-pub", spec.PubDeny);
-  add.list("--allow-sub", spec.SubAllow);
-  add.list("--deny-sub", spec.SubDeny);
-  if (spec.RespMax != 0) {
-    add.Args.push_back("--allow-pub-response=" + std::to_string(spec.RespMax));
-    add.str("--response-ttl", spec.RespTTL);
-  }
+  newPermFlags(add, spec);
   add.boolean("--bearer", spec.Bearer);
   add.list("--source-network", spec.Src);
   add.list("--tag", spec.Tags);
