@@ -125,9 +125,12 @@ class SigpipeGuard {
 // Reads both outputs and feeds the input at the same time until the child has
 // closed its outputs; any pipe error just ends that stream.
 void pump(int& out, int& err, int& in, const std::string& input, Result& result) {
-  SigpipeGuard guard;
+  std::optional<SigpipeGuard> guard;
   size_t written = 0;
-  if (in >= 0) fcntl(in, F_SETFL, fcntl(in, F_GETFL) | O_NONBLOCK);
+  if (in >= 0) {
+    guard.emplace();
+    fcntl(in, F_SETFL, fcntl(in, F_GETFL) | O_NONBLOCK);
+  }
   char buf[65536];
   while (out >= 0 || err >= 0 || in >= 0) {
     pollfd fds[3];
@@ -152,7 +155,7 @@ void pump(int& out, int& err, int& in, const std::string& input, Result& result)
       if (&fd == &in) {
         const ssize_t w = write(fd, input.data() + written, input.size() - written);
         if (w > 0) written += static_cast<size_t>(w);
-        if (w < 0 && errno == EPIPE) guard.Raised();
+        if (w < 0 && errno == EPIPE) guard->Raised();
         if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) closeFd(fd);
         continue;
       }
