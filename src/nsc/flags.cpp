@@ -159,6 +159,20 @@ Perms permsFrom(const jwt::Permissions& perms) {
   return out;
 }
 
+PermLimits permLimitsFrom(const jwt::UserPermissionLimits& user) {
+  PermLimits out;
+  static_cast<Perms&>(out) = permsFrom(user.Perms);
+  out.Bearer = user.BearerToken;
+  out.Payload = user.Limits.Payload;
+  out.Data = user.Limits.Data;
+  out.Subs = user.Limits.Subs;
+  out.Src = user.Limits.Src;
+  out.Times = user.Limits.Times;
+  out.Locale = user.Limits.Locale;
+  out.ConnTypes = user.AllowedConnectionTypes;
+  return out;
+}
+
 PermFlagsResult permFlags(const Perms& oldPerms, const Perms& newPerms) {
   struct Pair {
     const char* flag;

@@ -106,6 +106,9 @@ struct JSSpec {
 /// Perms from decoded permissions; a response maximum of 0 reads as 1.
 Perms permsFrom(const jwt::Permissions& perms);
 
+/// PermLimits from a user's decoded permissions and limits (also a scope's template).
+PermLimits permLimitsFrom(const jwt::UserPermissionLimits& user);
+
 struct PermFlagsResult {
   StringList Remove;  // subjects for one "--rm", sorted, without repeats
   ArgList Add;        // "--allow-pub", "--deny-pub", "--allow-sub", "--deny-sub" with values

@@ -20,16 +20,7 @@ SigningKeySpec SigningKeySpecFrom(const std::string& account, const std::string&
   if (!scope) return s;
   s.Role = scope->Role;
   s.Description = scope->Description;
-  const jwt::UserPermissionLimits& t = scope->Template;
-  static_cast<Perms&>(s) = permsFrom(t.Perms);
-  s.Bearer = t.BearerToken;
-  s.Payload = t.Limits.Payload;
-  s.Data = t.Limits.Data;
-  s.Subs = t.Limits.Subs;
-  s.Src = t.Limits.Src;
-  s.Times = t.Limits.Times;
-  s.Locale = t.Limits.Locale;
-  s.ConnTypes = t.AllowedConnectionTypes;
+  static_cast<PermLimits&>(s) = permLimitsFrom(scope->Template);
   return s;
 }
 

@@ -15,16 +15,7 @@ UserSpec UserSpecFrom(const std::string& account, const std::string& name,
   spec.Account = account;
   spec.Name = name;
   if (claims == nullptr) return spec;
-  const jwt::UserPermissionLimits& user = claims->User;
-  static_cast<Perms&>(spec) = permsFrom(user.Perms);
-  spec.Bearer = user.BearerToken;
-  spec.Payload = user.Limits.Payload;
-  spec.Data = user.Limits.Data;
-  spec.Subs = user.Limits.Subs;
-  spec.Src = user.Limits.Src;
-  spec.Times = user.Limits.Times;
-  spec.Locale = user.Limits.Locale;
-  spec.ConnTypes = user.AllowedConnectionTypes;
+  static_cast<PermLimits&>(spec) = permLimitsFrom(claims->User);
   spec.Tags = claims->Claims.Tags;
   return spec;
 }
