@@ -23,26 +23,24 @@ TEST(BrowseE2ETest, ExpandFilterDetailsJSONBackAndQuit) {
   ASSERT_TRUE(tmux.WaitForText("   ▸ alpha")) << tmux.Last();
 
   for (const char* key : {"j", "j", "Right"}) tmux.Keys(key);
-  ASSERT_TRUE(tmux.WaitForText("       keyless")) << tmux.Last();
-  EXPECT_NE(tmux.Last().find("   ▾ alpha"), std::string::npos) << tmux.Last();
+  ASSERT_TRUE(tmux.WaitForAll({"       keyless", "   ▾ alpha"})) << tmux.Last();
 
   tmux.Keys("/");
   for (const char* key : {"a", "l", "i", "c", "e"}) tmux.Keys(key);
   ASSERT_TRUE(tmux.WaitForText("Filter: alice")) << tmux.Last();
   tmux.Keys("Enter");
-  ASSERT_TRUE(tmux.WaitForText("(3 shown, esc clears)")) << tmux.Last();
-  EXPECT_EQ(tmux.Last().find("keyless"), std::string::npos) << tmux.Last();
+  ASSERT_TRUE(tmux.WaitForAll({"(3 shown, esc clears)"}, {"keyless"})) << tmux.Last();
 
   tmux.Keys("Down");
   ASSERT_TRUE(tmux.WaitForText(" Selected: user alice")) << tmux.Last();
   tmux.Keys("Enter");
-  ASSERT_TRUE(tmux.WaitForText("corvane — user alice — operator acme")) << tmux.Last();
-  EXPECT_NE(tmux.Last().find(" Public key             " + sample.Alice.Key), std::string::npos)
+  ASSERT_TRUE(tmux.WaitForAll(
+      {"corvane — user alice — operator acme", " Public key             " + sample.Alice.Key}))
       << tmux.Last();
 
   tmux.Keys("J");
-  ASSERT_TRUE(tmux.WaitForText("corvane — user alice (JSON)")) << tmux.Last();
-  EXPECT_NE(tmux.Last().find("\"sub\": \"" + sample.Alice.Key + "\""), std::string::npos)
+  ASSERT_TRUE(
+      tmux.WaitForAll({"corvane — user alice (JSON)", "\"sub\": \"" + sample.Alice.Key + "\""}))
       << tmux.Last();
   tmux.Keys("J");
   ASSERT_TRUE(tmux.WaitForText("Identity")) << tmux.Last();

@@ -25,8 +25,7 @@ TEST(InterfaceE2ETest, LoadsShowsHelpQuitsAndRestoresTheTerminal) {
   EXPECT_TRUE(tmux.WaitForText("alpha")) << tmux.Last();
 
   tmux.Keys("?");
-  ASSERT_TRUE(tmux.WaitForText("corvane — Help")) << tmux.Last();
-  EXPECT_NE(tmux.Last().find("esc/q back"), std::string::npos);
+  ASSERT_TRUE(tmux.WaitForAll({"corvane — Help", "esc/q back"})) << tmux.Last();
 
   tmux.Keys("q");
   ASSERT_TRUE(tmux.WaitFor([](const std::string& s) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "nsc/runner.h"
 
@@ -98,8 +99,22 @@ class Tmux {
     return false;
   }
 
-  bool WaitForText(const std::string& text) {
-    return WaitFor([&](const std::string& s) { return s.find(text) != std::string::npos; });
+  bool WaitForText(const std::string& text) { return WaitForAll({text}); }
+
+  // Polls until every text shows at once and none of the absent ones does. A
+  // capture can land while a frame is still arriving, so what belongs to one
+  // frame is waited for together rather than checked after the first part.
+  bool WaitForAll(const std::vector<std::string>& texts,
+                  const std::vector<std::string>& absent = {}) {
+    return WaitFor([&](const std::string& s) {
+      for (const std::string& t : texts) {
+        if (s.find(t) == std::string::npos) return false;
+      }
+      for (const std::string& t : absent) {
+        if (s.find(t) != std::string::npos) return false;
+      }
+      return true;
+    });
   }
 
   const std::string& Last() const { return last_; }
