@@ -46,15 +46,31 @@ void Model::refreshTable() {
   tbl = std::make_shared<Table>(std::move(*fresh));
 }
 
-std::optional<Table> Model::rebuildTable([[maybe_unused]] const nsc::Account* acct) {
+std::optional<Table> Model::rebuildTable(const nsc::Account* acct) {
   switch (tbl->kind) {
+    case tableExports:
+      return exportsTable(*acct);
+    case tableImports:
+      return importsTable(*acct);
+    case tableMappings:
+      return mappingsTable(*acct);
+    case tableRevocations:
+      return revocationsTable(*acct);
     default:
       return std::nullopt;  // the expirations report stays as it was
   }
 }
 
-term::Cmd Model::tableKeys([[maybe_unused]] const std::string& key) {
+term::Cmd Model::tableKeys(const std::string& key) {
   switch (tbl->kind) {
+    case tableExports:
+      return exportKeys(key);
+    case tableImports:
+      return importKeys(key);
+    case tableMappings:
+      return mappingKeys(key);
+    case tableRevocations:
+      return revocationKeys(key);
     default:
       return nullptr;
   }
