@@ -29,13 +29,6 @@ std::string fitCells(std::string_view text, int n) {
   return term::Truncate(text, n, "…");
 }
 
-std::string padCells(std::string_view text, int n) {
-  std::string out(text);
-  const int w = term::StringWidth(text);
-  if (w < n) out.append(static_cast<size_t>(n - w), ' ');
-  return out;
-}
-
 std::string clamp(int n, std::string_view text) {
   return term::CutLines(text, n < 0 ? 0 : n);
 }

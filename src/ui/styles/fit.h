@@ -21,9 +21,6 @@ std::string fitLeft(std::string_view text, int n);
 /// part that leaves room for "…", then "…"; empty for n <= 0.
 std::string fitCells(std::string_view text, int n);
 
-/// text padded with blanks to at least n cells, never cut (as "%-*s" pads).
-std::string padCells(std::string_view text, int n);
-
 /// Every line of text cut to n cells; escape sequences kept, nothing padded.
 std::string clamp(int n, std::string_view text);
 

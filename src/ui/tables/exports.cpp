@@ -6,6 +6,7 @@
 #include "nsc/claims.h"
 #include "nsc/edits/exports.h"
 #include "nsc/edits/revocations.h"
+#include "ui/actions/labels.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
 #include "ui/tables/account_rows.h"
@@ -78,7 +79,7 @@ std::vector<Field> exportRows(const nsc::ExportSpec& s) {
 }
 
 std::string revocationLabel(const nsc::Store& store, const nsc::Revocation& r) {
-  return padCells(store.NameOf(r.Key), 24) + " revoked before " +
+  return padRight(store.NameOf(r.Key), 24) + " revoked before " +
          nsc::Date(nsc::Time(std::chrono::seconds(r.At))) + "   (enter removes the revocation)";
 }
 
@@ -87,7 +88,10 @@ const char kAddRevocation[] = "\0add";
 }  // namespace
 
 term::Cmd Model::showExports(const nsc::Account* acct) {
-  if (acct == nullptr) return nullptr;
+  if (acct == nullptr) {
+    return pickAccount("Exports of which account?",
+                       [](Model& m, const nsc::Account& chosen) { return m.showExports(&chosen); });
+  }
   openTable(exportsTable(*acct));
   return nullptr;
 }
@@ -181,7 +185,7 @@ term::Cmd Model::exportRevocations(const nsc::Account& acct, const jwt::Export& 
         std::vector<PickItem> targets;
         if (m.store) {
           for (const nsc::Account* a : otherAccounts(*m.store, account)) {
-            targets.push_back({padCells(a->Name, 20) + " " + a->Claims->Claims.Subject,
+            targets.push_back({padRight(a->Name, 20) + " " + a->Claims->Claims.Subject,
                                a->Claims->Claims.Subject});
           }
         }

@@ -2,6 +2,7 @@
 // nsc cannot edit an import, so a changed import is deleted and added again;
 // an unchanged one is left alone.
 #include "nsc/edits/imports.h"
+#include "ui/actions/expand_path.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
 #include "ui/tables/account_rows.h"
@@ -30,7 +31,7 @@ nsc::ImportSpec importFromEditor(const nsc::ImportSpec& opened, const Sources& s
   s.Subject = ed.str("subject");
   s.LocalSubject = ed.str("local");
   s.Service = ed.choice("type") == "service";
-  s.Token = ed.str("token");
+  s.Token = expandPath(ed.str("token"));
   s.Share = ed.on("share");
   s.AllowTrace = ed.on("trace");
   return s;
@@ -69,7 +70,10 @@ std::vector<Field> importRows(const nsc::ImportSpec& s, const Sources& sources) 
 }  // namespace
 
 term::Cmd Model::showImports(const nsc::Account* acct) {
-  if (acct == nullptr) return nullptr;
+  if (acct == nullptr) {
+    return pickAccount("Imports of which account?",
+                       [](Model& m, const nsc::Account& chosen) { return m.showImports(&chosen); });
+  }
   openTable(importsTable(*acct));
   return nullptr;
 }

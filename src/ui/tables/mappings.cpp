@@ -30,7 +30,11 @@ std::optional<std::string> validSubject(const std::string& text) {
 }
 
 term::Cmd Model::showMappings(const nsc::Account* acct) {
-  if (acct == nullptr) return nullptr;
+  if (acct == nullptr) {
+    return pickAccount("Mappings of which account?", [](Model& m, const nsc::Account& chosen) {
+      return m.showMappings(&chosen);
+    });
+  }
   openTable(mappingsTable(*acct));
   return nullptr;
 }

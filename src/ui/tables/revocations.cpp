@@ -4,6 +4,7 @@
 
 #include "nsc/claims.h"
 #include "nsc/edits/revocations.h"
+#include "ui/actions/labels.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
 #include "ui/tables/account_rows.h"
@@ -21,7 +22,11 @@ std::optional<std::string> validUserKey(const std::string& text) {
 }  // namespace
 
 term::Cmd Model::showRevocations(const nsc::Account* acct) {
-  if (acct == nullptr) return nullptr;
+  if (acct == nullptr) {
+    return pickAccount("Revocations of which account?", [](Model& m, const nsc::Account& chosen) {
+      return m.showRevocations(&chosen);
+    });
+  }
   openTable(revocationsTable(*acct));
   return nullptr;
 }
@@ -54,7 +59,7 @@ term::Cmd Model::revocationKeys(const std::string& key) {
       if (!u.Claims) continue;
       const std::string& pub = u.Claims->Claims.Subject;
       if (acct.Claims && acct.Claims->Revocations.contains(pub)) continue;
-      items.push_back({padCells(u.Name, 20) + " " + pub, pub});
+      items.push_back({padRight(u.Name, 20) + " " + pub, pub});
     }
     const std::string manual(kManual, sizeof(kManual) - 1);
     items.push_back({"» type a user public key…", manual});

@@ -156,5 +156,52 @@ TEST_F(AccountTablesTest, KeysOfTheMainScreenOpenTheTablesOfTheRowsAccount) {
   }
 }
 
+TEST_F(AccountTablesTest, WithoutAnAccountTheAccountPickerComesFirst) {
+  Load();
+  struct Case {
+    std::string name;
+    std::function<term::Cmd(Model&)> show;
+    std::string picker;
+    std::string title;
+  };
+  const std::vector<Case> cases = {
+      {"exports", [](Model& m) { return m.showExports(nullptr); }, "Exports of which account?",
+       "Exports of account beta"},
+      {"imports", [](Model& m) { return m.showImports(nullptr); }, "Imports of which account?",
+       "Imports of account beta"},
+      {"mappings", [](Model& m) { return m.showMappings(nullptr); }, "Mappings of which account?",
+       "Subject mappings of account beta"},
+      {"revocations", [](Model& m) { return m.showRevocations(nullptr); },
+       "Revocations of which account?", "Revoked users of account beta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.show(*m_);
+    ASSERT_EQ(m_->scr, screenPicker);
+    EXPECT_EQ(m_->pk->title, c.picker);
+    for (const term::Msg& k : Typed("beta")) m_->Update(k);
+    m_->Update(Key("enter"));
+    ASSERT_EQ(m_->scr, screenTable);
+    EXPECT_EQ(m_->tbl->title, c.title);
+    m_->Update(Key("q"));
+  }
+}
+
+TEST_F(AccountTablesTest, AnImportByTokenAloneExpandsTheTokenPath) {
+  Load();
+  m_->showImports(Find("beta"));
+  m_->Update(Key("a"));
+  for (Field& f : m_->editor->fields) {
+    if (f.key == "token") f.text = "~/tokens/feed.jwt";
+  }
+  m_->Update(Key("ctrl+s"));
+  ASSERT_EQ(m_->scr, screenPreview);
+  const char* home = getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(m_->plan.Cmds.at(0).Args,
+            (std::vector<std::string>{"add", "import", "-a", "beta", "--token",
+                                      std::string(home) + "/tokens/feed.jwt"}));
+}
+
 }  // namespace
 }  // namespace corvane::ui
