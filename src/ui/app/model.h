@@ -164,6 +164,10 @@ class Model : public term::Model {
   std::optional<Table> rebuildTable(const nsc::Account* acct);
   /// Hands a key to the handler of the open table's kind.
   term::Cmd tableKeys(const std::string& key);
+  /// Opens the table that build makes of acct; without an account, the
+  /// account picker titled pickTitle comes first.
+  term::Cmd showAccountTable(const nsc::Account* acct, const std::string& pickTitle,
+                             Table (Model::*build)(const nsc::Account&) const);
 
   // --- exports table (src/ui/tables/exports.cpp) ---
   /// The account's exports table; without an account the account picker first.
