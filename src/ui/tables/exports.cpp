@@ -126,7 +126,7 @@ term::Cmd Model::exportKeys(const std::string& key) {
       setStatus("Public exports need no activation token");
       return nullptr;
     }
-    return nullptr;
+    return activation(acct, exp->Subject);
   }
   if (key == "R") return exportRevocations(acct, *exp);
   return nullptr;

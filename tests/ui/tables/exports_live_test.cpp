@@ -145,5 +145,22 @@ TEST_F(ExportsLiveTest, PublicExportsNeedNoActivationToken) {
   EXPECT_EQ(Lines(*m_).back().rfind(" Public exports need no activation token", 0), 0u);
 }
 
+TEST_F(ExportsLiveTest, ActivationTokenOfAPrivateExportGoesStraightToTheImporter) {
+  temp_.Nsc({"add", "export", "-a", "alpha", "-s", "priv.data", "--private"});
+  Drive(m_->busyReload());
+  Drive(m_->showExports(&Acct("alpha")));
+  Press("t");
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_EQ(m_->pk->title, "Grant priv.data to which account?");
+  Type("beta");
+  Press("enter");
+  ASSERT_EQ(m_->scr, screenForm);
+  Press("enter");  // blank: show the token
+  ASSERT_EQ(m_->scr, screenText) << m_->errMsg;
+  EXPECT_NE(Plain(*m_).find("Activation token for priv.data"), std::string::npos);
+  Press("esc");
+  EXPECT_EQ(m_->scr, screenTable);
+}
+
 }  // namespace
 }  // namespace corvane::ui
