@@ -144,7 +144,8 @@ TEST_F(AccountTablesTest, KeysOfTheMainScreenOpenTheTablesOfTheRowsAccount) {
   const std::vector<Case> cases = {{"x", "Exports of account beta"},
                                    {"i", "Imports of account beta"},
                                    {"M", "Subject mappings of account beta"},
-                                   {"R", "Revoked users of account beta"}};
+                                   {"R", "Revoked users of account beta"},
+                                   {"v", "Revoked users of account beta"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     m_->Update(Key(c.key));
