@@ -184,7 +184,9 @@ class Model : public term::Model {
   // --- imports table (src/ui/tables/imports.cpp) ---
   /// The account's imports table; without an account the account picker first.
   term::Cmd showImports(const nsc::Account* acct);
+  /// The account's imports table; acct must live in the current store.
   Table importsTable(const nsc::Account& acct) const;
+  /// The imports table's keys: add, edit (delete and add again), delete.
   term::Cmd importKeys(const std::string& key);
   /// The import editor for the account's import, or a new one when imp is null.
   term::Cmd editImport(const nsc::Account& acct, const jwt::Import* imp);
@@ -192,7 +194,9 @@ class Model : public term::Model {
   // --- subject mappings table (src/ui/tables/mappings.cpp) ---
   /// The account's mappings table; without an account the account picker first.
   term::Cmd showMappings(const nsc::Account* acct);
+  /// The account's mappings table, one row per target; acct must live in the current store.
   Table mappingsTable(const nsc::Account& acct) const;
+  /// The mappings table's keys: add, edit weight and cluster, delete.
   term::Cmd mappingKeys(const std::string& key);
   /// The mapping editor for one listed target, or a new mapping when entry is null.
   term::Cmd editMapping(const nsc::Account& acct, const nsc::MappingEntry* entry);
@@ -200,7 +204,9 @@ class Model : public term::Model {
   // --- revoked users table (src/ui/tables/revocations.cpp) ---
   /// The account's revoked users table; without an account the account picker first.
   term::Cmd showRevocations(const nsc::Account* acct);
+  /// The account's revoked users table; acct must live in the current store.
   Table revocationsTable(const nsc::Account& acct) const;
+  /// The revoked users table's keys: revoke a user (picked or typed), remove a revocation.
   term::Cmd revocationKeys(const std::string& key);
 
   // --- actions (src/ui/actions): each returns the command for the event loop ---

@@ -49,6 +49,11 @@ TEST_F(ExportsLiveTest, AddsEditsAndDeletesAServiceWithLatency) {
   Press("e");
   EXPECT_EQ(m_->editor->title, "Edit export svc.time");
   EXPECT_EQ(Row("sampling").text, "100");
+  Press("ctrl+s");
+  EXPECT_EQ(m_->scr, screenTable);
+  EXPECT_EQ(m_->status, "Nothing to change");
+
+  Press("e");
   Choose("resp", "Stream");
   SetText("threshold", "2s");
   Press("ctrl+s");
