@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "jwt/decode.h"
+#include "jwt/json_text.h"
 
 namespace corvane::nsc {
 namespace {
@@ -93,8 +94,7 @@ ojson entityJSON(const EntityDump& e) {
   if (!e.Tags.empty()) j["tags"] = e.Tags;
   j["jwt_path"] = e.JWTPath;
   if (!e.Claims.empty()) {
-    ojson claims = ojson::parse(e.Claims, nullptr, /*allow_exceptions=*/false);
-    if (!claims.is_discarded()) j["claims"] = std::move(claims);
+    if (auto claims = jwt::ParseOrderedJson(e.Claims)) j["claims"] = std::move(*claims);
   }
   return j;
 }
@@ -196,12 +196,12 @@ int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err) 
 
   const Time now = std::chrono::system_clock::now();
   const Dump d = BuildDump(*loaded.store, now, std::chrono::hours(720));
-  if (!json) {
-    out << d.Tree(now);
-    return 0;
-  }
   errno = 0;
-  out << d.JSON() << "\n";
+  if (json) {
+    out << d.JSON() << "\n";
+  } else {
+    out << d.Tree(now);
+  }
   out.flush();
   if (!out) {
     std::string reason = errno != 0 ? std::strerror(errno) : "output stream failed";

@@ -1,6 +1,7 @@
 #include "nsc/dump.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <sstream>
 
 #include "jwt/decode.h"
+#include "jwt/json_text.h"
+#include "jwt/sign.h"
 #include "support/fake_runner.h"
 #include "support/sample_store.h"
 #include "support/scoped_env.h"
@@ -340,6 +343,82 @@ TEST(DumpTest, OddNamesAndHugeTimesStillDump) {
   EXPECT_NE(tree.find(" years)"), std::string::npos) << tree;
 }
 
+// A token whose payload is the text as given, under a made-up signature.
+std::string unsignedToken(const std::string& payload) {
+  return jwt::Base64Url(R"({"typ":"JWT","alg":"ed25519-nkey"})") + "." + jwt::Base64Url(payload) +
+         ".c2ln";
+}
+
+std::string userPayload(const std::string& name, const std::string& extra) {
+  return R"({"name":")" + name + R"(","sub":"UKEY)" + name +
+         R"(","nats":{"type":"user","version":2,"extra":)" + extra + "}}";
+}
+
+// Hostile user files in a hand-made store: a payload nested past what nsc
+// reads, a huge object, and a FIFO. Each is that user's own problem; the
+// dump ends, keeps the others and the key order of what it shows.
+TEST(DumpEntryTest, HostileUserFilesDumpAsTheirErrors) {
+  ScopedTZ tz("UTC");
+  testing::TempStore dir;
+  const std::filesystem::path acct = dir.Dir() / "acme" / "accounts" / "alpha";
+  std::filesystem::create_directories(acct / "users");
+  std::ofstream(dir.Dir() / "acme" / "acme.jwt")
+      << unsignedToken(R"({"name":"acme","sub":"OKEY","nats":{"type":"operator","version":2}})");
+  std::ofstream(acct / "alpha.jwt")
+      << unsignedToken(R"({"name":"alpha","sub":"AKEY","nats":{"type":"account","version":2}})");
+  // The payload's own two levels and these arrays go one past the bound.
+  const size_t arrays = jwt::kMaxJsonDepth - 1;
+  std::ofstream(acct / "users" / "deep.jwt")
+      << unsignedToken(userPayload("deep", std::string(arrays, '[') + std::string(arrays, ']')));
+  // A large object, its keys in descending order.
+  constexpr int kKeys = 20'000;
+  std::string object = "{";
+  for (int i = kKeys; i > 0; --i)
+    object += "\"" + std::to_string(i) + "\":" + (i > 1 ? "0," : "0}");
+  std::ofstream(acct / "users" / "wide.jwt") << unsignedToken(userPayload("wide", object));
+  // Past the token size the decoder reads, so the fallback must not read it either.
+  const std::string huge =
+      unsignedToken(userPayload("huge", "\"" + std::string(800'000, 'x') + "\""));
+  std::ofstream(acct / "users" / "huge.jwt") << huge;
+  ASSERT_EQ(mkfifo((acct / "users" / "fifo.jwt").c_str(), 0600), 0);
+  FakeRunner runner([&](const ArgList& args) {
+    if (args == ArgList{"env"}) return Printed(EnvTable(dir.Dir().string(), "acme"));
+    return Printed("[]");
+  });
+
+  std::ostringstream out, err;
+  ASSERT_EQ(dump(runner, true, out, err), 0);
+  EXPECT_EQ(err.str(), "");
+  auto j = jwt::ParseOrderedJson(out.str());
+  ASSERT_TRUE(j) << j.error().Message();
+  ASSERT_EQ((*j)["accounts"].size(), 1u) << out.str().substr(0, 3000);
+  const ojson& users = (*j)["accounts"][0]["users"];
+  const ojson& deep = named(users, "deep");
+  EXPECT_EQ(deep["error"], "invalid character '[' exceeded max depth");
+  EXPECT_FALSE(deep.contains("claims"));
+  EXPECT_FALSE(deep["verified"]);
+  EXPECT_EQ(named(users, "fifo")["error"],
+            "open " + (acct / "users" / "fifo.jwt").string() + ": not a regular file");
+  const ojson& extra = named(users, "wide")["claims"]["nats"]["extra"];
+  ASSERT_EQ(extra.size(), static_cast<size_t>(kKeys));
+  EXPECT_EQ(extra.begin().key(), std::to_string(kKeys));
+  EXPECT_EQ((--extra.end()).key(), "1");
+  const ojson& tooLarge = named(users, "huge");
+  EXPECT_EQ(tooLarge["error"], "token size " + std::to_string(huge.size()) +
+                                   " exceeds maximum of 1048576 bytes: token too large");
+  EXPECT_FALSE(tooLarge.contains("claims"));
+
+  std::ostringstream tree, treeErr;
+  ASSERT_EQ(dump(runner, false, tree, treeErr), 0);
+  for (const std::string user : {"deep", "fifo", "huge", "wide"}) {
+    const std::string key = user == "wide" ? "UKEYwide" : "";
+    EXPECT_NE(tree.str().find(row(2, "user", user, key, "never  [UNVERIFIED, no key]")),
+              std::string::npos)
+        << user << "\n"
+        << tree.str();
+  }
+}
+
 // dump itself: what reaches standard error, and the exit status.
 TEST(DumpEntryTest, NoStoreIsFatal) {
   FakeRunner runner([](const ArgList&) { return testing::Failed("Error: no nsc here\n"); });
@@ -387,11 +466,14 @@ TEST(DumpEntryTest, FailedWriteIsFatal) {
     if (args == ArgList{"env"}) return Printed(EnvTable(dir.Dir().string()));
     return Printed("[]");
   });
-  FailingBuf buf;
-  std::ostream out(&buf);
-  std::ostringstream err;
-  EXPECT_EQ(dump(runner, true, out, err), 1);
-  EXPECT_EQ(err.str().rfind("corvane: write: ", 0), 0u) << err.str();
+  for (bool json : {true, false}) {
+    SCOPED_TRACE(json ? "json" : "tree");
+    FailingBuf buf;
+    std::ostream out(&buf);
+    std::ostringstream err;
+    EXPECT_EQ(dump(runner, json, out, err), 1);
+    EXPECT_EQ(err.str().rfind("corvane: write: ", 0), 0u) << err.str();
+  }
 }
 
 TEST_F(SampleDumpTest, DumpWritesTheRealStore) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jwt/decode.h"
+#include "jwt/json_text.h"
 #include "ui/details/sections.h"
 #include "ui/styles/palette.h"
 #include "ui/tree/summary.h"
@@ -29,12 +30,9 @@ std::string claimsJSON(const Node& node) {
   }
   Expected<std::string> payload = jwt::Payload(tokenOf(node));
   if (!payload) return p.errStyle.Render(payload.error().Message());
-  try {
-    return nlohmann::ordered_json::parse(*payload).dump(
-        2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  } catch (const nlohmann::json::exception& e) {
-    return p.errStyle.Render(e.what());
-  }
+  Expected<nlohmann::ordered_json> claims = jwt::ParseOrderedJson(*payload);
+  if (!claims) return p.errStyle.Render(claims.error().Message());
+  return claims->dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace
