@@ -118,7 +118,7 @@ void BM_BuildAndWriteDump(benchmark::State& state) {
     state.SkipWithError("the store did not load");
     return;
   }
-  const auto now = std::chrono::system_clock::now();
+  const auto now = corvane::nsc::Now();
   for (auto _ : state) {
     corvane::nsc::Dump d = corvane::nsc::BuildDump(*loaded.store, now, std::chrono::hours(720));
     std::string text = d.JSON();

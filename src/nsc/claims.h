@@ -14,9 +14,15 @@
 
 namespace corvane::nsc {
 
-/// An absolute instant; the zero (epoch) value stands for "not set".
-using Time = std::chrono::system_clock::time_point;
-using Duration = std::chrono::nanoseconds;
+/// An absolute instant in whole seconds, so that every claim time (any
+/// 64-bit count of seconds) is one; the zero (epoch) value stands for "not set".
+using Time = std::chrono::sys_seconds;
+using Duration = std::chrono::seconds;
+
+/// The current time, to the second.
+Time Now();
+/// to − from, held at the ends of Duration's range instead of overflowing.
+Duration Between(Time from, Time to);
 
 /// One weighted target of an account's subject mapping.
 struct MappingEntry {

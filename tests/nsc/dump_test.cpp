@@ -323,24 +323,56 @@ TEST(DumpTest, NoSystemAccountWithoutTheOperatorNamingOne) {
   EXPECT_EQ(d.Tree(at(0)).find("system account"), std::string::npos);
 }
 
-// Directory names need not be UTF-8 and claim times can be any integer; the
-// dump must still come out whole.
-TEST(DumpTest, OddNamesAndHugeTimesStillDump) {
-  ScopedTZ tz("UTC");
+// Directory names need not be UTF-8; the dump must still come out whole.
+TEST(DumpTest, OddNamesStillDump) {
   Dump d;
   EntityDump& op = d.Entity.emplace();
   op.Kind = "operator";
   op.Name = "bad\xff\xfename";
-  op.Expires = std::numeric_limits<int64_t>::max();
-  op.IssuedAt = std::numeric_limits<int64_t>::min();
   std::string text;
   ASSERT_NO_THROW(text = d.JSON());
   const ojson j = ojson::parse(text);
   EXPECT_EQ(j["operator_jwt"]["name"], "bad\xef\xbf\xbd\xef\xbf\xbdname");
-  EXPECT_TRUE(j["operator_jwt"].contains("expires"));
-  const std::string tree = d.Tree(at(1797229988));
-  EXPECT_NE(tree.find("expires "), std::string::npos) << tree;
-  EXPECT_NE(tree.find(" years)"), std::string::npos) << tree;
+}
+
+// Claim times can be any 64-bit value: each is written as valid RFC 3339 (a
+// four-digit year, held at its ends) and drawn in the tree with its own date.
+TEST(DumpTest, EveryClaimTimeIsValidRFC3339AndKeepsItsDate) {
+  ScopedTZ tz("UTC");
+  const Time now = at(1'797'229'988);
+  struct Case {
+    const char* name;
+    int64_t secs;
+    const char* rfc3339;
+    const char* expiry;  // the tree's
+  } cases[] = {
+      {"the largest", std::numeric_limits<int64_t>::max(), "9999-12-31T23:59:59Z",
+       "expires 292277026596-12-04 (in 292471208620 years)"},
+      {"the smallest", std::numeric_limits<int64_t>::min(), "0000-01-01T00:00:00Z",
+       "EXPIRED -292277022657-01-27"},
+      {"the last of year 9999", 253'402'300'799, "9999-12-31T23:59:59Z",
+       "expires 9999-12-31 (in 7978 years)"},
+      {"a thousand years ahead", 33'326'236'800, "3026-01-25T08:00:00Z",
+       "expires 3026-01-25 (in 999 years)"},
+      {"a three-digit year", -30'610'224'001, "0999-12-31T23:59:59Z", "EXPIRED 0999-12-31"},
+      {"the first of year 0", -62'167'219'200, "0000-01-01T00:00:00Z", "EXPIRED 0000-01-01"},
+      {"before 1735", -10'000'000'000, "1653-02-10T06:13:20Z", "EXPIRED 1653-02-10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dump d;
+    EntityDump& op = d.Entity.emplace();
+    op.Kind = "operator";
+    op.Name = "op";
+    op.Verified = op.KeyStored = true;
+    op.IssuedAt = op.Expires = op.NotBefore = c.secs;
+    op.Expired = c.secs <= now.time_since_epoch().count();
+    const ojson j = ojson::parse(d.JSON())["operator_jwt"];
+    EXPECT_EQ(j["issued_at"], c.rfc3339);
+    EXPECT_EQ(j["expires"], c.rfc3339);
+    EXPECT_EQ(j["not_before"], c.rfc3339);
+    EXPECT_EQ(d.Tree(now), row(0, "operator", "op", "", c.expiry));
+  }
 }
 
 // A token whose payload is the text as given, under a made-up signature.

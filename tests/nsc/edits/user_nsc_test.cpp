@@ -158,6 +158,23 @@ TEST_F(UserPlans, DeleteRemovesTheUserAndItsCreds) {
   EXPECT_TRUE(AccountIn(*after, "A").Claims->Revocations.count(pub));
 }
 
+// Dates far from now, on either side of what a nanosecond clock holds, are
+// passed back to nsc unchanged.
+TEST_F(UserPlans, RenameKeepsDatesFarFromNow) {
+  store_.Nsc({"add", "user", "-a", "A", "-n", "far", "--expiry", "1000y", "--start", "1650-03-04"});
+  std::unique_ptr<Store> before = Reload();
+  const jwt::UserClaims claims = *UserIn(*before, "A", "far").Claims;
+  ASSERT_GT(claims.Claims.Expires, int64_t{33'000'000'000});
+  ASSERT_EQ(claims.Claims.NotBefore, int64_t{-10'092'816'000});
+
+  Run(RenameUser("A", "renamed", claims));
+  std::unique_ptr<Store> after = Reload();
+  const User& renamed = UserIn(*after, "A", "renamed");
+  ASSERT_TRUE(renamed.Claims.has_value());
+  EXPECT_EQ(renamed.Claims->Claims.Expires, claims.Claims.Expires);
+  EXPECT_EQ(renamed.Claims->Claims.NotBefore, claims.Claims.NotBefore);
+}
+
 TEST_F(UserPlans, RenameKeepsTheKeyAndEverySetting) {
   UserSpec loaded = Spec("u");
   UserSpec wanted = Everything(loaded);
