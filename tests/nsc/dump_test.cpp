@@ -58,6 +58,14 @@ std::string row(int depth, const std::string& kind, const std::string& name, con
          std::string(24 - name.size(), ' ') + " " + key + "  " + rest + "\n";
 }
 
+// The dump's operator entry, named and of its kind.
+EntityDump& operatorEntry(Dump& d, const std::string& name) {
+  EntityDump& op = d.Entity.emplace();
+  op.Kind = "operator";
+  op.Name = name;
+  return op;
+}
+
 class SampleDumpTest : public testing::SampleStoreSuite {
  protected:
   // Ten days and a minute before the expiring user's expiry.
@@ -238,9 +246,7 @@ TEST(DumpTest, TimesCarryTheLocalZoneOffset) {
 TEST(DumpTest, TreeFlagsComeInTheirOrder) {
   ScopedTZ tz("UTC");
   Dump d;
-  EntityDump& op = d.Entity.emplace();
-  op.Kind = "operator";
-  op.Name = "an-operator-name-longer-than-the-column";
+  EntityDump& op = operatorEntry(d, "an-operator-name-longer-than-the-column");
   op.Verified = true;
   op.KeyStored = true;
   op.Expires = 1767225600;  // 2026-01-01
@@ -282,9 +288,7 @@ TEST(DumpTest, TreeJoinsTagsWithSingleSpaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Dump d;
-    EntityDump& op = d.Entity.emplace();
-    op.Kind = "operator";
-    op.Name = "op";
+    EntityDump& op = operatorEntry(d, "op");
     op.Verified = true;
     op.Tags = c.tags;
     EXPECT_EQ(d.Tree(at(0)), row(0, "operator", "op", "", "never" + c.flags));
@@ -326,9 +330,7 @@ TEST(DumpTest, NoSystemAccountWithoutTheOperatorNamingOne) {
 // Directory names need not be UTF-8; the dump must still come out whole.
 TEST(DumpTest, OddNamesStillDump) {
   Dump d;
-  EntityDump& op = d.Entity.emplace();
-  op.Kind = "operator";
-  op.Name = "bad\xff\xfename";
+  operatorEntry(d, "bad\xff\xfename");
   std::string text;
   ASSERT_NO_THROW(text = d.JSON());
   const ojson j = ojson::parse(text);
@@ -361,9 +363,7 @@ TEST(DumpTest, EveryClaimTimeIsValidRFC3339AndKeepsItsDate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Dump d;
-    EntityDump& op = d.Entity.emplace();
-    op.Kind = "operator";
-    op.Name = "op";
+    EntityDump& op = operatorEntry(d, "op");
     op.Verified = op.KeyStored = true;
     op.IssuedAt = op.Expires = op.NotBefore = c.secs;
     op.Expired = c.secs <= now.time_since_epoch().count();
