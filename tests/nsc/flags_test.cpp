@@ -42,11 +42,65 @@ TEST(DiffList, KeepsOrderDropsRepeatsAndComparesExactly) {
   }
 }
 
+TEST(FlagSet, ListQuotesValuesThatCSVWouldSplit) {
+  struct Case {
+    const char* name;
+    StringList values;
+    std::string arg;
+  };
+  const Case cases[] = {
+      {"plain", {"a", "b c"}, "a,b c"},
+      {"comma", {"a,b"}, "\"a,b\""},
+      {"comma among others", {"a", "a,b", "b"}, "a,\"a,b\",b"},
+      {"quote doubled", {"q\"x"}, "\"q\"\"x\""},
+      {"line break", {"x\ny"}, "\"x\ny\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    flagSet f;
+    f.list("--n", c.values);
+    EXPECT_EQ(f.Args, (ArgList{"--n", c.arg}));
+  }
+}
+
 TEST(DiffTags, IgnoresCaseBecauseNscStoresTagsInLowerCase) {
-  ListDiff d = diffTags({"red", "blue"}, {"Red", "GREEN"});
-  EXPECT_EQ(d.Added, StringList{"GREEN"});
-  EXPECT_EQ(d.Removed, StringList{"blue"});
-  EXPECT_TRUE(diffTags({"prod"}, {"PROD"}).Added.empty());
+  struct Case {
+    const char* name;
+    StringList before, after, added, removed;
+  };
+  const Case cases[] = {
+      {"ascii", {"red", "blue"}, {"Red", "GREEN"}, {"GREEN"}, {"blue"}},
+      {"accented capitals", {"\xC3\xA9lan"}, {"\xC3\x89LAN"}, {}, {}},
+      {"greek",
+       {"\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1"},
+       {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x8A\xCE\x91"},
+       {},
+       {}},
+      {"capital sharp s lowers to sharp s", {"\xC3\x9F"}, {"\xE1\xBA\x9E"}, {}, {}},
+      // nsc lower-cases, it does not fold: "ss" is another tag than a sharp s.
+      {"no full folding", {"ss"}, {"\xC3\x9F"}, {"\xC3\x9F"}, {"ss"}},
+      {"bad utf-8 kept, the rest lowered",
+       {"\xff"
+        "a"},
+       {"\xff"
+        "A"},
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListDiff d = diffTags(c.before, c.after);
+    EXPECT_EQ(d.Added, c.added);
+    EXPECT_EQ(d.Removed, c.removed);
+  }
+}
+
+TEST(DiffConnTypes, IgnoresCaseBecauseNscStoresThemInUpperCase) {
+  ListDiff same = diffConnTypes({"STANDARD"}, {"standard"});
+  EXPECT_TRUE(same.Added.empty() && same.Removed.empty());
+  ListDiff d = diffConnTypes({"standard", "MQTT"}, {"Standard", "websocket"});
+  EXPECT_EQ(d.Added, StringList{"websocket"});
+  EXPECT_EQ(d.Removed, StringList{"MQTT"});
 }
 
 TEST(DurationText, WritesGoDurations) {
