@@ -240,6 +240,26 @@ TEST_F(UserPlans, NamesWithCommasAndQuotesMeanOneUser) {
   EXPECT_EQ(Users(), (StringList{"a", "b", "c,\"d\"", "u"}));
 }
 
+// Every list flag is read as CSV: a tag or a subject holding a comma is one
+// value when added and when removed.
+TEST_F(UserPlans, ListValuesWithCommasStayWhole) {
+  UserSpec loaded = Spec("u");
+  UserSpec wanted = loaded;
+  wanted.Tags = {"x,y", "z"};
+  wanted.PubAllow = {"p,q", "r"};
+  Run(EditUser(loaded, wanted));
+  UserSpec got = Spec("u");
+  EXPECT_EQ(got.Tags, (StringList{"x,y", "z"}));
+  EXPECT_EQ(got.PubAllow, (StringList{"p,q", "r"}));
+  UserSpec fewer = got;
+  fewer.Tags = {"z"};
+  fewer.PubAllow = {"r"};
+  Run(EditUser(got, fewer));
+  got = Spec("u");
+  EXPECT_EQ(got.Tags, StringList{"z"});
+  EXPECT_EQ(got.PubAllow, StringList{"r"});
+}
+
 // nsc upper-cases connection types and lower-cases tags by Unicode's rules,
 // both when it adds them and when it removes them: a value retyped in other
 // capitals is the same value and must stay.
