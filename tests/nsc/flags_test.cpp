@@ -21,27 +21,6 @@ TEST(FlagSet, WritesEachOperationAsNscTakesIt) {
                              "1", "--i", "2", "--j", "-1"}));
 }
 
-TEST(DiffList, KeepsOrderDropsRepeatsAndComparesExactly) {
-  struct Case {
-    const char* name;
-    StringList before, after, added, removed;
-  };
-  const Case cases[] = {
-      {"equal", {"a", "b"}, {"b", "a"}, {}, {}},
-      {"added in new order", {"a"}, {"c", "a", "b"}, {"c", "b"}, {}},
-      {"removed in old order", {"c", "a", "b"}, {"a"}, {}, {"c", "b"}},
-      {"repeats once", {"x", "x"}, {"y", "y"}, {"y"}, {"x"}},
-      {"case counts", {"Red"}, {"red"}, {"red"}, {"Red"}},
-      {"white space counts", {"a"}, {" a"}, {" a"}, {"a"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ListDiff d = diffList(c.before, c.after);
-    EXPECT_EQ(d.Added, c.added);
-    EXPECT_EQ(d.Removed, c.removed);
-  }
-}
-
 TEST(FlagSet, ListQuotesValuesThatCSVWouldSplit) {
   struct Case {
     const char* name;
@@ -63,44 +42,55 @@ TEST(FlagSet, ListQuotesValuesThatCSVWouldSplit) {
   }
 }
 
-TEST(DiffTags, IgnoresCaseBecauseNscStoresTagsInLowerCase) {
+// Each kind of list compares as nsc stores it: exactly, lower-cased (tags) or
+// upper-cased (connection types), by Unicode's rules.
+TEST(ListDiffs, CompareValuesAsNscStoresThem) {
+  using Diff = ListDiff (*)(const StringList&, const StringList&);
   struct Case {
     const char* name;
+    Diff diff;
     StringList before, after, added, removed;
   };
   const Case cases[] = {
-      {"ascii", {"red", "blue"}, {"Red", "GREEN"}, {"GREEN"}, {"blue"}},
-      {"accented capitals", {"\xC3\xA9lan"}, {"\xC3\x89LAN"}, {}, {}},
-      {"greek",
+      {"equal", diffList, {"a", "b"}, {"b", "a"}, {}, {}},
+      {"added in new order", diffList, {"a"}, {"c", "a", "b"}, {"c", "b"}, {}},
+      {"removed in old order", diffList, {"c", "a", "b"}, {"a"}, {}, {"c", "b"}},
+      {"repeats once", diffList, {"x", "x"}, {"y", "y"}, {"y"}, {"x"}},
+      {"case counts", diffList, {"Red"}, {"red"}, {"red"}, {"Red"}},
+      {"white space counts", diffList, {"a"}, {" a"}, {" a"}, {"a"}},
+      {"tags: ascii", diffTags, {"red", "blue"}, {"Red", "GREEN"}, {"GREEN"}, {"blue"}},
+      {"tags: accented capitals", diffTags, {"\xC3\xA9lan"}, {"\xC3\x89LAN"}, {}, {}},
+      {"tags: greek",
+       diffTags,
        {"\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1"},
        {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x8A\xCE\x91"},
        {},
        {}},
-      {"capital sharp s lowers to sharp s", {"\xC3\x9F"}, {"\xE1\xBA\x9E"}, {}, {}},
+      {"tags: capital sharp s lowers to sharp s", diffTags, {"\xC3\x9F"}, {"\xE1\xBA\x9E"}, {}, {}},
       // nsc lower-cases, it does not fold: "ss" is another tag than a sharp s.
-      {"no full folding", {"ss"}, {"\xC3\x9F"}, {"\xC3\x9F"}, {"ss"}},
-      {"bad utf-8 kept, the rest lowered",
+      {"tags: no full folding", diffTags, {"ss"}, {"\xC3\x9F"}, {"\xC3\x9F"}, {"ss"}},
+      {"tags: bad utf-8 kept, the rest lowered",
+       diffTags,
        {"\xff"
         "a"},
        {"\xff"
         "A"},
        {},
        {}},
+      {"connection types: retyped", diffConnTypes, {"STANDARD"}, {"standard"}, {}, {}},
+      {"connection types: changed",
+       diffConnTypes,
+       {"standard", "MQTT"},
+       {"Standard", "websocket"},
+       {"websocket"},
+       {"MQTT"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ListDiff d = diffTags(c.before, c.after);
+    ListDiff d = c.diff(c.before, c.after);
     EXPECT_EQ(d.Added, c.added);
     EXPECT_EQ(d.Removed, c.removed);
   }
-}
-
-TEST(DiffConnTypes, IgnoresCaseBecauseNscStoresThemInUpperCase) {
-  ListDiff same = diffConnTypes({"STANDARD"}, {"standard"});
-  EXPECT_TRUE(same.Added.empty() && same.Removed.empty());
-  ListDiff d = diffConnTypes({"standard", "MQTT"}, {"Standard", "websocket"});
-  EXPECT_EQ(d.Added, StringList{"websocket"});
-  EXPECT_EQ(d.Removed, StringList{"MQTT"});
 }
 
 TEST(DurationText, WritesGoDurations) {

@@ -210,10 +210,25 @@ TEST(DeleteUser, OptionsInOrderAndDangerous) {
                                        "--rm-creds", "--rm-nkey"}));
 }
 
-TEST(RenameUser, DeletesAndAddsAgainWithTheSameKeyAndDates) {
+// The first two steps of every rename of user "old" to "new" with key UPUB,
+// the add without its flags.
+const Step kRenameDelete = {
+    "delete the user JWT and its creds file, keeping its key in the keystore",
+    {"delete", "user", "-a", "A", "-n", "old", "--rm-creds"},
+    true};
+const std::string kRenameAdd =
+    "add it again under the new name with the same key, which reissues the JWT";
+
+// The claims of user "old" with key UPUB and nothing else.
+jwt::UserClaims oldUser() {
   jwt::UserClaims c;
   c.Claims.Name = "old";
   c.Claims.Subject = "UPUB";
+  return c;
+}
+
+TEST(RenameUser, DeletesAndAddsAgainWithTheSameKeyAndDates) {
+  jwt::UserClaims c = oldUser();
   c.Claims.Expires = 1767225600;  // 2026-01-01 00:00:00 UTC
   c.User.Perms.Sub.Allow = {"s"};
   c.User.Limits = {{}, {}, "", -1, -1, 128};
@@ -224,10 +239,8 @@ TEST(RenameUser, DeletesAndAddsAgainWithTheSameKeyAndDates) {
   EXPECT_EQ(plan.Title, "Rename user old to new");
   expectCommands(
       plan,
-      {{"delete the user JWT and its creds file, keeping its key in the keystore",
-        {"delete", "user", "-a", "A", "-n", "old", "--rm-creds"},
-        true},
-       {"add it again under the new name with the same key, which reissues the JWT",
+      {kRenameDelete,
+       {kRenameAdd,
         {"add", "user", "-a", "A", "-n", "new", "-k", "UPUB", "--allow-sub", "s", "--expiry",
          "2026-01-01 00:00:00 UTC"}},
        {"set limits, times and connection types",
@@ -239,9 +252,7 @@ TEST(RenameUser, DeletesAndAddsAgainWithTheSameKeyAndDates) {
 }
 
 TEST(RenameUser, SignsAgainWithTheUsersSigningKey) {
-  jwt::UserClaims c;
-  c.Claims.Name = "old";
-  c.Claims.Subject = "UPUB";
+  jwt::UserClaims c = oldUser();
   c.Claims.Tags = {"t"};
   c.User.Perms.Sub.Allow = {"s"};
   c.User.Limits = {{}, {}, "", -1, -1, 128};
@@ -250,10 +261,8 @@ TEST(RenameUser, SignsAgainWithTheUsersSigningKey) {
   Expected<Plan> plain = RenameUser("A", "new", c, {"ASK", false, true});
   ASSERT_TRUE(plain.has_value());
   expectCommands(*plain,
-                 {{"delete the user JWT and its creds file, keeping its key in the keystore",
-                   {"delete", "user", "-a", "A", "-n", "old", "--rm-creds"},
-                   true},
-                  {"add it again under the new name with the same key, which reissues the JWT",
+                 {kRenameDelete,
+                  {kRenameAdd,
                    {"add", "user", "-a", "A", "-n", "new", "-k", "UPUB", "-K", "ASK", "--allow-sub",
                     "s", "--tag", "t"}},
                   {"set limits, times and connection types",
@@ -283,9 +292,7 @@ TEST(RenameUser, SignsAgainWithTheUsersSigningKey) {
 }
 
 TEST(RenameUser, RefusesAScopedUserWhoseSigningKeyIsNotInTheKeystore) {
-  jwt::UserClaims c;
-  c.Claims.Name = "old";
-  c.Claims.Subject = "UPUB";
+  jwt::UserClaims c = oldUser();
   Expected<Plan> plan = RenameUser("A", "new", c, {"ASK", true, false});
   ASSERT_FALSE(plan.has_value());
   EXPECT_EQ(
