@@ -307,6 +307,8 @@ TEST_F(UserPlans, RenameOfAScopedUserKeepsItsSigningKeyAndScope) {
   EXPECT_EQ(sv.Claims->Claims.Subject, su.Claims->Claims.Subject);
   EXPECT_EQ(sv.Claims->Claims.Expires, su.Claims->Claims.Expires);
   EXPECT_EQ(sv.Claims->Claims.Tags, StringList{"t"});
+  // Its own permissions and limits are as before: the scope still decides.
+  EXPECT_TRUE(permLimitsFrom(sv.Claims->User) == permLimitsFrom(su.Claims->User));
   EXPECT_TRUE(SignerOf(*after, sv).Scoped);
 
   // Without the key in the keystore the rename is refused: another key would
