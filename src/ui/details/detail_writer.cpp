@@ -1,5 +1,6 @@
 #include "ui/details/detail_writer.h"
 
+#include "base/printable.h"
 #include "term/utf8.h"
 #include "term/width.h"
 #include "ui/styles/fit.h"
@@ -32,27 +33,36 @@ void DetailWriter::section(const std::string& title) {
 
 std::string DetailWriter::label(const std::string& text) const {
   // Fitted by cells, so that a name of wide characters keeps the values aligned.
-  return " " + palette().labelStyle.Render(fitWidth(text, kLabelWidth)) + " ";
+  return " " + palette().labelStyle.Render(fitWidth(base::Printable(text), kLabelWidth)) + " ";
 }
 
 void DetailWriter::row(const std::string& label, const std::string& value) {
+  styledRow(label, base::Printable(value));
+}
+
+void DetailWriter::rows(const std::string& label, const std::vector<std::string>& values) {
+  styledRows(label, base::PrintableAll(values));
+}
+
+void DetailWriter::styledRow(const std::string& label, const std::string& value) {
   const std::string shown = value.empty() ? palette().dimStyle.Render("(none)") : value;
   out_ += this->label(label) + this->value(shown) + "\n";
 }
 
-void DetailWriter::rows(const std::string& label, const std::vector<std::string>& values) {
+void DetailWriter::styledRows(const std::string& label, const std::vector<std::string>& values) {
   if (values.empty()) {
-    row(label, "");
+    styledRow(label, "");
     return;
   }
-  row(label, values.front());
+  styledRow(label, values.front());
   for (size_t i = 1; i < values.size(); ++i) {
     out_ += " " + std::string(kLabelWidth, ' ') + " " + value(values[i]) + "\n";
   }
 }
 
 void DetailWriter::warn(const std::string& label, const std::string& value) {
-  out_ += this->label(label) + palette().warnStyle.Render(this->value("⚠ " + value)) + "\n";
+  out_ += this->label(label) +
+          palette().warnStyle.Render(this->value("⚠ " + base::Printable(value))) + "\n";
 }
 
 std::string DetailWriter::value(const std::string& text) const {

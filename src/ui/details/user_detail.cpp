@@ -46,14 +46,14 @@ void userDetail(DetailWriter& w, const nsc::Store& store, const nsc::User& user)
   }
   w.row("Bearer token", u.BearerToken ? "yes" : "no");
   if (!c.IssuerAccount.empty()) {
-    w.row("Issuer account", keyLabel(store, c.IssuerAccount) + "  " +
-                                p.dimStyle.Render("(signed with a signing key)"));
+    w.styledRow("Issuer account", keyLabel(store, c.IssuerAccount) + "  " +
+                                      p.dimStyle.Render("(signed with a signing key)"));
   }
   w.rows("Tags", c.Claims.Tags);
 
   w.section("Permissions");
   if (!hasPermLists(u.Perms) && !u.Perms.Resp) {
-    w.row("", p.dimStyle.Render("none of its own: the account's default permissions apply"));
+    w.styledRow("", p.dimStyle.Render("none of its own: the account's default permissions apply"));
   }
   permDetail(w, u.Perms);
 

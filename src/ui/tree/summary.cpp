@@ -3,6 +3,7 @@
 #include <chrono>
 #include <vector>
 
+#include "base/printable.h"
 #include "nsc/flags.h"
 
 namespace corvane::ui {
@@ -137,7 +138,7 @@ std::string summary(const nsc::Store& store, const Node& row) {
     const Error* err = row.err();
     parts.push_back(err != nullptr ? "⚠ " + err->Message() : "⚠ unverified");
   }
-  return join(parts, ", ");
+  return base::Printable(join(parts, ", "));
 }
 
 std::string selectionLine(const nsc::Store& store, const Node& row, const KeyNamer& nameOf) {
@@ -163,7 +164,7 @@ std::string selectionLine(const nsc::Store& store, const Node& row, const KeyNam
     auto creds = store.Creds.find(u.Claims.Subject);
     if (creds != store.Creds.end()) parts.push_back("creds " + creds->second);
   }
-  return join(parts, " · ");
+  return base::Printable(join(parts, " · "));
 }
 
 }  // namespace corvane::ui
