@@ -1,7 +1,6 @@
 #include "ui/details/detail_writer.h"
 
 #include "base/printable.h"
-#include "term/utf8.h"
 #include "term/width.h"
 #include "ui/styles/fit.h"
 #include "ui/styles/palette.h"
@@ -15,13 +14,13 @@ constexpr int kLabelWidth = 22;
 // "…" and the longest end of text that fits in n - 1 cells: a path keeps its
 // file name, wide characters counting two cells.
 std::string keepEnd(std::string_view text, int n) {
-  const std::u32string runes = term::ToRunes(text);
-  size_t start = runes.size();
+  const std::vector<term::Grapheme> chars = term::Graphemes(text);
+  size_t start = chars.size();
   int used = 0;
-  while (start > 0 && used + term::RuneWidth(runes[start - 1]) <= n - 1) {
-    used += term::RuneWidth(runes[--start]);
-  }
-  return "…" + term::FromRunes(std::u32string_view(runes).substr(start));
+  while (start > 0 && used + chars[start - 1].width <= n - 1) used += chars[--start].width;
+  std::string out = "…";
+  for (size_t i = start; i < chars.size(); ++i) out += chars[i].text;
+  return out;
 }
 
 }  // namespace
