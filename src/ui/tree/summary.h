@@ -28,6 +28,14 @@ std::string permSummary(const jwt::Permissions& perms);
 /// then "resp %d/%s", each when it applies, joined by two blanks.
 std::string permText(const jwt::Permissions& perms);
 
+/// The scope a user's claims give way to: its issuer is a signing key of its
+/// account with a scope, whose template then applies in place of the user's
+/// own permissions and limits (as nsc and the server apply it); null otherwise.
+const jwt::UserScope* userScope(const nsc::User& user);
+
+/// "scope <role>", or "scope <short key>" for a scope without a role.
+std::string scopeName(const jwt::UserScope& scope);
+
 /// The Details text of a tree row: counts and flags joined by ", ", as
 /// Printable shows it.
 std::string summary(const nsc::Store& store, const Node& row);
