@@ -23,6 +23,10 @@ using Duration = std::chrono::seconds;
 Time Now();
 /// to − from, held at the ends of Duration's range instead of overflowing.
 Duration Between(Time from, Time to);
+/// What is left from now until a later t. Now is taken to the second below,
+/// and the true instant lies within that second: a whole second less, as a
+/// finer clock would truncate it.
+Duration Until(Time now, Time t);
 
 /// One weighted target of an account's subject mapping.
 struct MappingEntry {

@@ -64,7 +64,7 @@ bool ExpiresWithin(const jwt::Common* claims, Time now, Duration window) {
 std::string HumanExpiry(const jwt::Common* claims, Time now) {
   const Time exp = ExpiresAt(claims);
   if (exp == Time{}) return "never";
-  if (now < exp) return "in " + HumanDuration(Between(now, exp));
+  if (now < exp) return "in " + HumanDuration(Until(now, exp));
   return "expired " + HumanDuration(Between(exp, now)) + " ago";
 }
 
@@ -79,6 +79,11 @@ Duration Between(Time from, Time to) {
     return to > from ? Duration::max() : Duration::min();
   }
   return Duration(diff);
+}
+
+Duration Until(Time now, Time t) {
+  const Duration left = Between(now, t);
+  return left > Duration::zero() ? left - seconds(1) : Duration::zero();
 }
 
 std::string HumanDuration(Duration d) {

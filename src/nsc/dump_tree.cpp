@@ -1,6 +1,7 @@
 // The -tree text: one line per operator, account and user, drawn from the
 // same Dump record as the JSON document.
 
+#include "base/printable.h"
 #include "base/strings.h"
 #include "nsc/calendar.h"
 #include "nsc/dump.h"
@@ -23,7 +24,7 @@ std::string expiryText(const EntityDump& e, Time now) {
   if (e.Expires == 0) return "never";
   const std::string day = DayText(Calendar(e.Expires, false));
   if (e.Expired) return "EXPIRED " + day;
-  return "expires " + day + " (in " + HumanDuration(Between(now, Time(seconds(e.Expires)))) + ")";
+  return "expires " + day + " (in " + HumanDuration(Until(now, Time(seconds(e.Expires)))) + ")";
 }
 
 void line(std::string& out, int depth, const EntityDump& e, std::vector<std::string> flags,
@@ -31,10 +32,10 @@ void line(std::string& out, int depth, const EntityDump& e, std::vector<std::str
   if (e.Revoked) flags.push_back("REVOKED");
   if (!e.Verified) flags.push_back("UNVERIFIED");
   if (!e.KeyStored) flags.push_back("no key");
-  if (!e.Tags.empty()) flags.push_back(base::Join(e.Tags, " "));
+  if (!e.Tags.empty()) flags.push_back(base::Join(base::PrintableAll(e.Tags), " "));
   out.append(static_cast<size_t>(depth) * 2, ' ');
-  out += padRight(e.Kind, 9) + " " + padRight(e.Name, 24) + " " + e.PublicKey + "  " +
-         expiryText(e, now);
+  out += padRight(e.Kind, 9) + " " + padRight(base::Printable(e.Name), 24) + " " +
+         base::Printable(e.PublicKey) + "  " + expiryText(e, now);
   if (!flags.empty()) out += "  [" + JoinList(flags) + "]";
   out += "\n";
 }
@@ -43,7 +44,8 @@ void line(std::string& out, int depth, const EntityDump& e, std::vector<std::str
 
 std::string Dump::Tree(Time now) const {
   if (!Entity) {
-    return "no current operator in " + StoreDir + " (operators: " + JoinList(Operators) + ")\n";
+    return "no current operator in " + base::Printable(StoreDir) +
+           " (operators: " + JoinList(base::PrintableAll(Operators)) + ")\n";
   }
   std::string out;
   line(out, 0, *Entity, {}, now);

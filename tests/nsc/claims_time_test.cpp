@@ -71,6 +71,12 @@ TEST(ClaimsTimeTest, ExpiryTexts) {
   EXPECT_EQ(HumanExpiry(&exact, now), "expired 0 seconds ago");
   EXPECT_EQ(HumanExpiry(&soon, now), "in 1 minute");
   EXPECT_EQ(HumanExpiry(&past, now), "expired 3 days ago");
+  // Now lies somewhere within its second: ten whole days ahead are a fraction
+  // less than ten days away, as nsc's own clock would read it.
+  const jwt::Common tenDays = expiring(1'700'000'000 + 10 * 86400);
+  EXPECT_EQ(HumanExpiry(&tenDays, now), "in 9 days");
+  EXPECT_EQ(Until(now, at(1'700'000'060)), seconds(59));
+  EXPECT_EQ(Until(now, now), seconds(0));
 }
 
 TEST(ClaimsTimeTest, ExpiredAndExpiresWithin) {
