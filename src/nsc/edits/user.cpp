@@ -1,5 +1,8 @@
 #include "nsc/edits/user.h"
 
+#include <utility>
+
+#include "nsc/calendar.h"
 #include "nsc/claims.h"
 
 namespace corvane::nsc {
@@ -146,6 +149,18 @@ Expected<Plan> RenameUser(const std::string& account, const std::string& newName
   }
   stored.Expiry = TimeFlag(ExpiresAt(&claims.Claims));
   stored.Start = TimeFlag(StartsAt(&claims.Claims));
+  for (const auto& [what, secs] :
+       {std::pair{"expiry", claims.Claims.Expires}, std::pair{"start", claims.Claims.NotBefore}}) {
+    // nsc writes any year but reads a date back only with four digits:
+    // deleting such a user could not be undone by adding it again.
+    const int64_t year = Calendar(secs, true).Year;
+    if (secs != 0 && (year < 0 || year > 9999)) {
+      return std::unexpected(Error("the " + std::string(what) + " of user " + oldName + ", " +
+                                   TimeFlag(Time(std::chrono::seconds(secs))) +
+                                   ", is a date nsc cannot be given back: added again, the user "
+                                   "would lose it"));
+    }
+  }
 
   Plan plan;
   plan.Title = "Rename user " + oldName + " to " + newName;

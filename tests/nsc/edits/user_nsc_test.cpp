@@ -223,6 +223,26 @@ TEST_F(UserPlans, RenameKeepsDatesFarFromNow) {
   EXPECT_EQ(renamed.Claims->Claims.NotBefore, claims.Claims.NotBefore);
 }
 
+// nsc writes an expiry ten thousand years ahead but reads back only
+// four-digit years: such a user is not renamed at all.
+TEST_F(UserPlans, RenameRefusesADateNscCannotReadBack) {
+  store_.Nsc({"add", "user", "-a", "A", "-n", "farther", "--expiry", "10000y"});
+  std::unique_ptr<Store> s = Reload();
+  const User& user = UserIn(*s, "A", "farther");
+  ASSERT_TRUE(user.Claims.has_value());
+  const Time exp{std::chrono::seconds(user.Claims->Claims.Expires)};
+  ASSERT_EQ(TimeFlag(exp).find("-"), 5u) << TimeFlag(exp);  // a five-digit year
+  Expected<Plan> plan = RenameUser("A", "renamed", *user.Claims, SignerOf(*s, user));
+  ASSERT_FALSE(plan.has_value());
+  EXPECT_EQ(plan.error().Message(), "the expiry of user farther, " + TimeFlag(exp) +
+                                        ", is a date nsc cannot be given back: added again, the "
+                                        "user would lose it");
+  // What the plan would have run after the delete, nsc refuses indeed.
+  const Result again =
+      store_.Runner().Run({"add", "user", "-a", "A", "-n", "again", "--expiry", TimeFlag(exp)});
+  EXPECT_FALSE(again.OK());
+}
+
 TEST_F(UserPlans, RenameKeepsTheKeyAndEverySetting) {
   UserSpec loaded = Spec("u");
   UserSpec wanted = Everything(loaded);
