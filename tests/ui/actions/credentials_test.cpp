@@ -124,10 +124,7 @@ TEST_F(CredentialsTest, SavingWritesAPrivateFileAlsoOverAnOpenOne) {
   EXPECT_NE(Screen().find("✓ 2 command(s) ran."), std::string::npos) << Screen();
   Press({"q"});
   EXPECT_EQ(Mode(open), 0600u);
-  std::ifstream in(open);
-  std::string first;
-  std::getline(in, first);
-  EXPECT_EQ(first, "-----BEGIN NATS USER JWT-----");
+  EXPECT_EQ(FirstLine(open), "-----BEGIN NATS USER JWT-----");
 }
 
 TEST_F(CredentialsTest, AContextIsCreatedOnceAndAnExistingOneIsAFailure) {

@@ -129,10 +129,7 @@ TEST_F(GenerateTest, ActivationTokenOfAPrivateExportShownAndWritten) {
                           AccountKey("B"), "-o", token.string()}));
   EXPECT_FALSE(m_->plan.Dangerous());
   Press({"y", "q"});
-  std::ifstream in(token);
-  std::string first;
-  std::getline(in, first);
-  EXPECT_EQ(first, "-----BEGIN NATS ACTIVATION JWT-----");
+  EXPECT_EQ(FirstLine(token), "-----BEGIN NATS ACTIVATION JWT-----");
 
   // The importing side accepts it.
   temp_.Nsc({"add", "import", "-a", "B", "--token", token.string(), "--name", "from-a"});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -98,6 +99,14 @@ class LiveModelTest : public ::testing::Test {
   }
 
   std::string Screen() { return Plain(*m_); }
+
+  /// The first line of a file; empty when it cannot be read.
+  static std::string FirstLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string first;
+    std::getline(in, first);
+    return first;
+  }
 
   corvane::testing::TempStore temp_;
   std::unique_ptr<Model> m_;
