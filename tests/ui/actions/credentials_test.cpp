@@ -127,6 +127,20 @@ TEST_F(CredentialsTest, SavingWritesAPrivateFileAlsoOverAnOpenOne) {
   EXPECT_EQ(FirstLine(open), "-----BEGIN NATS USER JWT-----");
 }
 
+TEST_F(CredentialsTest, APathUnderTheHomeDirectoryIsExpanded) {
+  corvane::testing::ScratchDir home("corvane-home");
+  corvane::testing::ScopedEnv homeVar("HOME", home.Path().c_str());
+  Select(nsc::KindUser, "u");
+  Press({"c"});
+  Choose("save");
+  Type("~/u.creds");
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Cmds.at(0).Args.back(), (home.Path() / "u.creds").string());
+  Press({"y", "q"});
+  EXPECT_EQ(Mode(home.Path() / "u.creds"), 0600u);
+}
+
 TEST_F(CredentialsTest, AContextIsCreatedOnceAndAnExistingOneIsAFailure) {
   // nsc writes contexts under the home directory: a fresh one for this test.
   corvane::testing::ScratchDir home("corvane-home");
