@@ -47,11 +47,13 @@ void Model::onWindowSize(const term::WindowSizeMsg& msg) {
   if (pk) pk->setSize(width, height);
   if (form) form->resize(std::min(width, 110));
   if (tbl) resizeTable();
+  // The details are laid out for a width: keys and paths are cut to fit it.
+  if (scr == screenDetails) vp.SetContent(detailText());
   clampCursor();
 }
 
 term::Cmd Model::onLoaded(const LoadedMsg& msg) {
-  now = std::chrono::system_clock::now();
+  now = nsc::Now();
   // The rows point into the old store and are read while they are rebuilt:
   // keep it alive until then.
   const std::shared_ptr<const nsc::Store> old = store;
