@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/printable.h"
 #include "term/width.h"
 #include "ui/styles/fit.h"
 #include "ui/styles/palette.h"
@@ -17,9 +18,11 @@ std::string fitPath(const std::string& text, int n) {
   return fitWidth("…" + term::Skip(text, w - (n - 1)), n);
 }
 
+// Cells come from the store: control characters are shown, never sent.
 std::string fitCell(const std::string& text, int n) {
-  if (!text.empty() && (text[0] == '/' || text[0] == '~')) return fitPath(text, n);
-  return fitWidth(text, n);
+  const std::string shown = base::Printable(text);
+  if (!shown.empty() && (shown[0] == '/' || shown[0] == '~')) return fitPath(shown, n);
+  return fitWidth(shown, n);
 }
 
 }  // namespace
@@ -65,8 +68,8 @@ const trow* Table::selected() const {
 
 std::string Table::View() const {
   const Palette& p = palette();
-  std::string out = titleBar(width, title) + "\n";
-  out += p.dimStyle.Render(" " + fitWidth(desc, width - 2)) + "\n";
+  std::string out = titleBar(width, base::Printable(title)) + "\n";
+  out += p.dimStyle.Render(" " + fitWidth(base::Printable(desc), width - 2)) + "\n";
 
   const std::vector<int> widths = columnWidths(cols, width);
   std::string header = " ";
@@ -93,7 +96,7 @@ std::string Table::View() const {
     out += "\n";
   }
   if (total == 0) {
-    out += p.dimStyle.Render("   " + empty) + "\n";
+    out += p.dimStyle.Render("   " + base::Printable(empty)) + "\n";
     ++drawn;
   }
   for (; drawn < h; ++drawn) out += "\n";

@@ -101,6 +101,20 @@ TEST(TableViewTest, PathCellsKeepTheirEndOtherCellsTheirBeginning) {
   EXPECT_NE(text.find(" ~/short      short        "), std::string::npos) << text;
 }
 
+TEST(TableViewTest, StoreTextIsDrawnAsPrintableCharacters) {
+  Table t;
+  t.title = "Exports of account evil\x1b[2J";
+  t.cols = {{"Name", 20}, {"Path", 20}};
+  t.rows = {Row({"bad\x1b]0;x\x07name", "/p\nq"})};
+  t.setSize(80, 12);
+  const std::string view = t.View();
+  EXPECT_EQ(view.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(view.find("\x1b]0"), std::string::npos);
+  const std::string text = term::StripEscapes(view);
+  EXPECT_NE(text.find("Exports of account evil^[[2J"), std::string::npos) << text;
+  EXPECT_NE(text.find(" bad^[]0;x^Gname      /p\\nq "), std::string::npos) << text;
+}
+
 TEST_F(TableScreenTest, EmptyTableShowsItsTextAndKeepsTheScreenHeight) {
   m_->openTable(Sample(0));
   const std::vector<std::string> empty = Lines(*m_);
