@@ -3,14 +3,14 @@
 // revoking and restoring an importing account's activation.
 #include <gtest/gtest.h>
 
-#include "ui/tables/live_model.h"
+#include "ui/tables/live_tables.h"
 
 namespace corvane::ui {
 namespace {
 
 using namespace testing;
 
-class ExportsLiveTest : public LiveModelTest {
+class ExportsLiveTest : public LiveTablesTest {
  protected:
   const jwt::Export* Export(const std::string& account, const std::string& subject) {
     for (const jwt::Export& e : Claims(account).Exports) {
@@ -25,13 +25,13 @@ TEST_F(ExportsLiveTest, AddsEditsAndDeletesAServiceWithLatency) {
   ASSERT_EQ(m_->scr, screenTable);
   EXPECT_EQ(Lines(*m_)[3], "   no exports (a adds one)");
 
-  Press("a");
+  Press({"a"});
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->title, "Add export to alpha");
   SetText("subject", "svc.time");
-  Choose("type", "service");
+  SetChoice("type", "service");
   SetText("latency", "lat.time");
-  Press("ctrl+s");
+  Press({"ctrl+s"});
   EXPECT_NE(Previewed().find("--latency lat.time --sampling 100"), std::string::npos)
       << Previewed();
   Confirm();
@@ -46,17 +46,17 @@ TEST_F(ExportsLiveTest, AddsEditsAndDeletesAServiceWithLatency) {
   EXPECT_EQ(e->Latency->Results, "lat.time");
   EXPECT_EQ(e->Latency->Sampling, 100);
 
-  Press("e");
+  Press({"e"});
   EXPECT_EQ(m_->editor->title, "Edit export svc.time");
   EXPECT_EQ(Row("sampling").text, "100");
-  Press("ctrl+s");
+  Press({"ctrl+s"});
   EXPECT_EQ(m_->scr, screenTable);
   EXPECT_EQ(m_->status, "Nothing to change");
 
-  Press("e");
-  Choose("resp", "Stream");
+  Press({"e"});
+  SetChoice("resp", "Stream");
   SetText("threshold", "2s");
-  Press("ctrl+s");
+  Press({"ctrl+s"});
   Confirm();
   e = Export("alpha", "svc.time");
   ASSERT_NE(e, nullptr);
@@ -65,7 +65,7 @@ TEST_F(ExportsLiveTest, AddsEditsAndDeletesAServiceWithLatency) {
   ASSERT_TRUE(e->Latency.has_value());  // what edit export would drop is kept
   EXPECT_EQ(e->Latency->Results, "lat.time");
 
-  Press("d");
+  Press({"d"});
   Confirm();
   EXPECT_EQ(Export("alpha", "svc.time"), nullptr);
   EXPECT_EQ(m_->scr, screenTable);
@@ -74,10 +74,10 @@ TEST_F(ExportsLiveTest, AddsEditsAndDeletesAServiceWithLatency) {
 
 TEST_F(ExportsLiveTest, AddsAStreamWithItsSubjectOnly) {
   Drive(m_->showExports(&Acct("alpha")));
-  Press("a");
+  Press({"a"});
   SetText("subject", "events.>");
   SetText("latency", "ignored.for.streams");
-  Press("ctrl+s");
+  Press({"ctrl+s"});
   EXPECT_EQ(Previewed().find("--latency"), std::string::npos) << Previewed();
   Confirm();
   const jwt::Export* e = Export("alpha", "events.>");
@@ -89,17 +89,17 @@ TEST_F(ExportsLiveTest, AddsAStreamWithItsSubjectOnly) {
 
 TEST_F(ExportsLiveTest, PrivateExportWithATokenPositionIsRefusedInTheEditor) {
   Drive(m_->showExports(&Acct("alpha")));
-  Press("a");
+  Press({"a"});
   SetText("subject", "priv.*.data");
   SetOn("private", true);
   SetText("pos", "2");
-  Press("ctrl+s");
+  Press({"ctrl+s"});
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->errMsg,
             "Account token position: account token position is only valid for public exports");
   EXPECT_EQ(m_->editor->row().key, "pos");
   SetText("pos", "0");
-  Press("ctrl+s");
+  Press({"ctrl+s"});
   Confirm();
   const jwt::Export* e = Export("alpha", "priv.*.data");
   ASSERT_NE(e, nullptr);
@@ -112,29 +112,29 @@ TEST_F(ExportsLiveTest, RevokesAndRestoresAnActivation) {
   Drive(m_->showExports(&Acct("alpha")));
   EXPECT_EQ(m_->tbl->rows[0].cells[3], "private");
 
-  Press("R");
+  Press({"R"});
   ASSERT_EQ(m_->scr, screenPicker);
   EXPECT_EQ(m_->pk->title, "Activation revocations of priv.data");
   ASSERT_EQ(m_->pk->items.size(), 1u);
-  Press("enter");  // the entry that adds one
+  Press({"enter"});  // the entry that adds one
   ASSERT_EQ(m_->scr, screenPicker);
   EXPECT_EQ(m_->pk->title, "Revoke the activation of which account?");
-  for (const PickItem& item : m_->pk->items) EXPECT_NE(item.value, sample_.Alpha.Key);
+  for (const PickItem& item : m_->pk->items) EXPECT_NE(item.value, KeyOf("alpha"));
   Type("beta");
-  Press("enter");
+  Press({"enter"});
   Confirm();
   ASSERT_EQ(m_->scr, screenTable);
   const jwt::Export* e = Export("alpha", "priv.data");
   ASSERT_NE(e, nullptr);
   ASSERT_EQ(e->Revocations.size(), 1u);
-  EXPECT_EQ(e->Revocations.begin()->first, sample_.Beta.Key);
+  EXPECT_EQ(e->Revocations.begin()->first, KeyOf("beta"));
   EXPECT_EQ(m_->tbl->rows[0].cells[5], "1 revoked");
 
-  Press("R");
+  Press({"R"});
   ASSERT_EQ(m_->pk->items.size(), 2u);
   EXPECT_EQ(m_->pk->items[0].label.rfind("beta" + std::string(21, ' ') + "revoked before ", 0), 0u)
       << m_->pk->items[0].label;
-  Press("enter");
+  Press({"enter"});
   Confirm();
   e = Export("alpha", "priv.data");
   ASSERT_NE(e, nullptr);
@@ -145,7 +145,7 @@ TEST_F(ExportsLiveTest, PublicExportsNeedNoActivationToken) {
   temp_.Nsc({"add", "export", "-a", "alpha", "-s", "pub.data"});
   Drive(m_->busyReload());
   Drive(m_->showExports(&Acct("alpha")));
-  Press("t");
+  Press({"t"});
   EXPECT_EQ(m_->scr, screenTable);
   EXPECT_EQ(Lines(*m_).back().rfind(" Public exports need no activation token", 0), 0u);
 }
@@ -154,16 +154,16 @@ TEST_F(ExportsLiveTest, ActivationTokenOfAPrivateExportGoesStraightToTheImporter
   temp_.Nsc({"add", "export", "-a", "alpha", "-s", "priv.data", "--private"});
   Drive(m_->busyReload());
   Drive(m_->showExports(&Acct("alpha")));
-  Press("t");
+  Press({"t"});
   ASSERT_EQ(m_->scr, screenPicker);
   EXPECT_EQ(m_->pk->title, "Grant priv.data to which account?");
   Type("beta");
-  Press("enter");
+  Press({"enter"});
   ASSERT_EQ(m_->scr, screenForm);
-  Press("enter");  // blank: show the token
+  Press({"enter"});  // blank: show the token
   ASSERT_EQ(m_->scr, screenText) << m_->errMsg;
   EXPECT_NE(Plain(*m_).find("Activation token for priv.data"), std::string::npos);
-  Press("esc");
+  Press({"esc"});
   EXPECT_EQ(m_->scr, screenTable);
 }
 

@@ -3,7 +3,7 @@
 // targets, and the checks that keep the editor open.
 #include <gtest/gtest.h>
 
-#include "ui/tables/live_model.h"
+#include "ui/tables/live_tables.h"
 #include "ui/tables/mappings.h"
 
 namespace corvane::ui {
@@ -13,7 +13,7 @@ using namespace testing;
 
 using Targets = std::vector<std::tuple<std::string, int, std::string>>;
 
-class MappingsLiveTest : public LiveModelTest {
+class MappingsLiveTest : public LiveTablesTest {
  protected:
   Targets TargetsOf(const std::string& from) {
     Targets out;
@@ -28,27 +28,27 @@ class MappingsLiveTest : public LiveModelTest {
 
 TEST_F(MappingsLiveTest, AddsAMappingThenChangesItsWeightAndItsCluster) {
   Drive(m_->showMappings(&Acct("alpha")));
-  Press("a");
+  Press({"a"});
   SetText("from", "orders.*");
   SetText("to", "orders.new.$1");
   SetText("weight", "100");
-  Press("ctrl+s");
+  Press({"ctrl+s"});
   Confirm();
   EXPECT_EQ(TargetsOf("orders.*"), (Targets{{"orders.new.$1", 0, ""}}));
   ASSERT_EQ(m_->tbl->rows.size(), 1u);
   EXPECT_EQ(m_->tbl->rows[0].cells[2], "100%");
 
-  Press("enter");
+  Press({"enter"});
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->title, "Edit mapping orders.*");
   SetText("weight", "40");
-  Press("ctrl+s");
+  Press({"ctrl+s"});
   Confirm();
   EXPECT_EQ(TargetsOf("orders.*"), (Targets{{"orders.new.$1", 40, ""}}));
 
-  Press("e");
+  Press({"e"});
   SetText("cluster", "east");
-  Press("ctrl+s");
+  Press({"ctrl+s"});
   Confirm();
   EXPECT_EQ(TargetsOf("orders.*"), (Targets{{"orders.new.$1", 40, "east"}}));
   EXPECT_EQ(m_->tbl->rows.at(0).cells[3], "east");
@@ -61,8 +61,8 @@ TEST_F(MappingsLiveTest, DeletesTheThirdOfThreeTargetsAndKeepsTheOthers) {
   Drive(m_->busyReload());
   Drive(m_->showMappings(&Acct("alpha")));
   ASSERT_EQ(m_->tbl->rows.size(), 3u);
-  Select(1, "t.three");  // stored third
-  Press("d");
+  SelectRow(1, "t.three");  // stored third
+  Press({"d"});
   Confirm();
   EXPECT_EQ(TargetsOf("q"), (Targets{{"t.one", 30, ""}, {"t.two", 30, ""}}));
   EXPECT_EQ(m_->tbl->rows.size(), 2u);
@@ -70,18 +70,18 @@ TEST_F(MappingsLiveTest, DeletesTheThirdOfThreeTargetsAndKeepsTheOthers) {
 
 TEST_F(MappingsLiveTest, ChecksKeepTheEditorOpen) {
   Drive(m_->showMappings(&Acct("alpha")));
-  Press("a");
+  Press({"a"});
   SetText("from", "a.b");
   SetText("to", "c.d");
-  Press("ctrl+s");  // the weight was left at 0
+  Press({"ctrl+s"});  // the weight was left at 0
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->errMsg, "Weight %: a percentage from 1 to 100");
   SetText("weight", "101");
-  Press("ctrl+s");
+  Press({"ctrl+s"});
   EXPECT_EQ(m_->editor->errMsg, "Weight %: a percentage from 1 to 100");
   SetText("weight", "50");
   SetText("to", " c.d");
-  Press("ctrl+s");
+  Press({"ctrl+s"});
   EXPECT_EQ(m_->editor->errMsg, "To subject: no spaces in a subject");
   EXPECT_EQ(Row("from").text, "a.b");
 }
