@@ -30,9 +30,6 @@ term::Cmd Model::selectEntity(const Node&) {
 term::Cmd Model::switchOperator() {
   return notAvailable("Switching operators");
 }
-term::Cmd Model::editAuthCallout(const nsc::Account*) {
-  return notAvailable("The authorization callout editor");
-}
 term::Cmd Model::credentials(const Node&) {
   return notAvailable("Showing credentials");
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,8 @@ enum Screen : int {
   screenText = 11,
 };
 
-struct Table;  // the table screen's state
+struct Table;    // the table screen's state
+struct KeyList;  // a key list's texts and the row it edits (ui/actions/key_list.h)
 
 class Model : public term::Model {
  public:
@@ -178,6 +180,27 @@ class Model : public term::Model {
   term::Cmd showSigningKeys(const Node& row);
   term::Cmd showTiers(const nsc::Account* acct);
 
+  // --- key lists (src/ui/actions/key_list.cpp, key_candidates.cpp) ---
+  /// The row with this key in the open editor; null when there is none. Dialog
+  /// continuations look their row up again with it instead of keeping a reference.
+  Field* editorRow(const std::string& key);
+  /// Opens the signing-key list on the row: prefix 'A' for an account's keys,
+  /// 'O' for the operator's. No command.
+  term::Cmd pickSigningKeys(const Field& field, char prefix);
+  /// Opens the auth-users list of the named account's callout on the row.
+  term::Cmd pickUserKey(const std::string& account, const Field& field);
+  /// Opens the allowed-accounts list on the row.
+  term::Cmd pickAccountKey(const Field& field);
+  /// Opens a key list over the candidates, the row's other keys and the typing entry.
+  term::Cmd pickKeyList(const KeyList& list, const std::vector<PickItem>& candidates);
+  /// Shows the entries again, marked by the row's current keys, the cursor on focus.
+  term::Cmd reopenKeyList(const KeyList& list, const std::vector<PickItem>& shown,
+                          const std::string& focus);
+  /// The form that types one key and appends it, trimmed, to the row.
+  term::Cmd typeKey(const std::string& keyLabel, char prefix, const std::string& field);
+  /// The scope of the first account (in order) that scopes this signing key; none when none does.
+  std::optional<jwt::UserScope> scopeOf(const std::string& key) const;
+
   // wiring
   std::shared_ptr<const nsc::Runner> runner;
   nsc::Dirs dirs;
@@ -254,6 +277,9 @@ class Model : public term::Model {
   term::Cmd updateScrolling(const term::Msg& msg);
   /// "<what> is not available yet" on the status line; for actions still to come.
   term::Cmd notAvailable(const std::string& what);
+  /// Opens the picker of a key list; each pick is judged against held.
+  void showKeyList(const KeyList& list, std::vector<PickItem> entries,
+                   const std::set<std::string>& held, const std::string& focus);
 };
 
 /// A Model with the runner and dirs, the current time, 80 x 24 cells and a

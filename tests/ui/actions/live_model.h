@@ -1,0 +1,116 @@
+#pragma once
+// A Model over a store that the real nsc makes in a temporary directory,
+// driven like the event loop: every command runs to its end, plans run when
+// confirmed and the store is reloaded, so a test reads nsc's result back.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/temp_store.h"
+#include "ui/driver.h"
+
+namespace corvane::ui::testing {
+
+class LiveModelTest : public ::testing::Test {
+ protected:
+  /// Loads the store as nsc left it and starts a Model on it at 120 x 40.
+  void Start() {
+    m_ = New(std::make_shared<nsc::Exec>(temp_.Dirs()), temp_.Dirs());
+    Settle(m_->Update(Size(120, 40)));
+    Settle(m_->Init());
+    ASSERT_TRUE(m_->store) << m_->errMsg;
+  }
+
+  /// Runs cmd and every command that follows, one at a time, as the loop would.
+  void Settle(term::Cmd cmd) {
+    std::vector<term::Cmd> queue;
+    if (cmd) queue.push_back(std::move(cmd));
+    while (!queue.empty()) {
+      term::Cmd next = std::move(queue.front());
+      queue.erase(queue.begin());
+      const term::Msg msg = next();
+      if (std::holds_alternative<std::shared_ptr<term::BatchMsg>>(msg)) {
+        for (term::Cmd& c : term::BatchCmds(msg)) queue.push_back(std::move(c));
+        continue;
+      }
+      if (std::holds_alternative<term::QuitMsg>(msg)) continue;
+      if (term::Cmd more = m_->Update(msg)) queue.push_back(std::move(more));
+    }
+  }
+
+  void Press(const std::string& key) { Settle(m_->Update(Key(key))); }
+  void Type(const std::string& text) {
+    for (const term::Msg& k : Typed(text)) Settle(m_->Update(k));
+  }
+
+  /// Moves the open editor's cursor to the row with this key.
+  void GoTo(const std::string& key) {
+    ASSERT_TRUE(m_->editor);
+    for (size_t i = 0; i < m_->editor->fields.size(); ++i) {
+      if (m_->editor->fields[i].key == key) {
+        m_->editor->cursor = static_cast<int>(i);
+        return;
+      }
+    }
+    FAIL() << "no row " << key;
+  }
+  /// Replaces the text of the editor row, as typing it would.
+  void Set(const std::string& key, const std::string& text) {
+    GoTo(key);
+    Press("enter");
+    m_->editor->input.SetValue(text);
+    Press("enter");
+    ASSERT_EQ(m_->editor->errMsg, "") << key;
+  }
+  /// Toggles the editor row.
+  void Toggle(const std::string& key) {
+    GoTo(key);
+    Press(" ");
+  }
+  /// Chooses the open picker's entry with this value.
+  void Choose(const std::string& value) {
+    ASSERT_TRUE(m_->pk && m_->scr == screenPicker);
+    for (size_t i = 0; i < m_->pk->vis.size(); ++i) {
+      if (m_->pk->items[m_->pk->vis[i]].value == value) {
+        m_->pk->cursor = static_cast<int>(i);
+        Press("enter");
+        return;
+      }
+    }
+    FAIL() << "no entry " << value;
+  }
+  /// OK on the editor, then runs the previewed plan and waits for the reload.
+  void SaveAndRun() {
+    ASSERT_EQ(m_->scr, screenEditor);
+    Press("ctrl+s");
+    ASSERT_EQ(m_->scr, screenPreview) << "status: " << m_->status << " error: " << m_->errMsg;
+    Press("y");
+    ASSERT_EQ(m_->scr, screenResult) << m_->errMsg;
+    EXPECT_EQ(m_->resultText().find("✗"), std::string::npos) << m_->resultText();
+    Press("enter");
+  }
+
+  const nsc::Account& Account(const std::string& name) {
+    const nsc::Account* a = m_->store->FindAccount(name);
+    EXPECT_NE(a, nullptr) << name;
+    static const nsc::Account none;
+    return a ? *a : none;
+  }
+
+  /// nsc's own view of an entity: describe ... --json.
+  nlohmann::json Describe(const nsc::ArgList& args) {
+    nsc::ArgList all{"describe"};
+    all.insert(all.end(), args.begin(), args.end());
+    all.push_back("--json");
+    return nlohmann::json::parse(nsc::jsonOf(temp_.Nsc(all)));
+  }
+
+  corvane::testing::TempStore temp_;
+  std::unique_ptr<Model> m_;
+};
+
+}  // namespace corvane::ui::testing
