@@ -35,7 +35,11 @@ Field keyRow(const std::string& key, const std::string& label, const std::vector
 }  // namespace
 
 term::Cmd Model::editAuthCallout(const nsc::Account* acct) {
-  if (!acct) return nullptr;  // PENDING account picker
+  if (!acct) {
+    return pickAccount(
+        "Authorization callout of which account?",
+        [](Model& m, const nsc::Account& chosen) { return m.editAuthCallout(&chosen); });
+  }
   const nsc::AuthCalloutSpec loaded =
       nsc::AuthCalloutSpecFrom(acct->Name, acct->Claims ? &*acct->Claims : nullptr);
   const std::string name = acct->Name;

@@ -23,13 +23,17 @@ std::set<std::string> identityKeys(const nsc::Store& store) {
 
 }  // namespace
 
-std::optional<jwt::UserScope> Model::scopeOf(const std::string& key) const {
-  if (!store || !store->Op) return std::nullopt;
-  for (const nsc::Account& acct : store->Op->Accounts) {
+std::optional<jwt::UserScope> scopeIn(const nsc::Store& store, const std::string& key) {
+  if (!store.Op) return std::nullopt;
+  for (const nsc::Account& acct : store.Op->Accounts) {
     if (!acct.Claims) continue;
     if (auto scope = nsc::Scoped(acct.Claims->SigningKeys, key)) return scope;
   }
   return std::nullopt;
+}
+
+std::optional<jwt::UserScope> Model::scopeOf(const std::string& key) const {
+  return store ? scopeIn(*store, key) : std::nullopt;
 }
 
 term::Cmd Model::pickSigningKeys(const Field& field, char prefix) {

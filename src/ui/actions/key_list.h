@@ -5,6 +5,7 @@
 // the editor's OK builds the plan.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "nsc/store.h"
@@ -33,6 +34,10 @@ std::string padded(const std::string& text, size_t n);
 /// "an account public key is 56 characters starting with A" and the like:
 /// the article, the lowered label and the prefix letter.
 std::string keyKindMessage(const std::string& keyLabel, char prefix);
+
+/// The scope the first account of the operator (in order) gives the signing
+/// key; none when no account scopes it. The role may be empty.
+std::optional<jwt::UserScope> scopeIn(const nsc::Store& store, const std::string& key);
 
 /// The names line of a key-list row: each item's name in the store, "*" as
 /// any account, other keys shortened and marked "(not in this store)"; empty

@@ -9,7 +9,9 @@ term::Cmd Model::notAvailable(const std::string& what) {
   return nullptr;
 }
 
-term::Cmd Model::editEntity(const Node&) {
+term::Cmd Model::editEntity(const Node& row) {
+  if (row.acct) return editAccount(*row.acct);
+  if (row.op) return editOperator(*row.op);
   return notAvailable("Editing");
 }
 term::Cmd Model::addAccount() {
@@ -59,9 +61,6 @@ term::Cmd Model::showKeys() {
 }
 term::Cmd Model::runExpirations(const std::string&) {
   return notAvailable("The expirations report");
-}
-term::Cmd Model::showSigningKeys(const Node&) {
-  return notAvailable("The signing keys table");
 }
 term::Cmd Model::showTiers(const nsc::Account*) {
   return notAvailable("The JetStream tiers table");

@@ -14,6 +14,7 @@
 
 #include "base/error.h"
 #include "nsc/claims.h"
+#include "nsc/edits/account.h"
 #include "nsc/edits/user.h"
 #include "nsc/plan.h"
 #include "nsc/runner.h"
@@ -219,7 +220,6 @@ class Model : public term::Model {
   term::Cmd renameEntity(const Node& row);
   term::Cmd selectEntity(const Node& row);
   term::Cmd switchOperator();
-  term::Cmd editAuthCallout(const nsc::Account* acct);
   term::Cmd importExport(const Node& row);
   term::Cmd showExports(const nsc::Account* acct);
   term::Cmd showImports(const nsc::Account* acct);
@@ -250,6 +250,30 @@ class Model : public term::Model {
   term::Cmd typeKey(const std::string& keyLabel, char prefix, const std::string& field);
   /// The scope of the first account (in order) that scopes this signing key; none when none does.
   std::optional<jwt::UserScope> scopeOf(const std::string& key) const;
+
+  // --- account and operator editors (src/ui/actions/account_editor.cpp, operator_editor.cpp) ---
+  /// Opens the account editor; OK previews the account plan. No command.
+  term::Cmd editAccount(const nsc::Account& acct);
+  /// The account editor's rows for the claims (null: none) and the record.
+  std::vector<Field> accountFields(const jwt::AccountClaims* claims,
+                                   const nsc::AccountSpec& spec) const;
+  /// The claims are the operator's system account (by public key).
+  bool isSystemAccount(const jwt::AccountClaims* claims) const;
+  /// Opens the operator editor; OK previews the operator plan. No command.
+  term::Cmd editOperator(const nsc::Operator& op);
+  /// The authorization callout editor of the account; without one, asks for it first.
+  term::Cmd editAuthCallout(const nsc::Account* acct);
+
+  // --- signing keys (src/ui/tables/signing_keys.cpp, src/ui/actions/scope_editor.cpp) ---
+  /// The signing keys table of an account, or of the operator when acct is null.
+  Table signingKeysTable(const nsc::Account* acct);
+  /// The signing keys table's own keys: a adds, enter/e edits a scope, d/x/delete removes.
+  term::Cmd signingKeyKeys(const std::string& key);
+  /// The two-entry picker of a new key: "generate", or a typed key of the prefix.
+  term::Cmd addKeyPicker(const std::string& title, char prefix, PickFn done);
+  /// The scope editor of the account's key ("generate": a new scoped key); no scope: a plain key.
+  term::Cmd editSigningKey(const std::string& account, const std::string& key,
+                           const std::optional<jwt::UserScope>& scope);
 
   // wiring
   std::shared_ptr<const nsc::Runner> runner;

@@ -46,15 +46,19 @@ void Model::refreshTable() {
   tbl = std::make_shared<Table>(std::move(*fresh));
 }
 
-std::optional<Table> Model::rebuildTable([[maybe_unused]] const nsc::Account* acct) {
+std::optional<Table> Model::rebuildTable(const nsc::Account* acct) {
   switch (tbl->kind) {
+    case tableSigningKeys:
+      return signingKeysTable(acct);
     default:
       return std::nullopt;  // the expirations report stays as it was
   }
 }
 
-term::Cmd Model::tableKeys([[maybe_unused]] const std::string& key) {
+term::Cmd Model::tableKeys(const std::string& key) {
   switch (tbl->kind) {
+    case tableSigningKeys:
+      return signingKeyKeys(key);
     default:
       return nullptr;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strings.h"
 #include "support/temp_store.h"
 #include "ui/driver.h"
 
@@ -61,7 +62,7 @@ class LiveModelTest : public ::testing::Test {
   /// Replaces the text of the editor row, as typing it would.
   void Set(const std::string& key, const std::string& text) {
     GoTo(key);
-    Press("enter");
+    Press(m_->editor->row().pick ? "e" : "enter");  // enter opens a key list there
     m_->editor->input.SetValue(text);
     Press("enter");
     ASSERT_EQ(m_->editor->errMsg, "") << key;
@@ -107,6 +108,14 @@ class LiveModelTest : public ::testing::Test {
     all.insert(all.end(), args.begin(), args.end());
     all.push_back("--json");
     return nlohmann::json::parse(nsc::jsonOf(temp_.Nsc(all)));
+  }
+
+  /// The public key of a key pair nsc makes and forgets: its private key is
+  /// in no keystore. kind is "account", "operator" or "user".
+  std::string NewKey(const std::string& kind) {
+    // nsc prints the seed, then the public key, one a line.
+    const std::string out = temp_.Nsc({"generate", "nkey", "--" + kind}).Stdout;
+    return std::string(base::TrimSpace(out.substr(out.find('\n') + 1, 57)));
   }
 
   corvane::testing::TempStore temp_;
