@@ -1,5 +1,6 @@
 // The authorization callout editor of an account: the toggle, the two key
 // lists and the curve key, saved through the callout plan.
+#include "base/strings.h"
 #include "nsc/edits/callout.h"
 #include "ui/actions/key_list.h"
 #include "ui/app/model.h"
@@ -8,15 +9,13 @@ namespace corvane::ui {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+std::string trim(const std::string& s) {
+  return std::string(base::TrimSpace(s));
 }
 
 std::optional<std::string> checkCurve(const std::string& text) {
-  const std::string t = trimmed(text);
-  if (t.empty() || t == "generate" || (t.size() == 56 && t[0] == 'X')) return std::nullopt;
+  const std::string t = trim(text);
+  if (t.empty() || t == "generate" || keyOfKind(t, 'X')) return std::nullopt;
   return "an X key (56 characters starting with X), \"generate\", or blank";
 }
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <set>
 
+#include "base/strings.h"
 #include "nsc/claims.h"
 #include "term/utf8.h"
 #include "ui/app/model.h"
@@ -16,6 +17,10 @@ namespace corvane::ui {
 
 namespace {
 
+std::string trim(const std::string& s) {
+  return std::string(base::TrimSpace(s));
+}
+
 const std::string kHeld = "✓ ";
 const std::string kNotHeld = "  ";
 
@@ -24,16 +29,9 @@ std::set<std::string> items(const Field& row) {
   return {list.begin(), list.end()};
 }
 
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return "";
-  const size_t b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
 // The label without its mark: trimmed, then a leading check mark dropped.
 std::string unmarked(const std::string& label) {
-  std::string s = trimmed(label);
+  std::string s = trim(label);
   if (s.starts_with(kHeld)) s = s.substr(kHeld.size());
   return s;
 }
@@ -137,8 +135,8 @@ term::Cmd Model::typeKey(const std::string& keyLabel, char prefix, const std::st
   formVals.str.clear();
   const std::string wrong = keyKindMessage(keyLabel, prefix);
   Validator check = [prefix, wrong](const std::string& text) -> std::optional<std::string> {
-    const std::string key = trimmed(text);
-    if (key.size() == 56 && key[0] == prefix) return std::nullopt;
+    const std::string key = trim(text);
+    if (keyOfKind(key, prefix)) return std::nullopt;
     return wrong;
   };
   Form f = inputForm(keyLabel,
@@ -146,7 +144,7 @@ term::Cmd Model::typeKey(const std::string& keyLabel, char prefix, const std::st
                      "key.",
                      std::string(1, prefix) + "…", formVals.str, std::move(check));
   return openForm(std::move(f), [field](Model& m) -> term::Cmd {
-    if (Field* row = m.editorRow(field)) appendField(*row, trimmed(m.formVals.str));
+    if (Field* row = m.editorRow(field)) appendField(*row, trim(m.formVals.str));
     return nullptr;
   });
 }

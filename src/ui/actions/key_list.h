@@ -31,6 +31,11 @@ struct KeyList {
 /// longer text is kept whole.
 std::string padded(const std::string& text, size_t n);
 
+/// key is 56 characters long and starts with prefix, the shape of a public key.
+inline bool keyOfKind(const std::string& key, char prefix) {
+  return key.size() == 56 && key[0] == prefix;
+}
+
 /// "an account public key is 56 characters starting with A" and the like:
 /// the article, the lowered label and the prefix letter.
 std::string keyKindMessage(const std::string& keyLabel, char prefix);

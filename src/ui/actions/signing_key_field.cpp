@@ -38,7 +38,7 @@ Field signingKeyField(std::shared_ptr<const nsc::Store> store, const std::vector
   f.validate = [prefix, wrong](const std::string& text) -> std::optional<std::string> {
     for (const std::string& item : nsc::SplitList(text)) {
       if (item == "generate") continue;
-      if (item.size() != 56 || item[0] != prefix) return wrong + " (or generate)";
+      if (!keyOfKind(item, prefix)) return wrong + " (or generate)";
     }
     return std::nullopt;
   };

@@ -193,7 +193,7 @@ term::Cmd Model::addKeyPicker(const std::string& title, char prefix, PickFn done
         keyKindMessage(op ? "Operator public key" : "Account public key", prefix);
     // Taken exactly as typed: a stray space is a wrong key, not a trimmed one.
     Validator check = [prefix, wrong](const std::string& text) -> std::optional<std::string> {
-      if (text.size() == 56 && text[0] == prefix) return std::nullopt;
+      if (keyOfKind(text, prefix)) return std::nullopt;
       return wrong;
     };
     Form f = inputForm("Public key",

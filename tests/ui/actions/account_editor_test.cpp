@@ -68,6 +68,14 @@ TEST_F(AccountEditorTest, SavesLimitsJetStreamTracingTagsAndExpiry) {
   EXPECT_FALSE(Nats("A1")["limits"].contains("mem_storage"));
 }
 
+TEST(AccountFields, WithoutClaimsFortyOneRowsAndTiersMakeJetStreamThree) {
+  auto m = New(nullptr, nsc::Dirs{});
+  nsc::AccountSpec spec = nsc::AccountSpecFrom("n", nullptr);
+  EXPECT_EQ(m->accountFields(nullptr, spec).size(), 41u);
+  spec.Tiers = {1, 3};
+  EXPECT_EQ(m->accountFields(nullptr, spec).size(), 34u);
+}
+
 TEST_F(AccountEditorTest, SamplingOutsideOneToHundredIsRefused) {
   Edit("A1");
   for (const char* bad : {"0", "101"}) {

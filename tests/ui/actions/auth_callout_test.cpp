@@ -110,6 +110,15 @@ TEST_F(AuthCalloutTest, RefusedSavesAndCurveChecksBuildNoPlan) {
   EXPECT_EQ(m_->editor->errMsg, "an X key (56 characters starting with X), \"generate\", or blank");
 }
 
+TEST_F(AuthCalloutTest, WithoutAnAccountItAsksForOne) {
+  m_->editAuthCallout(nullptr);
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_EQ(m_->pk->title, "Authorization callout of which account?");
+  Choose("B2");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->title, "Authorization callout — B2");
+}
+
 TEST_F(AuthCalloutTest, AnAccountWithoutClaimsOpensEmpty) {
   nsc::Account broken;
   broken.Name = "gone";

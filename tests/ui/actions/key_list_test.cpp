@@ -2,6 +2,8 @@
 // keys from elsewhere, the typing form, and what each list offers.
 #include "ui/actions/key_list.h"
 
+#include "ui/actions/entity_editors.h"
+
 #include <gtest/gtest.h>
 
 #include "ui/driver.h"
@@ -183,6 +185,23 @@ TEST_F(KeyListTest, APickAfterTheEditorClosedChangesNothing) {
   m_->editor.reset();
   Choose(kSpare);
   EXPECT_NE(m_->scr, screenPicker);
+}
+
+TEST(SigningKeyField, NamesEachKeyAndChecksTheirKind) {
+  auto store = KeyStore();
+  Field sk = signingKeyField(store, {"generate", kSpare, kForeign}, "hint", 'A');
+  EXPECT_EQ(sk.text, "generate, " + kSpare + ", " + kForeign);
+  EXPECT_EQ(sk.note(), "generate: a new key pair, " + nsc::ShortKey(kSpare) +
+                           " (in the keystore), scoped: ops, " + nsc::ShortKey(kForeign) +
+                           " (private key not here)");
+  EXPECT_EQ(sk.check(sk.text), std::nullopt);
+  EXPECT_EQ(sk.check("generate, " + kCurve),
+            "an account public key is 56 characters starting with A (or generate)");
+  Field op = signingKeyField(store, {}, "hint", 'O');
+  EXPECT_EQ(op.note(), "hint");
+  EXPECT_EQ(op.check(kOpSpare), std::nullopt);
+  EXPECT_EQ(op.check(kSpare),
+            "an operator public key is 56 characters starting with O (or generate)");
 }
 
 TEST(KeyNames, NameStoreKeysShortenOthersAndExplainTheWildcard) {
