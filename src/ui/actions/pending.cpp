@@ -9,11 +9,6 @@ term::Cmd Model::notAvailable(const std::string& what) {
   return nullptr;
 }
 
-term::Cmd Model::editEntity(const Node& row) {
-  if (row.acct) return editAccount(*row.acct);
-  if (row.op) return editOperator(*row.op);
-  return notAvailable("Editing");
-}
 term::Cmd Model::addAccount() {
   return notAvailable("Adding an account");
 }
@@ -31,15 +26,6 @@ term::Cmd Model::selectEntity(const Node&) {
 }
 term::Cmd Model::switchOperator() {
   return notAvailable("Switching operators");
-}
-term::Cmd Model::credentials(const Node&) {
-  return notAvailable("Showing credentials");
-}
-term::Cmd Model::revoke(const Node&) {
-  return notAvailable("Revoking");
-}
-term::Cmd Model::generate(const Node&) {
-  return notAvailable("Generating");
 }
 term::Cmd Model::importExport(const Node&) {
   return notAvailable("Import and export");
