@@ -30,18 +30,6 @@ term::Cmd Model::switchOperator() {
 term::Cmd Model::importExport(const Node&) {
   return notAvailable("Import and export");
 }
-term::Cmd Model::showExports(const nsc::Account*) {
-  return notAvailable("The exports table");
-}
-term::Cmd Model::showImports(const nsc::Account*) {
-  return notAvailable("The imports table");
-}
-term::Cmd Model::showMappings(const nsc::Account*) {
-  return notAvailable("The mappings table");
-}
-term::Cmd Model::showRevocations(const nsc::Account*) {
-  return notAvailable("The revocations table");
-}
 term::Cmd Model::showKeys() {
   return notAvailable("The keys table");
 }

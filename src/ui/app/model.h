@@ -169,6 +169,40 @@ class Model : public term::Model {
   /// Hands a key to the handler of the open table's kind.
   term::Cmd tableKeys(const std::string& key);
 
+  // --- exports table (src/ui/tables/exports.cpp) ---
+  /// The account's exports table; without an account the account picker first.
+  term::Cmd showExports(const nsc::Account* acct);
+  /// The account's exports table; acct must live in the current store.
+  Table exportsTable(const nsc::Account& acct) const;
+  /// The exports table's keys: add, edit, delete, activation token, revocations.
+  term::Cmd exportKeys(const std::string& key);
+  /// The export editor for the account's export, or a new one when exp is null.
+  term::Cmd editExport(const nsc::Account& acct, const jwt::Export* exp);
+  /// The picker of the export's revoked activations, with an entry to add one.
+  term::Cmd exportRevocations(const nsc::Account& acct, const jwt::Export& exp);
+
+  // --- imports table (src/ui/tables/imports.cpp) ---
+  /// The account's imports table; without an account the account picker first.
+  term::Cmd showImports(const nsc::Account* acct);
+  Table importsTable(const nsc::Account& acct) const;
+  term::Cmd importKeys(const std::string& key);
+  /// The import editor for the account's import, or a new one when imp is null.
+  term::Cmd editImport(const nsc::Account& acct, const jwt::Import* imp);
+
+  // --- subject mappings table (src/ui/tables/mappings.cpp) ---
+  /// The account's mappings table; without an account the account picker first.
+  term::Cmd showMappings(const nsc::Account* acct);
+  Table mappingsTable(const nsc::Account& acct) const;
+  term::Cmd mappingKeys(const std::string& key);
+  /// The mapping editor for one listed target, or a new mapping when entry is null.
+  term::Cmd editMapping(const nsc::Account& acct, const nsc::MappingEntry* entry);
+
+  // --- revoked users table (src/ui/tables/revocations.cpp) ---
+  /// The account's revoked users table; without an account the account picker first.
+  term::Cmd showRevocations(const nsc::Account* acct);
+  Table revocationsTable(const nsc::Account& acct) const;
+  term::Cmd revocationKeys(const std::string& key);
+
   // --- actions (src/ui/actions): each returns the command for the event loop ---
   /// A picker of the operator's accounts (nsc's current one preselected);
   /// next runs with the chosen account as found in the store then. Without
@@ -221,10 +255,6 @@ class Model : public term::Model {
   term::Cmd selectEntity(const Node& row);
   term::Cmd switchOperator();
   term::Cmd importExport(const Node& row);
-  term::Cmd showExports(const nsc::Account* acct);
-  term::Cmd showImports(const nsc::Account* acct);
-  term::Cmd showMappings(const nsc::Account* acct);
-  term::Cmd showRevocations(const nsc::Account* acct);
   term::Cmd showKeys();
   term::Cmd runExpirations(const std::string& within);
   term::Cmd showSigningKeys(const Node& row);

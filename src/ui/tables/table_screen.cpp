@@ -48,6 +48,14 @@ void Model::refreshTable() {
 
 std::optional<Table> Model::rebuildTable(const nsc::Account* acct) {
   switch (tbl->kind) {
+    case tableExports:
+      return exportsTable(*acct);
+    case tableImports:
+      return importsTable(*acct);
+    case tableMappings:
+      return mappingsTable(*acct);
+    case tableRevocations:
+      return revocationsTable(*acct);
     case tableSigningKeys:
       return signingKeysTable(acct);
     default:
@@ -57,6 +65,14 @@ std::optional<Table> Model::rebuildTable(const nsc::Account* acct) {
 
 term::Cmd Model::tableKeys(const std::string& key) {
   switch (tbl->kind) {
+    case tableExports:
+      return exportKeys(key);
+    case tableImports:
+      return importKeys(key);
+    case tableMappings:
+      return mappingKeys(key);
+    case tableRevocations:
+      return revocationKeys(key);
     case tableSigningKeys:
       return signingKeyKeys(key);
     default:

@@ -282,7 +282,6 @@ TEST_F(MainScreenTest, ActionKeysReachTheirOperations) {
     std::string status;
   };
   const Case cases[] = {
-      {"x", "The exports table is not available yet"},
       {"X", "The expirations report is not available yet"},
       {"K", "The keys table is not available yet"},
   };
