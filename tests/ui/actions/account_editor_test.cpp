@@ -14,7 +14,7 @@ namespace {
 
 using namespace testing;
 
-class AccountEditorTest : public LiveModelTest {
+class AccountEditorTest : public KeyEditorTest {
  protected:
   void SetUp() override {
     temp_.Nsc({"add", "operator", "-n", "op", "--sys"});
@@ -22,7 +22,7 @@ class AccountEditorTest : public LiveModelTest {
     Start();
   }
   void Edit(const std::string& name) {
-    m_->editAccount(Account(name));
+    m_->editAccount(Acct(name));
     ASSERT_EQ(m_->scr, screenEditor);
   }
   nlohmann::json Nats(const std::string& name) { return Describe({"account", "-n", name})["nats"]; }
@@ -133,13 +133,13 @@ TEST_F(AccountEditorTest, SigningKeysAddedAndRemovedThroughTheKeyList) {
   temp_.Nsc({"edit", "account", "-n", "B2", "--sk", "generate"});
   const std::string typed = NewKey("account");
   Start();
-  const std::string spare = nsc::SigningKeyList(Account("B2").Claims->SigningKeys)[0];
+  const std::string spare = nsc::SigningKeyList(Acct("B2").Claims->SigningKeys)[0];
   Edit("A1");
   GoTo("sk");
   Press("enter");
   ASSERT_EQ(m_->scr, screenPicker);
-  Choose("generate");
-  Choose(kTypeKeyValue);
+  Pick("generate");
+  Pick(kTypeKeyValue);
   ASSERT_EQ(m_->scr, screenForm);
   Type(" " + typed + " ");
   Press("enter");
@@ -148,7 +148,7 @@ TEST_F(AccountEditorTest, SigningKeysAddedAndRemovedThroughTheKeyList) {
   EXPECT_EQ(m_->editor->get("sk").note(),
             "generate: a new key pair, " + nsc::ShortKey(typed) + " (private key not here)");
   SaveAndRun();
-  std::vector<std::string> keys = nsc::SigningKeyList(Account("A1").Claims->SigningKeys);
+  std::vector<std::string> keys = nsc::SigningKeyList(Acct("A1").Claims->SigningKeys);
   ASSERT_EQ(keys.size(), 2u);
   ASSERT_NE(std::find(keys.begin(), keys.end(), typed), keys.end());
   const std::string made = keys[0] == typed ? keys[1] : keys[0];
@@ -158,11 +158,11 @@ TEST_F(AccountEditorTest, SigningKeysAddedAndRemovedThroughTheKeyList) {
   Edit("A1");
   GoTo("sk");
   Press("enter");
-  Choose(typed);
-  Choose(spare);
+  Pick(typed);
+  Pick(spare);
   Press("esc");
   SaveAndRun();
-  keys = nsc::SigningKeyList(Account("A1").Claims->SigningKeys);
+  keys = nsc::SigningKeyList(Acct("A1").Claims->SigningKeys);
   std::sort(keys.begin(), keys.end());
   std::vector<std::string> want{made, spare};
   std::sort(want.begin(), want.end());

@@ -10,7 +10,7 @@ namespace {
 
 using namespace testing;
 
-class AuthCalloutTest : public LiveModelTest {
+class AuthCalloutTest : public KeyEditorTest {
  protected:
   void SetUp() override {
     temp_.Nsc({"add", "operator", "-n", "op"});
@@ -22,11 +22,11 @@ class AuthCalloutTest : public LiveModelTest {
   }
   std::string Sub(const nsc::Account& a) { return a.Claims->Claims.Subject; }
   std::string UserSub(const std::string& acct, const std::string& user) {
-    return Account(acct).FindUser(user)->Claims->Claims.Subject;
+    return Acct(acct).FindUser(user)->Claims->Claims.Subject;
   }
   nlohmann::json Auth() { return Describe({"account", "-n", "A1"})["nats"]["authorization"]; }
   void Edit() {
-    m_->editAuthCallout(&Account("A1"));
+    m_->editAuthCallout(&Acct("A1"));
     ASSERT_EQ(m_->scr, screenEditor);
   }
 };
@@ -34,7 +34,7 @@ class AuthCalloutTest : public LiveModelTest {
 TEST_F(AuthCalloutTest, EnableChangeAndDisable) {
   const std::string svc = UserSub("A1", "svc");
   const std::string other = UserSub("B2", "other");
-  const std::string b2 = Sub(Account("B2"));
+  const std::string b2 = Sub(Acct("B2"));
   Edit();
   EXPECT_EQ(m_->editor->title, "Authorization callout — A1");
   EXPECT_FALSE(m_->editor->on("enabled"));
@@ -45,11 +45,11 @@ TEST_F(AuthCalloutTest, EnableChangeAndDisable) {
   ASSERT_EQ(m_->pk->items.size(), 3u);
   EXPECT_EQ(m_->pk->items[0].label, "  " + padded("svc", 20) + " " + svc);
   EXPECT_EQ(m_->pk->items[1].label, "  " + padded("other", 20) + " " + other + "   (account B2)");
-  Choose(svc);
+  Pick(svc);
   Press("esc");
   GoTo("accounts");
   Press("enter");
-  Choose("*");
+  Pick("*");
   Press("esc");
   EXPECT_EQ(m_->editor->get("accounts").note(), "* (any account this service can issue users for)");
   Set("curve", "generate");
@@ -68,12 +68,12 @@ TEST_F(AuthCalloutTest, EnableChangeAndDisable) {
   EXPECT_EQ(m_->editor->get("curve").text, xkey);
   GoTo("accounts");
   Press("enter");
-  Choose("*");
-  Choose(b2);
+  Pick("*");
+  Pick(b2);
   Press("esc");
   GoTo("users");
   Press("enter");
-  Choose(other);
+  Pick(other);
   Press("esc");
   SaveAndRun();
   auth = Auth();
@@ -114,7 +114,7 @@ TEST_F(AuthCalloutTest, WithoutAnAccountItAsksForOne) {
   m_->editAuthCallout(nullptr);
   ASSERT_EQ(m_->scr, screenPicker);
   EXPECT_EQ(m_->pk->title, "Authorization callout of which account?");
-  Choose("B2");
+  Pick("B2");
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->title, "Authorization callout — B2");
 }

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/driver.h"
+#include "ui/actions/live_model.h"
 
 namespace corvane::ui {
 namespace {
@@ -53,7 +53,7 @@ std::shared_ptr<const nsc::Store> KeyStore() {
   return s;
 }
 
-class KeyListTest : public ::testing::Test {
+class KeyListTest : public KeyEditorTest {
  protected:
   void Open(const std::string& text, char prefix = 'A') {
     m_ = New(nullptr, nsc::Dirs{});
@@ -63,7 +63,7 @@ class KeyListTest : public ::testing::Test {
     sk.pick = [prefix](Model& m, Field& f) { return m.pickSigningKeys(f, prefix); };
     m_->openEditor(newEditor("Edit", {textField("other", "Other", "x", "", ""), sk}, 120, 30), {});
     m_->editor->cursor = 1;
-    m_->Update(Key("enter"));
+    Press("enter");
     ASSERT_EQ(m_->scr, screenPicker);
   }
 
@@ -77,20 +77,7 @@ class KeyListTest : public ::testing::Test {
     for (const PickItem& i : m_->pk->items) out.push_back(i.value);
     return out;
   }
-  void Choose(const std::string& value) {
-    ASSERT_EQ(m_->scr, screenPicker);
-    for (size_t i = 0; i < m_->pk->vis.size(); ++i) {
-      if (m_->pk->items[m_->pk->vis[i]].value == value) {
-        m_->pk->cursor = static_cast<int>(i);
-        m_->Update(Key("enter"));
-        return;
-      }
-    }
-    FAIL() << "no entry " << value;
-  }
   std::string Row() { return m_->editor->get("sk").text; }
-
-  std::unique_ptr<Model> m_;
 };
 
 TEST_F(KeyListTest, OffersGenerateAndSpareAccountKeysButNoIdentityOrCurveKeys) {
@@ -105,7 +92,7 @@ TEST_F(KeyListTest, OffersGenerateAndSpareAccountKeysButNoIdentityOrCurveKeys) {
 TEST_F(KeyListTest, TheOperatorListOffersOperatorKeysAndTypesThem) {
   Open("", 'O');
   EXPECT_EQ(Values(), (std::vector<std::string>{"generate", kOpSpare, kTypeKeyValue}));
-  Choose(kTypeKeyValue);
+  Pick(kTypeKeyValue);
   ASSERT_EQ(m_->scr, screenForm);
   EXPECT_EQ(m_->form->title, "Operator public key");
   EXPECT_EQ(m_->form->validate(kSpare), "an operator public key is 56 characters starting with O");
@@ -116,37 +103,37 @@ TEST_F(KeyListTest, AKeyFromElsewhereIsShownHeldAndCanBeRemovedAndAddedBack) {
   Open(kForeign);
   ASSERT_EQ(Values().size(), 4u);
   EXPECT_EQ(Labels()[2], "✓ (not in this store)  " + kForeign);
-  Choose(kForeign);
+  Pick(kForeign);
   EXPECT_EQ(Row(), "");
   ASSERT_EQ(m_->scr, screenPicker);  // reopened at once, the entry kept unmarked
   EXPECT_EQ(Labels()[2], "  (not in this store)  " + kForeign);
   EXPECT_EQ(m_->pk->Value(), kForeign);
-  Choose("generate");
-  Choose(kForeign);
+  Pick("generate");
+  Pick(kForeign);
   EXPECT_EQ(Row(), "generate, " + kForeign);
   EXPECT_EQ(Labels()[0].rfind("✓ generate", 0), 0u);
 }
 
 TEST_F(KeyListTest, PickingACandidateTwiceLeavesTheRowAsItWas) {
   Open("generate");
-  Choose(kSpare);
+  Pick(kSpare);
   EXPECT_EQ(Row(), "generate, " + kSpare);
-  Choose(kSpare);
+  Pick(kSpare);
   EXPECT_EQ(Row(), "generate");
-  m_->Update(Key("esc"));
+  Press("esc");
   EXPECT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->get("other").text, "x");
 }
 
 TEST_F(KeyListTest, ARowHeldTwiceLosesBothCopiesWithOnePick) {
   Open(kSpare + ", generate, " + kSpare);
-  Choose(kSpare);
+  Pick(kSpare);
   EXPECT_EQ(Row(), "generate");
 }
 
 TEST_F(KeyListTest, TypedKeysAreTrimmedAndCheckedByTheirFirstLetter) {
   Open("generate");
-  Choose(kTypeKeyValue);
+  Pick(kTypeKeyValue);
   ASSERT_EQ(m_->scr, screenForm);
   EXPECT_EQ(m_->form->title, "Account public key");
   struct Case {
@@ -161,12 +148,12 @@ TEST_F(KeyListTest, TypedKeysAreTrimmedAndCheckedByTheirFirstLetter) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(m_->form->validate(c.text).has_value(), !c.ok);
   }
-  for (const term::Msg& k : Typed(" " + kOpSpare)) m_->Update(k);
-  m_->Update(Key("enter"));
+  Type(" " + kOpSpare);
+  Press("enter");
   ASSERT_EQ(m_->scr, screenForm);
   EXPECT_EQ(m_->form->err, "an account public key is 56 characters starting with A");
   m_->form->input.SetValue("  " + kForeign + "  ");
-  m_->Update(Key("enter"));
+  Press("enter");
   EXPECT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(Row(), "generate, " + kForeign);
 }
@@ -175,7 +162,7 @@ TEST_F(KeyListTest, APickFindsItsRowAgainAfterTheEditorRowsMoved) {
   Open("");
   // Rows inserted while the list is open move every row in memory.
   for (int i = 0; i < 40; ++i) m_->editor->fields.insert(m_->editor->fields.begin(), section("s"));
-  Choose(kSpare);
+  Pick(kSpare);
   EXPECT_EQ(Row(), kSpare);
   EXPECT_EQ(m_->editor->get("other").text, "x");
 }
@@ -183,7 +170,7 @@ TEST_F(KeyListTest, APickFindsItsRowAgainAfterTheEditorRowsMoved) {
 TEST_F(KeyListTest, APickAfterTheEditorClosedChangesNothing) {
   Open("");
   m_->editor.reset();
-  Choose(kSpare);
+  Pick(kSpare);
   EXPECT_NE(m_->scr, screenPicker);
 }
 

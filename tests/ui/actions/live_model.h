@@ -1,51 +1,29 @@
 #pragma once
-// A Model over a store that the real nsc makes in a temporary directory,
-// driven like the event loop: every command runs to its end, plans run when
-// confirmed and the store is reloaded, so a test reads nsc's result back.
+// The live Model of the table tests over a store that each test makes itself
+// with the real nsc, and the steps of the key editors' tests: rows set by
+// typing, toggles, picks in a key list, and nsc's own view of the result.
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 #include "base/strings.h"
-#include "support/temp_store.h"
-#include "ui/driver.h"
+#include "ui/tables/live_model.h"
 
 namespace corvane::ui::testing {
 
-class LiveModelTest : public ::testing::Test {
+class KeyEditorTest : public LiveModelTest {
  protected:
+  /// No sample store: each test makes its own with temp_.Nsc, then Start()s.
+  void SetUp() override {}
+
   /// Loads the store as nsc left it and starts a Model on it at 120 x 40.
   void Start() {
     m_ = New(std::make_shared<nsc::Exec>(temp_.Dirs()), temp_.Dirs());
-    Settle(m_->Update(Size(120, 40)));
-    Settle(m_->Init());
+    Drive(m_->Update(Size(120, 40)));
+    Drive(m_->Init());
     ASSERT_TRUE(m_->store) << m_->errMsg;
-  }
-
-  /// Runs cmd and every command that follows, one at a time, as the loop would.
-  void Settle(term::Cmd cmd) {
-    std::vector<term::Cmd> queue;
-    if (cmd) queue.push_back(std::move(cmd));
-    while (!queue.empty()) {
-      term::Cmd next = std::move(queue.front());
-      queue.erase(queue.begin());
-      const term::Msg msg = next();
-      if (std::holds_alternative<std::shared_ptr<term::BatchMsg>>(msg)) {
-        for (term::Cmd& c : term::BatchCmds(msg)) queue.push_back(std::move(c));
-        continue;
-      }
-      if (std::holds_alternative<term::QuitMsg>(msg)) continue;
-      if (term::Cmd more = m_->Update(msg)) queue.push_back(std::move(more));
-    }
-  }
-
-  void Press(const std::string& key) { Settle(m_->Update(Key(key))); }
-  void Type(const std::string& text) {
-    for (const term::Msg& k : Typed(text)) Settle(m_->Update(k));
   }
 
   /// Moves the open editor's cursor to the row with this key.
@@ -59,7 +37,7 @@ class LiveModelTest : public ::testing::Test {
     }
     FAIL() << "no row " << key;
   }
-  /// Replaces the text of the editor row, as typing it would.
+  /// Replaces the text of the editor row as typing it would, through its checks.
   void Set(const std::string& key, const std::string& text) {
     GoTo(key);
     Press(m_->editor->row().pick ? "e" : "enter");  // enter opens a key list there
@@ -67,13 +45,12 @@ class LiveModelTest : public ::testing::Test {
     Press("enter");
     ASSERT_EQ(m_->editor->errMsg, "") << key;
   }
-  /// Toggles the editor row.
   void Toggle(const std::string& key) {
     GoTo(key);
     Press(" ");
   }
   /// Chooses the open picker's entry with this value.
-  void Choose(const std::string& value) {
+  void Pick(const std::string& value) {
     ASSERT_TRUE(m_->pk && m_->scr == screenPicker);
     for (size_t i = 0; i < m_->pk->vis.size(); ++i) {
       if (m_->pk->items[m_->pk->vis[i]].value == value) {
@@ -84,22 +61,11 @@ class LiveModelTest : public ::testing::Test {
     }
     FAIL() << "no entry " << value;
   }
-  /// OK on the editor, then runs the previewed plan and waits for the reload.
+  /// OK on the editor, then the previewed plan run and the store reloaded.
   void SaveAndRun() {
     ASSERT_EQ(m_->scr, screenEditor);
     Press("ctrl+s");
-    ASSERT_EQ(m_->scr, screenPreview) << "status: " << m_->status << " error: " << m_->errMsg;
-    Press("y");
-    ASSERT_EQ(m_->scr, screenResult) << m_->errMsg;
-    EXPECT_EQ(m_->resultText().find("✗"), std::string::npos) << m_->resultText();
-    Press("enter");
-  }
-
-  const nsc::Account& Account(const std::string& name) {
-    const nsc::Account* a = m_->store->FindAccount(name);
-    EXPECT_NE(a, nullptr) << name;
-    static const nsc::Account none;
-    return a ? *a : none;
+    Confirm();
   }
 
   /// nsc's own view of an entity: describe ... --json.
@@ -117,9 +83,6 @@ class LiveModelTest : public ::testing::Test {
     const std::string out = temp_.Nsc({"generate", "nkey", "--" + kind}).Stdout;
     return std::string(base::TrimSpace(out.substr(out.find('\n') + 1, 57)));
   }
-
-  corvane::testing::TempStore temp_;
-  std::unique_ptr<Model> m_;
 };
 
 }  // namespace corvane::ui::testing

@@ -9,7 +9,7 @@ namespace {
 
 using namespace testing;
 
-class OperatorEditorTest : public LiveModelTest {
+class OperatorEditorTest : public KeyEditorTest {
  protected:
   void SetUp() override {
     temp_.Nsc({"add", "operator", "-n", "op", "--sys"});
@@ -21,7 +21,7 @@ class OperatorEditorTest : public LiveModelTest {
     ASSERT_EQ(m_->scr, screenEditor);
   }
   nlohmann::json Nats() { return Describe({"operator"})["nats"]; }
-  std::string Sub(const std::string& account) { return Account(account).Claims->Claims.Subject; }
+  std::string Sub(const std::string& account) { return Acct(account).Claims->Claims.Subject; }
 };
 
 TEST_F(OperatorEditorTest, SavesServersSigningAndAnOperatorSigningKey) {

@@ -16,7 +16,7 @@ namespace {
 
 using namespace testing;
 
-class SigningKeysTest : public LiveModelTest {
+class SigningKeysTest : public KeyEditorTest {
  protected:
   void SetUp() override {
     temp_.Nsc({"add", "operator", "-n", "op"});
@@ -24,15 +24,12 @@ class SigningKeysTest : public LiveModelTest {
     Start();
   }
   void Open(const std::string& account) {
-    m_->showSigningKeys(account.empty() ? Node::Of(*m_->store->Op) : Node::Of(Account(account)));
+    m_->showSigningKeys(account.empty() ? Node::Of(*m_->store->Op) : Node::Of(Acct(account)));
     ASSERT_EQ(m_->scr, screenTable);
   }
   // Runs the previewed plan and comes back to the table.
   void Run() {
-    ASSERT_EQ(m_->scr, screenPreview) << m_->status << m_->errMsg;
-    Press("y");
-    EXPECT_EQ(m_->resultText().find("✗"), std::string::npos) << m_->resultText();
-    Press("enter");
+    Confirm();
     ASSERT_EQ(m_->scr, screenTable);
   }
   nlohmann::json Keys() { return Describe({"account", "-n", "A1"})["nats"]["signing_keys"]; }
