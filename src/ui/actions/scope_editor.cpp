@@ -12,11 +12,6 @@ namespace {
 constexpr char kNeedsRole[] =
     "A generated key needs a role here; use the account editor's signing key list for a plain key";
 
-std::optional<std::string> checkTimes(const std::string& text) {
-  if (auto t = nsc::ParseTimes(text); !t) return t.error().Message();
-  return std::nullopt;
-}
-
 std::vector<Field> scopeFields(const nsc::SigningKeySpec& spec) {
   const bool generate = spec.Key == "generate";
   Validator needsRole;
@@ -75,29 +70,16 @@ term::Cmd Model::editSigningKey(const std::string& account, const std::string& k
                                               : "Scope of signing key " + nsc::ShortKey(key);
   openEditor(newEditor(title, scopeFields(loaded), width, height),
              [loaded](Model& m, Editor& ed) -> term::Cmd {
+               // The rows' own checks have passed; these only guard the reads.
+               auto limits = permLimitsFromEditor(ed, loaded);
+               if (!limits) {
+                 m.setError(limits.error().Message());
+                 return nullptr;
+               }
                nsc::SigningKeySpec edited = loaded;
+               static_cast<nsc::PermLimits&>(edited) = std::move(*limits);
                edited.Role = ed.str("role");
                edited.Description = ed.str("description");
-               static_cast<nsc::Perms&>(edited) = permsFromEditor(ed);
-               edited.Bearer = ed.on("bearer");
-               edited.Payload = ed.bytes("payload").value_or(-1);
-               edited.Data = ed.bytes("data").value_or(-1);
-               edited.Subs = ed.int64("subs").value_or(-1);
-               edited.Src = ed.list("src");
-               // The rows' own checks have passed; these only guard the reads.
-               auto times = nsc::ParseTimes(ed.str("times"));
-               if (!times) {
-                 m.setError(times.error().Message());
-                 return nullptr;
-               }
-               edited.Times = *times;
-               edited.Locale = ed.str("locale");
-               auto conns = connTypes(ed.list("conn"));
-               if (!conns) {
-                 m.setError(conns.error().Message());
-                 return nullptr;
-               }
-               edited.ConnTypes = *conns;
                if (edited.Key == "generate" && edited.Role.empty()) {
                  m.setError(kNeedsRole);
                  return nullptr;
