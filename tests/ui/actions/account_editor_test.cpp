@@ -7,7 +7,7 @@
 #include "nsc/claims.h"
 #include "ui/actions/entity_editors.h"
 #include "ui/actions/key_list.h"
-#include "ui/actions/live_model.h"
+#include "ui/actions/key_editor_fixture.h"
 
 namespace corvane::ui {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/actions/live_model.h"
+#include "ui/actions/key_editor_fixture.h"
 
 namespace corvane::ui {
 namespace {

@@ -1,88 +1,115 @@
 #pragma once
-// The live Model of the table tests over a store that each test makes itself
-// with the real nsc, and the steps of the key editors' tests: rows set by
-// typing, toggles, picks in a key list, and nsc's own view of the result.
+// A Model over a fresh store made by the real nsc for each test: operator
+// "acme" with a system account, account "A" with user "u". Commands run
+// synchronously the way the event loop would run them, reloads included.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
-#include "base/strings.h"
-#include "ui/tables/live_model.h"
+#include "support/temp_store.h"
+#include "term/cmd.h"
+#include "ui/driver.h"
 
 namespace corvane::ui::testing {
 
-class KeyEditorTest : public LiveModelTest {
+class LiveModelTest : public ::testing::Test {
  protected:
-  /// No sample store: each test makes its own with temp_.Nsc, then Start()s.
-  void SetUp() override {}
-
-  /// Loads the store as nsc left it and starts a Model on it at 120 x 40.
-  void Start() {
+  void SetUp() override {
+    temp_.Nsc({"add", "operator", "-n", "acme", "--sys"});
+    temp_.Nsc({"add", "account", "-n", "A"});
+    temp_.Nsc({"add", "user", "-a", "A", "-n", "u"});
     m_ = New(std::make_shared<nsc::Exec>(temp_.Dirs()), temp_.Dirs());
-    Drive(m_->Update(Size(120, 40)));
-    Drive(m_->Init());
-    ASSERT_TRUE(m_->store) << m_->errMsg;
+    m_->Update(Size(140, 50));
+    Reload();
   }
 
-  /// Moves the open editor's cursor to the row with this key.
-  void GoTo(const std::string& key) {
-    ASSERT_TRUE(m_->editor);
-    for (size_t i = 0; i < m_->editor->fields.size(); ++i) {
-      if (m_->editor->fields[i].key == key) {
-        m_->editor->cursor = static_cast<int>(i);
+  /// Runs cmd and every command that follows from its messages.
+  void Drive(term::Cmd cmd) {
+    while (cmd) {
+      const term::Msg msg = cmd();
+      if (std::vector<term::Cmd> batch = term::BatchCmds(msg); !batch.empty()) {
+        for (term::Cmd& c : batch) Drive(std::move(c));
+        return;
+      }
+      cmd = m_->Update(msg);
+    }
+  }
+
+  /// Loads the store again, as after a change made behind the Model's back.
+  void Reload() { Drive(m_->load()); }
+
+  void Press(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) Drive(m_->Update(Key(k)));
+  }
+
+  void Type(const std::string& text) {
+    for (const term::Msg& k : Typed(text)) Drive(m_->Update(k));
+  }
+
+  /// Puts the cursor on the row of that kind and name (accounts expanded).
+  void Select(nsc::Kind kind, const std::string& name) {
+    m_->expandAll(true);
+    m_->rebuildRows();
+    for (size_t i = 0; i < m_->rows.size(); ++i) {
+      if (m_->rows[i].kind == kind && m_->rows[i].name() == name) {
+        m_->cursor = static_cast<int>(i);
+        m_->clampCursor();
         return;
       }
     }
-    FAIL() << "no row " << key;
+    FAIL() << "no row " << name;
   }
-  /// Replaces the text of the editor row as typing it would, through its checks.
-  void Set(const std::string& key, const std::string& text) {
-    GoTo(key);
-    Press(m_->editor->row().pick ? "e" : "enter");  // enter opens a key list there
-    m_->editor->input.SetValue(text);
-    Press("enter");
-    ASSERT_EQ(m_->editor->errMsg, "") << key;
+
+  /// Moves the open picker's cursor to the entry with that value and chooses it.
+  void Choose(const std::string& value) {
+    ASSERT_EQ(m_->scr, screenPicker);
+    for (size_t i = 0; i < m_->pk->items.size() && m_->pk->Value() != value; ++i) Press({"down"});
+    ASSERT_EQ(m_->pk->Value(), value);
+    Press({"enter"});
   }
-  void Toggle(const std::string& key) {
-    GoTo(key);
-    Press(" ");
-  }
-  /// Chooses the open picker's entry with this value.
-  void Pick(const std::string& value) {
-    ASSERT_TRUE(m_->pk && m_->scr == screenPicker);
-    for (size_t i = 0; i < m_->pk->vis.size(); ++i) {
-      if (m_->pk->items[m_->pk->vis[i]].value == value) {
-        m_->pk->cursor = static_cast<int>(i);
-        Press("enter");
-        return;
-      }
+
+  /// The editor row with that key.
+  Field& Row(const std::string& key) {
+    for (Field& f : m_->editor->fields) {
+      if (f.key == key) return f;
     }
-    FAIL() << "no entry " << value;
-  }
-  /// OK on the editor, then the previewed plan run and the store reloaded.
-  void SaveAndRun() {
-    ASSERT_EQ(m_->scr, screenEditor);
-    Press("ctrl+s");
-    Confirm();
+    ADD_FAILURE() << "no row " << key;
+    return m_->editor->fields.back();
   }
 
-  /// nsc's own view of an entity: describe ... --json.
-  nlohmann::json Describe(const nsc::ArgList& args) {
-    nsc::ArgList all{"describe"};
-    all.insert(all.end(), args.begin(), args.end());
-    all.push_back("--json");
-    return nlohmann::json::parse(nsc::jsonOf(temp_.Nsc(all)));
+  /// nsc's own account of the user, as JSON.
+  nlohmann::json DescribeUser(const std::string& account, const std::string& user) {
+    const nsc::Result r = temp_.Nsc({"describe", "user", "-a", account, "-n", user, "--json"});
+    return nlohmann::json::parse(r.Stdout, nullptr, false);
   }
 
-  /// The public key of a key pair nsc makes and forgets: its private key is
-  /// in no keystore. kind is "account", "operator" or "user".
-  std::string NewKey(const std::string& kind) {
-    // nsc prints the seed, then the public key, one a line.
-    const std::string out = temp_.Nsc({"generate", "nkey", "--" + kind}).Stdout;
-    return std::string(base::TrimSpace(out.substr(out.find('\n') + 1, 57)));
+  const nsc::User& UserOf(const std::string& account, const std::string& name) {
+    const nsc::Account* acct = m_->store->FindAccount(account);
+    const nsc::User* user = acct ? acct->FindUser(name) : nullptr;
+    if (user == nullptr) {
+      ADD_FAILURE() << "no user " << name;
+      static const nsc::User none;
+      return none;
+    }
+    return *user;
   }
+
+  std::string Screen() { return Plain(*m_); }
+
+  /// The first line of a file; empty when it cannot be read.
+  static std::string FirstLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string first;
+    std::getline(in, first);
+    return first;
+  }
+
+  corvane::testing::TempStore temp_;
+  std::unique_ptr<Model> m_;
 };
 
 }  // namespace corvane::ui::testing

@@ -2,7 +2,7 @@
 // operator signing keys, and a system account that stays put.
 #include <gtest/gtest.h>
 
-#include "ui/actions/live_model.h"
+#include "ui/actions/key_editor_fixture.h"
 
 namespace corvane::ui {
 namespace {

@@ -10,7 +10,7 @@ namespace {
 
 using namespace testing;
 
-class ExportsLiveTest : public LiveModelTest {
+class ExportsLiveTest : public SampleLiveTest {
  protected:
   const jwt::Export* Export(const std::string& account, const std::string& subject) {
     for (const jwt::Export& e : Claims(account).Exports) {

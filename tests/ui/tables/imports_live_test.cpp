@@ -12,7 +12,7 @@ namespace {
 
 using namespace testing;
 
-class ImportsLiveTest : public LiveModelTest {
+class ImportsLiveTest : public SampleLiveTest {
  protected:
   const jwt::Import* Import(const std::string& account, const std::string& subject) {
     for (const jwt::Import& i : Claims(account).Imports) {

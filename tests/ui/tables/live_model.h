@@ -2,6 +2,8 @@
 // A Model wired to the real nsc over a sample store: commands run
 // synchronously as the event loop would run them, plans are confirmed through
 // the preview and result screens, and the editor's rows are set by key.
+// (Named apart from the actions' LiveModelTest, which makes a store of its own:
+// both are linked into one test program.)
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,7 @@
 
 namespace corvane::ui::testing {
 
-class LiveModelTest : public ::testing::Test {
+class SampleLiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sample_ = corvane::testing::MakeSampleStore(temp_);

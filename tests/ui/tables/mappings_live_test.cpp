@@ -13,7 +13,7 @@ using namespace testing;
 
 using Targets = std::vector<std::tuple<std::string, int, std::string>>;
 
-class MappingsLiveTest : public LiveModelTest {
+class MappingsLiveTest : public SampleLiveTest {
  protected:
   Targets TargetsOf(const std::string& from) {
     Targets out;

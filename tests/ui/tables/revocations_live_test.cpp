@@ -9,7 +9,7 @@ namespace {
 
 using namespace testing;
 
-TEST_F(LiveModelTest, RevokesUsersByPickOrByKeyAndTakesARevocationBack) {
+TEST_F(SampleLiveTest, RevokesUsersByPickOrByKeyAndTakesARevocationBack) {
   Drive(m_->showRevocations(&Acct("alpha")));
   ASSERT_EQ(m_->tbl->rows.size(), 1u);
   EXPECT_EQ(m_->tbl->rows[0].cells[0], "revoked");

@@ -7,7 +7,7 @@
 #include "nsc/claims.h"
 #include "term/width.h"
 #include "ui/actions/key_list.h"
-#include "ui/actions/live_model.h"
+#include "ui/actions/key_editor_fixture.h"
 #include "ui/styles/palette.h"
 #include "ui/tables/table.h"
 
