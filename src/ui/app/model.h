@@ -168,6 +168,10 @@ class Model : public term::Model {
   std::optional<Table> rebuildTable(const nsc::Account* acct);
   /// Hands a key to the handler of the open table's kind.
   term::Cmd tableKeys(const std::string& key);
+  /// Opens the table that build makes of acct; without an account, the
+  /// account picker titled pickTitle comes first.
+  term::Cmd showAccountTable(const nsc::Account* acct, const std::string& pickTitle,
+                             Table (Model::*build)(const nsc::Account&) const);
 
   // --- exports table (src/ui/tables/exports.cpp) ---
   /// The account's exports table; without an account the account picker first.
@@ -184,7 +188,9 @@ class Model : public term::Model {
   // --- imports table (src/ui/tables/imports.cpp) ---
   /// The account's imports table; without an account the account picker first.
   term::Cmd showImports(const nsc::Account* acct);
+  /// The account's imports table; acct must live in the current store.
   Table importsTable(const nsc::Account& acct) const;
+  /// The imports table's keys: add, edit (delete and add again), delete.
   term::Cmd importKeys(const std::string& key);
   /// The import editor for the account's import, or a new one when imp is null.
   term::Cmd editImport(const nsc::Account& acct, const jwt::Import* imp);
@@ -192,7 +198,9 @@ class Model : public term::Model {
   // --- subject mappings table (src/ui/tables/mappings.cpp) ---
   /// The account's mappings table; without an account the account picker first.
   term::Cmd showMappings(const nsc::Account* acct);
+  /// The account's mappings table, one row per target; acct must live in the current store.
   Table mappingsTable(const nsc::Account& acct) const;
+  /// The mappings table's keys: add, edit weight and cluster, delete.
   term::Cmd mappingKeys(const std::string& key);
   /// The mapping editor for one listed target, or a new mapping when entry is null.
   term::Cmd editMapping(const nsc::Account& acct, const nsc::MappingEntry* entry);
@@ -200,7 +208,9 @@ class Model : public term::Model {
   // --- revoked users table (src/ui/tables/revocations.cpp) ---
   /// The account's revoked users table; without an account the account picker first.
   term::Cmd showRevocations(const nsc::Account* acct);
+  /// The account's revoked users table; acct must live in the current store.
   Table revocationsTable(const nsc::Account& acct) const;
+  /// The revoked users table's keys: revoke a user (picked or typed), remove a revocation.
   term::Cmd revocationKeys(const std::string& key);
 
   // --- actions (src/ui/actions): each returns the command for the event loop ---

@@ -6,7 +6,10 @@ Table accountTable(tableKind kind, const nsc::Account& acct,
                    std::shared_ptr<const nsc::Store> store) {
   Table t;
   t.kind = kind;
-  t.acct = &acct;
+  // The table points into the store it keeps; an account handed over from an
+  // older store (a pane that kept its own) is taken from the current one.
+  const nsc::Account* current = store ? store->FindAccount(acct.Name) : nullptr;
+  t.acct = current != nullptr ? current : &acct;
   t.store = std::move(store);
   return t;
 }

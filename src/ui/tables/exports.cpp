@@ -88,12 +88,7 @@ const char kAddRevocation[] = "\0add";
 }  // namespace
 
 term::Cmd Model::showExports(const nsc::Account* acct) {
-  if (acct == nullptr) {
-    return pickAccount("Exports of which account?",
-                       [](Model& m, const nsc::Account& chosen) { return m.showExports(&chosen); });
-  }
-  openTable(exportsTable(*acct));
-  return nullptr;
+  return showAccountTable(acct, "Exports of which account?", &Model::exportsTable);
 }
 
 Table Model::exportsTable(const nsc::Account& acct) const {
@@ -120,8 +115,7 @@ Table Model::exportsTable(const nsc::Account& acct) const {
 term::Cmd Model::exportKeys(const std::string& key) {
   const nsc::Account& acct = *tbl->acct;
   if (key == "a") return editExport(acct, nullptr);
-  const trow* row = tbl->selected();
-  const jwt::Export* exp = row != nullptr ? row->as<jwt::Export>() : nullptr;
+  const jwt::Export* exp = tbl->selectedAs<jwt::Export>();
   if (exp == nullptr) return nullptr;
   if (key == "e" || key == "enter") return editExport(acct, exp);
   if (key == "d" || key == "x" || key == "delete") {
@@ -132,7 +126,7 @@ term::Cmd Model::exportKeys(const std::string& key) {
       setStatus("Public exports need no activation token");
       return nullptr;
     }
-    return nullptr;
+    return activation(acct, exp->Subject);
   }
   if (key == "R") return exportRevocations(acct, *exp);
   return nullptr;

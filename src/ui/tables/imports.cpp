@@ -70,12 +70,7 @@ std::vector<Field> importRows(const nsc::ImportSpec& s, const Sources& sources) 
 }  // namespace
 
 term::Cmd Model::showImports(const nsc::Account* acct) {
-  if (acct == nullptr) {
-    return pickAccount("Imports of which account?",
-                       [](Model& m, const nsc::Account& chosen) { return m.showImports(&chosen); });
-  }
-  openTable(importsTable(*acct));
-  return nullptr;
+  return showAccountTable(acct, "Imports of which account?", &Model::importsTable);
 }
 
 Table Model::importsTable(const nsc::Account& acct) const {
@@ -103,8 +98,7 @@ Table Model::importsTable(const nsc::Account& acct) const {
 term::Cmd Model::importKeys(const std::string& key) {
   const nsc::Account& acct = *tbl->acct;
   if (key == "a") return editImport(acct, nullptr);
-  const trow* row = tbl->selected();
-  const jwt::Import* imp = row != nullptr ? row->as<jwt::Import>() : nullptr;
+  const jwt::Import* imp = tbl->selectedAs<jwt::Import>();
   if (imp == nullptr) return nullptr;
   if (key == "e" || key == "enter") return editImport(acct, imp);
   if (key == "d" || key == "x" || key == "delete") {

@@ -30,13 +30,7 @@ std::optional<std::string> validSubject(const std::string& text) {
 }
 
 term::Cmd Model::showMappings(const nsc::Account* acct) {
-  if (acct == nullptr) {
-    return pickAccount("Mappings of which account?", [](Model& m, const nsc::Account& chosen) {
-      return m.showMappings(&chosen);
-    });
-  }
-  openTable(mappingsTable(*acct));
-  return nullptr;
+  return showAccountTable(acct, "Mappings of which account?", &Model::mappingsTable);
 }
 
 Table Model::mappingsTable(const nsc::Account& acct) const {
@@ -57,8 +51,7 @@ Table Model::mappingsTable(const nsc::Account& acct) const {
 term::Cmd Model::mappingKeys(const std::string& key) {
   const nsc::Account& acct = *tbl->acct;
   if (key == "a") return editMapping(acct, nullptr);
-  const trow* row = tbl->selected();
-  const nsc::MappingEntry* entry = row != nullptr ? row->as<nsc::MappingEntry>() : nullptr;
+  const nsc::MappingEntry* entry = tbl->selectedAs<nsc::MappingEntry>();
   if (entry == nullptr) return nullptr;
   if (key == "e" || key == "enter") return editMapping(acct, entry);
   if (key == "d" || key == "x" || key == "delete") {

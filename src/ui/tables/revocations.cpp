@@ -22,13 +22,7 @@ std::optional<std::string> validUserKey(const std::string& text) {
 }  // namespace
 
 term::Cmd Model::showRevocations(const nsc::Account* acct) {
-  if (acct == nullptr) {
-    return pickAccount("Revocations of which account?", [](Model& m, const nsc::Account& chosen) {
-      return m.showRevocations(&chosen);
-    });
-  }
-  openTable(revocationsTable(*acct));
-  return nullptr;
+  return showAccountTable(acct, "Revocations of which account?", &Model::revocationsTable);
 }
 
 Table Model::revocationsTable(const nsc::Account& acct) const {
@@ -75,8 +69,7 @@ term::Cmd Model::revocationKeys(const std::string& key) {
                });
     return nullptr;
   }
-  const trow* row = tbl->selected();
-  const std::string* revoked = row != nullptr ? row->as<std::string>() : nullptr;
+  const std::string* revoked = tbl->selectedAs<std::string>();
   if (revoked == nullptr) return nullptr;
   if (key == "d" || key == "x" || key == "delete" || key == "enter") {
     return runPlan(nsc::UnrevokeKey(account, *revoked));

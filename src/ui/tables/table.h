@@ -75,6 +75,13 @@ struct Table {
   void clamp();
   /// The row under the cursor, or null when there is none.
   const trow* selected() const;
+  /// The object of the row under the cursor as a T; null without a row or
+  /// when the row holds something else.
+  template <typename T>
+  const T* selectedAs() const {
+    const trow* row = selected();
+    return row != nullptr ? row->as<T>() : nullptr;
+  }
   /// The table screen: list height + 5 lines, each cut to the width in cells.
   std::string View() const;
 };

@@ -80,6 +80,18 @@ term::Cmd Model::tableKeys(const std::string& key) {
   }
 }
 
+term::Cmd Model::showAccountTable(const nsc::Account* acct, const std::string& pickTitle,
+                                  Table (Model::*build)(const nsc::Account&) const) {
+  if (acct == nullptr) {
+    return pickAccount(pickTitle, [build](Model& m, const nsc::Account& chosen) {
+      m.openTable((m.*build)(chosen));
+      return term::Cmd{};
+    });
+  }
+  openTable((this->*build)(*acct));
+  return nullptr;
+}
+
 void Model::resizeTable() {
   if (tbl) tbl->setSize(width, height);
 }

@@ -2,9 +2,9 @@
 // their cells, the editors they open from a row, and the revoke picker.
 #include <gtest/gtest.h>
 
-#include "support/fake_runner.h"
 #include "ui/driver.h"
 #include "ui/memory_store.h"
+#include "ui/tables/offline_model.h"
 
 namespace corvane::ui {
 namespace {
@@ -20,10 +20,7 @@ using Cells = std::vector<std::string>;
 class AccountTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_ = New(std::make_shared<corvane::testing::FakeRunner>(
-                 [](const nsc::ArgList&) { return corvane::testing::Printed(""); }),
-             nsc::Dirs{});
-    m_->Update(Size(160, 30));
+    m_ = OfflineModel(160, 30);
     store_ = NewStore();
     AddAccount(*store_, "alpha");
     AddAccount(*store_, "beta");
@@ -144,7 +141,8 @@ TEST_F(AccountTablesTest, KeysOfTheMainScreenOpenTheTablesOfTheRowsAccount) {
   const std::vector<Case> cases = {{"x", "Exports of account beta"},
                                    {"i", "Imports of account beta"},
                                    {"M", "Subject mappings of account beta"},
-                                   {"R", "Revoked users of account beta"}};
+                                   {"R", "Revoked users of account beta"},
+                                   {"v", "Revoked users of account beta"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     m_->Update(Key(c.key));

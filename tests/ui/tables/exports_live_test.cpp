@@ -49,6 +49,11 @@ TEST_F(ExportsLiveTest, AddsEditsAndDeletesAServiceWithLatency) {
   Press("e");
   EXPECT_EQ(m_->editor->title, "Edit export svc.time");
   EXPECT_EQ(Row("sampling").text, "100");
+  Press("ctrl+s");
+  EXPECT_EQ(m_->scr, screenTable);
+  EXPECT_EQ(m_->status, "Nothing to change");
+
+  Press("e");
   Choose("resp", "Stream");
   SetText("threshold", "2s");
   Press("ctrl+s");
@@ -143,6 +148,23 @@ TEST_F(ExportsLiveTest, PublicExportsNeedNoActivationToken) {
   Press("t");
   EXPECT_EQ(m_->scr, screenTable);
   EXPECT_EQ(Lines(*m_).back().rfind(" Public exports need no activation token", 0), 0u);
+}
+
+TEST_F(ExportsLiveTest, ActivationTokenOfAPrivateExportGoesStraightToTheImporter) {
+  temp_.Nsc({"add", "export", "-a", "alpha", "-s", "priv.data", "--private"});
+  Drive(m_->busyReload());
+  Drive(m_->showExports(&Acct("alpha")));
+  Press("t");
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_EQ(m_->pk->title, "Grant priv.data to which account?");
+  Type("beta");
+  Press("enter");
+  ASSERT_EQ(m_->scr, screenForm);
+  Press("enter");  // blank: show the token
+  ASSERT_EQ(m_->scr, screenText) << m_->errMsg;
+  EXPECT_NE(Plain(*m_).find("Activation token for priv.data"), std::string::npos);
+  Press("esc");
+  EXPECT_EQ(m_->scr, screenTable);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 // table keeps its place, or gives way, when the store reloads.
 #include <gtest/gtest.h>
 
-#include "support/fake_runner.h"
 #include "ui/driver.h"
 #include "ui/memory_store.h"
+#include "ui/tables/offline_model.h"
 
 namespace corvane::ui {
 namespace {
@@ -36,12 +36,7 @@ std::shared_ptr<const nsc::Store> Exports(std::vector<jwt::Export> exports,
 
 class ExportsTableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_ = New(std::make_shared<corvane::testing::FakeRunner>(
-                 [](const nsc::ArgList&) { return corvane::testing::Printed(""); }),
-             nsc::Dirs{});
-    m_->Update(Size(120, 30));
-  }
+  void SetUp() override { m_ = OfflineModel(120, 30); }
 
   void Open(std::shared_ptr<const nsc::Store> store, const std::string& account = "alpha") {
     m_->Update(Loaded(store));

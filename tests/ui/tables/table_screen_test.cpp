@@ -3,8 +3,8 @@
 // that move the cursor, and leaving or reloading.
 #include <gtest/gtest.h>
 
-#include "support/fake_runner.h"
 #include "ui/driver.h"
+#include "ui/tables/offline_model.h"
 #include "ui/tables/table.h"
 
 namespace corvane::ui {
@@ -42,10 +42,7 @@ Table Sample(int rows) {
 class TableScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_ = New(std::make_shared<corvane::testing::FakeRunner>(
-                 [](const nsc::ArgList&) { return corvane::testing::Printed(""); }),
-             nsc::Dirs{});
-    m_->Update(Size(80, 24));
+    m_ = OfflineModel(80, 24);
     m_->Update(Loaded(SmallStore()));
   }
   std::unique_ptr<Model> m_;
