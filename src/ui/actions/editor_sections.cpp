@@ -101,4 +101,28 @@ std::optional<std::string> checkConnTypes(const std::string& text) {
   return std::nullopt;
 }
 
+std::optional<std::string> checkTimes(const std::string& text) {
+  auto times = nsc::ParseTimes(text);
+  if (!times) return times.error().Message();
+  return std::nullopt;
+}
+
+Expected<nsc::PermLimits> permLimitsFromEditor(const Editor& ed, nsc::PermLimits base) {
+  static_cast<nsc::Perms&>(base) = permsFromEditor(ed);
+  base.Bearer = ed.on("bearer");
+  // The rows' own checks have accepted these texts.
+  base.Payload = ed.bytes("payload").value_or(-1);
+  base.Data = ed.bytes("data").value_or(-1);
+  base.Subs = ed.int64("subs").value_or(-1);
+  base.Src = ed.list("src");
+  auto times = nsc::ParseTimes(ed.str("times"));
+  if (!times) return std::unexpected(times.error());
+  base.Times = std::move(*times);
+  base.Locale = ed.str("locale");
+  auto conn = connTypes(ed.list("conn"));
+  if (!conn) return std::unexpected(conn.error());
+  base.ConnTypes = std::move(*conn);
+  return base;
+}
+
 }  // namespace corvane::ui

@@ -35,4 +35,13 @@ Expected<std::vector<std::string>> connTypes(const std::vector<std::string>& ite
 /// stays open on an unknown type.
 std::optional<std::string> checkConnTypes(const std::string& text);
 
+/// ParseTimes as a field check: its message, or none for a readable text.
+std::optional<std::string> checkTimes(const std::string& text);
+
+/// base with what the user and scope editors share read back from their rows:
+/// permissions, "bearer", "payload", "data", "subs", "src", "times", "locale"
+/// and "conn". Fails with the message of unreadable times or an unknown
+/// connection type.
+Expected<nsc::PermLimits> permLimitsFromEditor(const Editor& ed, nsc::PermLimits base);
+
 }  // namespace corvane::ui

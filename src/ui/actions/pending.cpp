@@ -27,9 +27,6 @@ term::Cmd Model::selectEntity(const Node&) {
 term::Cmd Model::switchOperator() {
   return notAvailable("Switching operators");
 }
-term::Cmd Model::editAuthCallout(const nsc::Account*) {
-  return notAvailable("The authorization callout editor");
-}
 term::Cmd Model::importExport(const Node&) {
   return notAvailable("Import and export");
 }
@@ -38,9 +35,6 @@ term::Cmd Model::showKeys() {
 }
 term::Cmd Model::runExpirations(const std::string&) {
   return notAvailable("The expirations report");
-}
-term::Cmd Model::showSigningKeys(const Node&) {
-  return notAvailable("The signing keys table");
 }
 term::Cmd Model::showTiers(const nsc::Account*) {
   return notAvailable("The JetStream tiers table");

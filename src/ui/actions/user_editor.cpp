@@ -10,12 +10,6 @@ namespace corvane::ui {
 
 namespace {
 
-std::optional<std::string> checkTimes(const std::string& text) {
-  auto times = nsc::ParseTimes(text);
-  if (!times) return times.error().Message();
-  return std::nullopt;
-}
-
 void append(std::vector<Field>& rows, std::vector<Field> more) {
   for (Field& f : more) rows.push_back(std::move(f));
 }
@@ -56,21 +50,10 @@ std::vector<Field> Model::userFields(const jwt::UserClaims* claims,
 
 Expected<nsc::UserSpec> userFromEditor(const Editor& ed, const nsc::UserSpec& base) {
   nsc::UserSpec spec = base;
-  static_cast<nsc::Perms&>(spec) = permsFromEditor(ed);
-  spec.Bearer = ed.on("bearer");
+  auto limits = permLimitsFromEditor(ed, base);
+  if (!limits) return std::unexpected(limits.error());
+  static_cast<nsc::PermLimits&>(spec) = std::move(*limits);
   spec.Tags = ed.list("tags");
-  // The rows' own checks have accepted these texts.
-  spec.Payload = ed.bytes("payload").value_or(-1);
-  spec.Data = ed.bytes("data").value_or(-1);
-  spec.Subs = ed.int64("subs").value_or(-1);
-  spec.Src = ed.list("src");
-  auto times = nsc::ParseTimes(ed.str("times"));
-  if (!times) return std::unexpected(times.error());
-  spec.Times = std::move(*times);
-  spec.Locale = ed.str("locale");
-  auto conn = connTypes(ed.list("conn"));
-  if (!conn) return std::unexpected(conn.error());
-  spec.ConnTypes = std::move(*conn);
   spec.Expiry = ed.str("expiry");
   spec.Start = ed.str("start");
   return spec;
@@ -95,8 +78,8 @@ term::Cmd Model::editUser(const nsc::User& user) {
 
 term::Cmd Model::editEntity(const Node& row) {
   if (row.kind == nsc::KindUser && row.user != nullptr) return editUser(*row.user);
-  // The account and operator editors are still to come.
-  if (row.kind == nsc::KindAccount || row.op != nullptr) return notAvailable("Editing");
+  if (row.kind == nsc::KindAccount && row.acct != nullptr) return editAccount(*row.acct);
+  if (row.op != nullptr) return editOperator(*row.op);
   return nullptr;
 }
 

@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "nsc/claims.h"
+#include "nsc/edits/account.h"
 #include "nsc/edits/user.h"
 #include "nsc/plan.h"
 #include "nsc/runner.h"
@@ -46,6 +48,8 @@ enum Screen : int {
   screenTable = 10,
   screenText = 11,
 };
+
+struct KeyList;  // a key list's texts and the row it edits (ui/actions/key_list.h)
 
 class Model : public term::Model {
  public:
@@ -264,12 +268,56 @@ class Model : public term::Model {
   term::Cmd renameEntity(const Node& row);
   term::Cmd selectEntity(const Node& row);
   term::Cmd switchOperator();
-  term::Cmd editAuthCallout(const nsc::Account* acct);
   term::Cmd importExport(const Node& row);
   term::Cmd showKeys();
   term::Cmd runExpirations(const std::string& within);
   term::Cmd showSigningKeys(const Node& row);
   term::Cmd showTiers(const nsc::Account* acct);
+
+  // --- key lists (src/ui/actions/key_list.cpp, key_candidates.cpp) ---
+  /// The row with this key in the open editor; null when there is none. Dialog
+  /// continuations look their row up again with it instead of keeping a reference.
+  Field* editorRow(const std::string& key);
+  /// Opens the signing-key list on the row: prefix 'A' for an account's keys,
+  /// 'O' for the operator's. No command.
+  term::Cmd pickSigningKeys(const Field& field, char prefix);
+  /// Opens the auth-users list of the named account's callout on the row.
+  term::Cmd pickUserKey(const std::string& account, const Field& field);
+  /// Opens the allowed-accounts list on the row.
+  term::Cmd pickAccountKey(const Field& field);
+  /// Opens a key list over the candidates, the row's other keys and the typing entry.
+  term::Cmd pickKeyList(const KeyList& list, const std::vector<PickItem>& candidates);
+  /// Shows the entries again, marked by the row's current keys, the cursor on focus.
+  term::Cmd reopenKeyList(const KeyList& list, const std::vector<PickItem>& shown,
+                          const std::string& focus);
+  /// The form that types one key and appends it, trimmed, to the row.
+  term::Cmd typeKey(const std::string& keyLabel, char prefix, const std::string& field);
+  /// The scope of the first account (in order) that scopes this signing key; none when none does.
+  std::optional<jwt::UserScope> scopeOf(const std::string& key) const;
+
+  // --- account and operator editors (src/ui/actions/account_editor.cpp, operator_editor.cpp) ---
+  /// Opens the account editor; OK previews the account plan. No command.
+  term::Cmd editAccount(const nsc::Account& acct);
+  /// The account editor's rows for the claims (null: none) and the record.
+  std::vector<Field> accountFields(const jwt::AccountClaims* claims,
+                                   const nsc::AccountSpec& spec) const;
+  /// The claims are the operator's system account (by public key).
+  bool isSystemAccount(const jwt::AccountClaims* claims) const;
+  /// Opens the operator editor; OK previews the operator plan. No command.
+  term::Cmd editOperator(const nsc::Operator& op);
+  /// The authorization callout editor of the account; without one, asks for it first.
+  term::Cmd editAuthCallout(const nsc::Account* acct);
+
+  // --- signing keys (src/ui/tables/signing_keys.cpp, src/ui/actions/scope_editor.cpp) ---
+  /// The signing keys table of an account, or of the operator when acct is null.
+  Table signingKeysTable(const nsc::Account* acct);
+  /// The signing keys table's own keys: a adds, enter/e edits a scope, d/x/delete removes.
+  term::Cmd signingKeyKeys(const std::string& key);
+  /// The two-entry picker of a new key: "generate", or a typed key of the prefix.
+  term::Cmd addKeyPicker(const std::string& title, char prefix, PickFn done);
+  /// The scope editor of the account's key ("generate": a new scoped key); no scope: a plain key.
+  term::Cmd editSigningKey(const std::string& account, const std::string& key,
+                           const std::optional<jwt::UserScope>& scope);
 
   // wiring
   std::shared_ptr<const nsc::Runner> runner;
@@ -347,6 +395,9 @@ class Model : public term::Model {
   term::Cmd updateScrolling(const term::Msg& msg);
   /// "<what> is not available yet" on the status line; for actions still to come.
   term::Cmd notAvailable(const std::string& what);
+  /// Opens the picker of a key list; each pick is judged against held.
+  void showKeyList(const KeyList& list, std::vector<PickItem> entries,
+                   const std::set<std::string>& held, const std::string& focus);
 };
 
 /// A Model with the runner and dirs, the current time, 80 x 24 cells and a

@@ -56,6 +56,8 @@ std::optional<Table> Model::rebuildTable(const nsc::Account* acct) {
       return mappingsTable(*acct);
     case tableRevocations:
       return revocationsTable(*acct);
+    case tableSigningKeys:
+      return signingKeysTable(acct);
     default:
       return std::nullopt;  // the expirations report stays as it was
   }
@@ -71,6 +73,8 @@ term::Cmd Model::tableKeys(const std::string& key) {
       return mappingKeys(key);
     case tableRevocations:
       return revocationKeys(key);
+    case tableSigningKeys:
+      return signingKeyKeys(key);
     default:
       return nullptr;
   }
