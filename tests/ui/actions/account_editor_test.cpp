@@ -56,7 +56,7 @@ TEST_F(AccountEditorTest, SavesLimitsJetStreamTracingTagsAndExpiry) {
   EXPECT_EQ(nats["trace"]["sampling"], 50);
   EXPECT_EQ(nats["tags"], nlohmann::json::array({"blue", "team:red"}));
   const int64_t exp = Describe({"account", "-n", "A1"})["exp"];
-  EXPECT_EQ(nsc::Date(std::chrono::system_clock::from_time_t(exp)).substr(0, 7), "2031-01");
+  EXPECT_EQ(nsc::Date(nsc::Time{std::chrono::seconds{exp}}).substr(0, 7), "2031-01");
 
   // Reopened from the store, the editor shows what was saved; off removes it all.
   Edit("A1");

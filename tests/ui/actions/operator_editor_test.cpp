@@ -71,7 +71,9 @@ TEST_F(OperatorEditorTest, AnAccountKeyIsRefusedAsAnOperatorSigningKey) {
   Press("enter");
   ASSERT_EQ(m_->scr, screenPicker);
   for (const PickItem& i : m_->pk->items) {
-    if (i.value.size() == 56) EXPECT_EQ(i.value[0], 'O');
+    if (i.value.size() == 56) {
+      EXPECT_EQ(i.value[0], 'O');
+    }
   }
 }
 
