@@ -67,6 +67,20 @@ StringList missing(const StringList& from, const StringList& other, Key key) {
 
 }  // namespace
 
+ArgList withNames(ArgList head, const StringList& names, const ArgList& tail) {
+  const bool dashed = std::any_of(names.begin(), names.end(),
+                                  [](const std::string& n) { return n.starts_with('-'); });
+  if (!dashed) {
+    head.insert(head.end(), names.begin(), names.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  }
+  head.insert(head.end(), tail.begin(), tail.end());
+  head.push_back("--");
+  head.insert(head.end(), names.begin(), names.end());
+  return head;
+}
+
 ListDiff diffList(const StringList& oldList, const StringList& newList) {
   auto same = [](const std::string& s) { return s; };
   return {missing(newList, oldList, same), missing(oldList, newList, same)};

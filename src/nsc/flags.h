@@ -40,6 +40,10 @@ struct flagSet {
   size_t size() const { return Args.size(); }
 };
 
+/// head, names, tail; but head, tail, "--", names when a name begins with "-",
+/// which nsc would otherwise read as a flag.
+ArgList withNames(ArgList head, const StringList& names, const ArgList& tail);
+
 /// What changed between two lists.
 struct ListDiff {
   StringList Added;    // in the new list's order

@@ -190,9 +190,10 @@ Plan RenameAccount(const std::string& oldName, const std::string& newName, bool 
   plan.AddDanger(
       "reissue the account JWT under the new name, move its users and creds, delete the old "
       "directory",
-      {"rename", "account", oldName, newName, "--OK"});
+      withNames({"rename", "account"}, {oldName, newName}, {"--OK"}));
   if (selectNew) {
-    plan.Add("point nsc's current account at the new name", {"select", "account", newName});
+    plan.Add("point nsc's current account at the new name",
+             withNames({"select", "account"}, {newName}, {}));
   }
   plan.Notes = {
       "the account keeps its public key, so its users stay valid and nothing has to be reissued",

@@ -139,14 +139,14 @@ Plan Init(const std::string& name, const std::string& dir, const std::string& ac
 Plan SelectOperator(const std::string& name) {
   Plan plan;
   plan.Title = "Select operator " + name;
-  plan.Add("make it the current operator for nsc", {"select", "operator", name});
+  plan.Add("make it the current operator for nsc", withNames({"select", "operator"}, {name}, {}));
   return plan;
 }
 
 Plan SelectAccount(const std::string& name) {
   Plan plan;
   plan.Title = "Select account " + name;
-  plan.Add("make it the current account for nsc", {"select", "account", name});
+  plan.Add("make it the current account for nsc", withNames({"select", "account"}, {name}, {}));
   return plan;
 }
 

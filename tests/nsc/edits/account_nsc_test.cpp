@@ -1,5 +1,6 @@
 // Account plans run through the real nsc: each change must be accepted and land.
 #include "nsc/edits/account.h"
+#include "nsc/edits/operator.h"
 #include "nsc/edits/live_store.h"
 
 namespace corvane::nsc {
@@ -147,6 +148,22 @@ TEST_F(AccountPlans, RenameKeepsTheKeyAndUsersAndSelectsTheNewName) {
   EXPECT_EQ(AccountIn(*after, "B").Claims->Claims.Subject, pub);
   EXPECT_NE(AccountIn(*after, "B").FindUser("u"), nullptr);
   EXPECT_EQ(after->Env.Account, "B");
+}
+
+// nsc reads a name beginning with "-" as a flag unless it follows "--".
+TEST_F(AccountPlans, AnAccountNamedLikeAFlagIsRenamedAndSelected) {
+  store_.Nsc({"add", "account", "-n", "-x"});
+  const std::string pub = AccountIn(*Reload(), "-x").Claims->Claims.Subject;
+  Plan plan = RenameAccount("-x", "y", true);
+  EXPECT_EQ(plan.Cmds.at(0).Args, (ArgList{"rename", "account", "--OK", "--", "-x", "y"}));
+  Run(plan);
+  Run(SelectAccount("A"));
+  Run(RenameAccount("y", "-z", false));  // not a name corvane takes, but nsc does
+  Run(SelectAccount("-z"));
+  std::unique_ptr<Store> after = Reload();
+  EXPECT_EQ(after->FindAccount("-x"), nullptr);
+  EXPECT_EQ(AccountIn(*after, "-z").Claims->Claims.Subject, pub);
+  EXPECT_EQ(after->Env.Account, "-z");
 }
 
 }  // namespace

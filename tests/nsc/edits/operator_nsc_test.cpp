@@ -113,6 +113,13 @@ TEST_F(OperatorPlans, SelectOperatorAndAccount) {
   EXPECT_EQ(s->Op->Name, "ONE");
 }
 
+TEST_F(OperatorPlans, AnOperatorNamedLikeAFlagIsSelected) {
+  store_.Nsc({"add", "operator", "-n", "-op"});
+  store_.Nsc({"add", "operator", "-n", "TWO"});
+  Run(SelectOperator("-op"));
+  EXPECT_EQ(Reload()->Env.Operator, "-op");
+}
+
 TEST_F(OperatorPlans, InitCreatesTheEnvironmentWithItsAccountServer) {
   Run(Init("env", store_.Dir().string(), "http://127.0.0.1:9090/jwt/v1"));
   std::unique_ptr<Store> s = Reload();

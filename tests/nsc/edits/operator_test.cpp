@@ -172,5 +172,10 @@ TEST(Select, OperatorAndAccount) {
   EXPECT_EQ(acct.Cmds.at(0).Desc, "make it the current account for nsc");
 }
 
+TEST(Select, NamesThatLookLikeFlagsComeAfterTheEndOfFlags) {
+  EXPECT_EQ(SelectOperator("-op").Cmds.at(0).Args, (ArgList{"select", "operator", "--", "-op"}));
+  EXPECT_EQ(SelectAccount("-x").Cmds.at(0).Args, (ArgList{"select", "account", "--", "-x"}));
+}
+
 }  // namespace
 }  // namespace corvane::nsc
