@@ -13,6 +13,7 @@
 
 #include "base/error.h"
 #include "nsc/claims.h"
+#include "nsc/edits/user.h"
 #include "nsc/plan.h"
 #include "nsc/runner.h"
 #include "nsc/store.h"
@@ -53,6 +54,7 @@ class Model : public term::Model {
   using FormFn = std::function<term::Cmd(Model&)>;
   using AbortFn = std::function<void(Model&)>;
   using PickFn = std::function<term::Cmd(Model&, const std::string&)>;
+  using AccountFn = std::function<term::Cmd(Model&, const nsc::Account&)>;
 
   // --- the event loop (src/ui/app) ---
   /// The background load of the store.
@@ -132,7 +134,6 @@ class Model : public term::Model {
   void expandAll(bool on);
   /// Flips mouse reporting; returns the command that switches it.
   term::Cmd toggleMouse();
-  term::Cmd validate();
   term::Cmd expirations();
   /// Expired and soon-expiring entities of the whole store at now.
   ExpiryCounts expiryCounts();
@@ -154,7 +155,50 @@ class Model : public term::Model {
   void resizeTable();
 
   // --- actions (src/ui/actions): each returns the command for the event loop ---
+  /// A picker of the operator's accounts (nsc's current one preselected);
+  /// next runs with the chosen account as found in the store then. Without
+  /// accounts only the error line says so.
+  term::Cmd pickAccount(const std::string& title, AccountFn next);
+  /// The busy screen and the command that runs nsc read-only and brings back
+  /// a TextMsg: the output, or "nsc <args>: <message>" as the error.
+  term::Cmd runText(const std::string& title, const nsc::ArgList& args);
+  /// runText, except that a failed run that printed something shows it, with
+  /// the failure on its first line, instead of only the error line.
+  term::Cmd runReport(const std::string& title, const nsc::ArgList& args);
+  /// nsc validate -A, its report shown on the text screen.
+  term::Cmd validate();
+  /// The error line, and true, when the operator has no account server URL.
+  bool needServer();
+
+  // --- actions: editors ---
   term::Cmd editEntity(const Node& row);
+  /// Opens the user editor; the save previews the EditUser plan. No command.
+  term::Cmd editUser(const nsc::User& user);
+  /// The user editor's rows for the claims (may be null) and the record.
+  std::vector<Field> userFields(const jwt::UserClaims* claims, const nsc::UserSpec& spec) const;
+
+  // --- actions: credentials, revocation, generation, push and pull ---
+  /// The credentials menu of a user row; a status notice on any other row.
+  term::Cmd credentials(const Node& row);
+  /// Revokes a user, or takes its revocation back; an account row opens its
+  /// revoked users table.
+  term::Cmd revoke(const Node& row);
+  /// Server configuration (operator), activation token (account) or the
+  /// credentials menu (user).
+  term::Cmd generate(const Node& row);
+  /// An activation token of the account's export subject; an empty subject
+  /// asks for one of its private exports first.
+  term::Cmd activation(const nsc::Account& acct, const std::string& subject);
+  /// Asks where to write the token of the subject for the target account
+  /// public key: blank shows it, a path previews a plan that writes it.
+  term::Cmd activationFor(const nsc::Account& acct, const std::string& subject,
+                          const std::string& target);
+  /// Previews pushing the row's account (all accounts on the operator row).
+  term::Cmd push(const Node& row);
+  /// Previews pulling the row's account (all accounts on the operator row).
+  term::Cmd pull(const Node& row);
+
+  // --- actions still to come ---
   term::Cmd addAccount();
   term::Cmd addUser(const nsc::Account* acct);
   term::Cmd deleteEntity(const Node& row);
@@ -162,13 +206,7 @@ class Model : public term::Model {
   term::Cmd selectEntity(const Node& row);
   term::Cmd switchOperator();
   term::Cmd editAuthCallout(const nsc::Account* acct);
-  term::Cmd credentials(const Node& row);
-  term::Cmd revoke(const Node& row);
-  term::Cmd generate(const Node& row);
-  term::Cmd push(const Node& row);
-  term::Cmd pull(const Node& row);
   term::Cmd importExport(const Node& row);
-  term::Cmd runText(const std::string& title, const nsc::ArgList& args);
   term::Cmd showExports(const nsc::Account* acct);
   term::Cmd showImports(const nsc::Account* acct);
   term::Cmd showMappings(const nsc::Account* acct);

@@ -77,10 +77,6 @@ term::Cmd Model::toggleMouse() {
   return term::EnableMouseCellMotion();
 }
 
-term::Cmd Model::validate() {
-  return runText("Validation (nsc validate -A)", {"validate", "-A"});
-}
-
 term::Cmd Model::expirations() {
   // The report's window is "1M" until the expirations table can hand back the
   // window it was last shown with.

@@ -284,7 +284,6 @@ TEST_F(MainScreenTest, ActionKeysReachTheirOperations) {
   const Case cases[] = {
       {"e", "Editing is not available yet"},
       {"x", "The exports table is not available yet"},
-      {"V", "Validation (nsc validate -A) is not available yet"},
       {"X", "The expirations report is not available yet"},
       {"K", "The keys table is not available yet"},
   };
