@@ -18,18 +18,6 @@ term::Cmd Model::addAccount() {
 term::Cmd Model::addUser(const nsc::Account*) {
   return notAvailable("Adding a user");
 }
-term::Cmd Model::deleteEntity(const Node&) {
-  return notAvailable("Deleting");
-}
-term::Cmd Model::renameEntity(const Node&) {
-  return notAvailable("Renaming");
-}
-term::Cmd Model::selectEntity(const Node&) {
-  return notAvailable("nsc select");
-}
-term::Cmd Model::switchOperator() {
-  return notAvailable("Switching operators");
-}
 term::Cmd Model::editAuthCallout(const nsc::Account*) {
   return notAvailable("The authorization callout editor");
 }
