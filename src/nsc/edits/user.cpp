@@ -32,6 +32,17 @@ void keepLocaleAccepted(flagSet& flags, int64_t subs) {
   if (flags.size() == 2 && flags.Args[0] == "--locale") flags.num("--subs", subs);
 }
 
+// nsc has no way to remove a time zone, but "--locale UTC" gives the one that
+// no time zone stands for (nsc itself writes UTC for an empty --locale).
+void clearLocale(Plan& plan, flagSet& flags, const std::string& oldLocale) {
+  if (oldLocale == "UTC") {
+    plan.Notes.push_back("nsc cannot remove a time zone: it stays UTC, the same as none");
+    return;
+  }
+  flags.str("--locale", "UTC");
+  plan.Notes.push_back("nsc cannot remove a time zone: it is set to UTC, the same as none");
+}
+
 }  // namespace
 
 Plan EditUser(const UserSpec& oldSpec, const UserSpec& newSpec) {
@@ -50,6 +61,7 @@ Plan EditUser(const UserSpec& oldSpec, const UserSpec& newSpec) {
     plan.Add("remove the response permission", rm.Args);
   }
   flagSet flags(std::move(perms.Args));
+  if (!oldSpec.Locale.empty() && newSpec.Locale.empty()) clearLocale(plan, flags, oldSpec.Locale);
   ListDiff tags = diffTags(oldSpec.Tags, newSpec.Tags);
   flags.list("--tag", tags.Added);
   flags.list("--rm-tag", tags.Removed);

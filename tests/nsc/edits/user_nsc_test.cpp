@@ -106,6 +106,19 @@ TEST_F(UserPlans, LocaleAloneLands) {
   ExpectSame(Spec("u"), wanted);
 }
 
+TEST_F(UserPlans, AClearedTimeZoneLandsAsUTC) {
+  UserSpec loaded = Spec("u");
+  UserSpec zoned = loaded;
+  zoned.Locale = "Europe/Rome";
+  Run(EditUser(loaded, zoned));
+  loaded = Spec("u");
+  ASSERT_EQ(loaded.Locale, "Europe/Rome");
+  UserSpec cleared = loaded;
+  cleared.Locale.clear();
+  Run(EditUser(loaded, cleared));
+  EXPECT_EQ(Spec("u").Locale, "UTC");
+}
+
 TEST_F(UserPlans, ClearedResponseTTLLands) {
   UserSpec loaded = Spec("u");
   UserSpec timed = loaded;
