@@ -15,32 +15,14 @@ term::Cmd Model::addAccount() {
 term::Cmd Model::addUser(const nsc::Account*) {
   return notAvailable("Adding a user");
 }
-term::Cmd Model::editAuthCallout(const nsc::Account*) {
-  return notAvailable("The authorization callout editor");
-}
 term::Cmd Model::importExport(const Node&) {
   return notAvailable("Import and export");
-}
-term::Cmd Model::showExports(const nsc::Account*) {
-  return notAvailable("The exports table");
-}
-term::Cmd Model::showImports(const nsc::Account*) {
-  return notAvailable("The imports table");
-}
-term::Cmd Model::showMappings(const nsc::Account*) {
-  return notAvailable("The mappings table");
-}
-term::Cmd Model::showRevocations(const nsc::Account*) {
-  return notAvailable("The revocations table");
 }
 term::Cmd Model::showKeys() {
   return notAvailable("The keys table");
 }
 term::Cmd Model::runExpirations(const std::string&) {
   return notAvailable("The expirations report");
-}
-term::Cmd Model::showSigningKeys(const Node&) {
-  return notAvailable("The signing keys table");
 }
 term::Cmd Model::showTiers(const nsc::Account*) {
   return notAvailable("The JetStream tiers table");

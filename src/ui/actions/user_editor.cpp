@@ -95,8 +95,8 @@ term::Cmd Model::editUser(const nsc::User& user) {
 
 term::Cmd Model::editEntity(const Node& row) {
   if (row.kind == nsc::KindUser && row.user != nullptr) return editUser(*row.user);
-  // The account and operator editors are still to come.
-  if (row.kind == nsc::KindAccount || row.op != nullptr) return notAvailable("Editing");
+  if (row.kind == nsc::KindAccount && row.acct != nullptr) return editAccount(*row.acct);
+  if (row.op != nullptr) return editOperator(*row.op);
   return nullptr;
 }
 

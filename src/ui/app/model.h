@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "nsc/claims.h"
+#include "nsc/edits/account.h"
 #include "nsc/edits/user.h"
 #include "nsc/plan.h"
 #include "nsc/runner.h"
@@ -25,6 +27,7 @@
 #include "ui/editor/editor.h"
 #include "ui/forms/form.h"
 #include "ui/picker/picker.h"
+#include "ui/tables/table.h"
 #include "ui/tree/node.h"
 #include "ui/tree/tree_cache.h"
 
@@ -46,7 +49,7 @@ enum Screen : int {
   screenText = 11,
 };
 
-struct Table;  // the table screen's state
+struct KeyList;  // a key list's texts and the row it edits (ui/actions/key_list.h)
 
 class Model : public term::Model {
  public:
@@ -147,12 +150,58 @@ class Model : public term::Model {
   /// The pane's whole text for detail and rawJSON at the current width.
   std::string detailText() const;
 
-  // --- table screen (src/ui/tables): handle, draw, rebuild after a load ---
+  // --- table screen (src/ui/tables/table_screen.cpp): open, handle, draw, rebuild ---
+  /// Shows t on the table screen at the terminal's size; a table of the same
+  /// kind rebuilt while the table screen shows keeps the old one's place.
+  void openTable(Table t);
+  /// Navigation, help, back and reload; other keys go to the kind's handler.
   term::Cmd updateTable(const term::Msg& msg);
+  /// The open table and the error or status line under it.
   std::string tableView();
+  /// Rebuilds the open table from the current store, keeping its place; the
+  /// main screen when the table's account is gone. The expirations report stays.
   void refreshTable();
   /// Hands the terminal size to the open table.
   void resizeTable();
+  /// The open table's kind built again from the store (acct: its account found
+  /// anew, or null); none for a kind that is not rebuilt.
+  std::optional<Table> rebuildTable(const nsc::Account* acct);
+  /// Hands a key to the handler of the open table's kind.
+  term::Cmd tableKeys(const std::string& key);
+
+  // --- exports table (src/ui/tables/exports.cpp) ---
+  /// The account's exports table; without an account the account picker first.
+  term::Cmd showExports(const nsc::Account* acct);
+  /// The account's exports table; acct must live in the current store.
+  Table exportsTable(const nsc::Account& acct) const;
+  /// The exports table's keys: add, edit, delete, activation token, revocations.
+  term::Cmd exportKeys(const std::string& key);
+  /// The export editor for the account's export, or a new one when exp is null.
+  term::Cmd editExport(const nsc::Account& acct, const jwt::Export* exp);
+  /// The picker of the export's revoked activations, with an entry to add one.
+  term::Cmd exportRevocations(const nsc::Account& acct, const jwt::Export& exp);
+
+  // --- imports table (src/ui/tables/imports.cpp) ---
+  /// The account's imports table; without an account the account picker first.
+  term::Cmd showImports(const nsc::Account* acct);
+  Table importsTable(const nsc::Account& acct) const;
+  term::Cmd importKeys(const std::string& key);
+  /// The import editor for the account's import, or a new one when imp is null.
+  term::Cmd editImport(const nsc::Account& acct, const jwt::Import* imp);
+
+  // --- subject mappings table (src/ui/tables/mappings.cpp) ---
+  /// The account's mappings table; without an account the account picker first.
+  term::Cmd showMappings(const nsc::Account* acct);
+  Table mappingsTable(const nsc::Account& acct) const;
+  term::Cmd mappingKeys(const std::string& key);
+  /// The mapping editor for one listed target, or a new mapping when entry is null.
+  term::Cmd editMapping(const nsc::Account& acct, const nsc::MappingEntry* entry);
+
+  // --- revoked users table (src/ui/tables/revocations.cpp) ---
+  /// The account's revoked users table; without an account the account picker first.
+  term::Cmd showRevocations(const nsc::Account* acct);
+  Table revocationsTable(const nsc::Account& acct) const;
+  term::Cmd revocationKeys(const std::string& key);
 
   // --- actions (src/ui/actions): each returns the command for the event loop ---
   /// A picker of the operator's accounts (nsc's current one preselected);
@@ -224,16 +273,56 @@ class Model : public term::Model {
   term::Cmd deleteOperator(const nsc::Operator& op);
 
   // --- actions still to come ---
-  term::Cmd editAuthCallout(const nsc::Account* acct);
   term::Cmd importExport(const Node& row);
-  term::Cmd showExports(const nsc::Account* acct);
-  term::Cmd showImports(const nsc::Account* acct);
-  term::Cmd showMappings(const nsc::Account* acct);
-  term::Cmd showRevocations(const nsc::Account* acct);
   term::Cmd showKeys();
   term::Cmd runExpirations(const std::string& within);
   term::Cmd showSigningKeys(const Node& row);
   term::Cmd showTiers(const nsc::Account* acct);
+
+  // --- key lists (src/ui/actions/key_list.cpp, key_candidates.cpp) ---
+  /// The row with this key in the open editor; null when there is none. Dialog
+  /// continuations look their row up again with it instead of keeping a reference.
+  Field* editorRow(const std::string& key);
+  /// Opens the signing-key list on the row: prefix 'A' for an account's keys,
+  /// 'O' for the operator's. No command.
+  term::Cmd pickSigningKeys(const Field& field, char prefix);
+  /// Opens the auth-users list of the named account's callout on the row.
+  term::Cmd pickUserKey(const std::string& account, const Field& field);
+  /// Opens the allowed-accounts list on the row.
+  term::Cmd pickAccountKey(const Field& field);
+  /// Opens a key list over the candidates, the row's other keys and the typing entry.
+  term::Cmd pickKeyList(const KeyList& list, const std::vector<PickItem>& candidates);
+  /// Shows the entries again, marked by the row's current keys, the cursor on focus.
+  term::Cmd reopenKeyList(const KeyList& list, const std::vector<PickItem>& shown,
+                          const std::string& focus);
+  /// The form that types one key and appends it, trimmed, to the row.
+  term::Cmd typeKey(const std::string& keyLabel, char prefix, const std::string& field);
+  /// The scope of the first account (in order) that scopes this signing key; none when none does.
+  std::optional<jwt::UserScope> scopeOf(const std::string& key) const;
+
+  // --- account and operator editors (src/ui/actions/account_editor.cpp, operator_editor.cpp) ---
+  /// Opens the account editor; OK previews the account plan. No command.
+  term::Cmd editAccount(const nsc::Account& acct);
+  /// The account editor's rows for the claims (null: none) and the record.
+  std::vector<Field> accountFields(const jwt::AccountClaims* claims,
+                                   const nsc::AccountSpec& spec) const;
+  /// The claims are the operator's system account (by public key).
+  bool isSystemAccount(const jwt::AccountClaims* claims) const;
+  /// Opens the operator editor; OK previews the operator plan. No command.
+  term::Cmd editOperator(const nsc::Operator& op);
+  /// The authorization callout editor of the account; without one, asks for it first.
+  term::Cmd editAuthCallout(const nsc::Account* acct);
+
+  // --- signing keys (src/ui/tables/signing_keys.cpp, src/ui/actions/scope_editor.cpp) ---
+  /// The signing keys table of an account, or of the operator when acct is null.
+  Table signingKeysTable(const nsc::Account* acct);
+  /// The signing keys table's own keys: a adds, enter/e edits a scope, d/x/delete removes.
+  term::Cmd signingKeyKeys(const std::string& key);
+  /// The two-entry picker of a new key: "generate", or a typed key of the prefix.
+  term::Cmd addKeyPicker(const std::string& title, char prefix, PickFn done);
+  /// The scope editor of the account's key ("generate": a new scoped key); no scope: a plain key.
+  term::Cmd editSigningKey(const std::string& account, const std::string& key,
+                           const std::optional<jwt::UserScope>& scope);
 
   // wiring
   std::shared_ptr<const nsc::Runner> runner;
@@ -311,6 +400,9 @@ class Model : public term::Model {
   term::Cmd updateScrolling(const term::Msg& msg);
   /// "<what> is not available yet" on the status line; for actions still to come.
   term::Cmd notAvailable(const std::string& what);
+  /// Opens the picker of a key list; each pick is judged against held.
+  void showKeyList(const KeyList& list, std::vector<PickItem> entries,
+                   const std::set<std::string>& held, const std::string& focus);
 };
 
 /// A Model with the runner and dirs, the current time, 80 x 24 cells and a

@@ -134,12 +134,25 @@ std::optional<std::string> Editor::commitEdit() {
   return std::nullopt;
 }
 
+int Editor::refuse(size_t row, const std::string& message) {
+  cursor = static_cast<int>(row);
+  errMsg = fields[row].label + ": " + message;
+  scroll();
+  return editStay;
+}
+
 int Editor::confirm() {
   for (size_t i = 0; i < fields.size(); ++i) {
     if (auto bad = fields[i].check(fields[i].text)) {
-      cursor = static_cast<int>(i);
-      errMsg = fields[i].label + ": " + *bad;
-      scroll();
+      return refuse(i, *bad);
+    }
+  }
+  if (check) {
+    if (auto bad = check(*this)) {
+      for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].key == bad->first) return refuse(i, bad->second);
+      }
+      errMsg = bad->second;
       return editStay;
     }
   }

@@ -5,7 +5,10 @@
 // outcome; the Model runs the save continuation, which reads rows by key.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -34,6 +37,9 @@ class Editor {
   std::string errMsg;
   int labelW = 0;            // label column in cells; 0 until the first draw
   std::vector<int> rowLine;  // screen line of each row as last drawn, -1 if not drawn
+  /// A check over several rows, run on OK once every row passed its own: the
+  /// key of the row to blame and the message, or none. The editor stays open.
+  std::function<std::optional<std::pair<std::string, std::string>>(const Editor&)> check;
   int okX0 = 0, okX1 = 0, cancelX0 = 0, cancelX1 = 0;  // button columns as last drawn
 
   /// The first row with this key; an empty row when none has it.
@@ -74,6 +80,7 @@ class Editor {
   void startEdit();
   std::optional<std::string> commitEdit();
   int confirm();
+  int refuse(size_t row, const std::string& message);
   int activate(bool enter);
   void horizontal(int d);
   int updateEditing(const term::KeyMsg& key);

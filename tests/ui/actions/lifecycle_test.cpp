@@ -14,30 +14,19 @@ using namespace testing;
 namespace fs = std::filesystem;
 using corvane::testing::KeyFilePath;
 
-class LifecycleTest : public LiveModel {
+class LifecycleTest : public LiveModelTest {
  protected:
   // Operator "acme" with accounts alpha (users alice, bob) and beta (user
   // carl); beta is nsc's current account.
   void SetUp() override {
-    LiveModel::SetUp();
     temp_.Nsc({"add", "operator", "-n", "acme"});
     temp_.Nsc({"add", "account", "-n", "alpha"});
     temp_.Nsc({"add", "user", "-a", "alpha", "-n", "alice", "--allow-pub", "a.>", "--tag", "t1"});
     temp_.Nsc({"add", "user", "-a", "alpha", "-n", "bob"});
     temp_.Nsc({"add", "account", "-n", "beta"});
     temp_.Nsc({"add", "user", "-a", "beta", "-n", "carl"});
-    Reload();
-    ASSERT_TRUE(m_->store && m_->store->Op);
-  }
-
-  const nsc::Account& Account(const std::string& name) {
-    const nsc::Account* acct = store().FindAccount(name);
-    if (acct == nullptr) {
-      ADD_FAILURE() << "no account " << name;
-      static const nsc::Account none;
-      return none;
-    }
-    return *acct;
+    Start();
+    ASSERT_TRUE(m_->store->Op);
   }
 
   std::string PubOf(const std::string& account, const std::string& user) {
@@ -55,15 +44,15 @@ TEST_F(LifecycleTest, DeleteUserWithItsCredsAndKey) {
   ASSERT_TRUE(fs::exists(CredsOf("alpha", "bob")));
   ASSERT_TRUE(fs::exists(KeyFilePath(temp_, pub)));
   Select(nsc::KindUser, "bob", "alpha");
-  m_->Update(Key("d"));
+  Press("d");
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->title, "Delete user bob");
   for (const char* key : {"revoke", "creds", "keys"}) EXPECT_FALSE(m_->editor->on(key)) << key;
   Toggle("creds");
   Toggle("keys");
-  EXPECT_FALSE(Save());
+  Press("ctrl+s");
   EXPECT_EQ(Preview(), "delete user -a alpha -n bob --rm-creds --rm-nkey\n");
-  Confirm();
+  RunPreviewed();
   EXPECT_EQ(Account("alpha").FindUser("bob"), nullptr);
   EXPECT_NE(Account("alpha").FindUser("alice"), nullptr);
   EXPECT_FALSE(fs::exists(CredsOf("alpha", "bob")));
@@ -72,13 +61,13 @@ TEST_F(LifecycleTest, DeleteUserWithItsCredsAndKey) {
 
 TEST_F(LifecycleTest, DeleteAccountRevokesItsUsersByDefault) {
   Select(nsc::KindAccount, "beta");
-  m_->Update(Key("d"));
+  Press("d");
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_NE(Plain(*m_).find("Delete account beta (1 users)"), std::string::npos);
   EXPECT_TRUE(m_->editor->on("revoke"));
-  EXPECT_FALSE(Save());
+  Press("ctrl+s");
   EXPECT_EQ(Preview(), "delete account -n beta --revoke\n");
-  const std::string result = Confirm();
+  const std::string result = RunPreviewed();
   EXPECT_EQ(result.find("✗"), std::string::npos) << result;
   EXPECT_EQ(store().FindAccount("beta"), nullptr);
   EXPECT_NE(store().FindAccount("alpha"), nullptr);
@@ -87,19 +76,19 @@ TEST_F(LifecycleTest, DeleteAccountRevokesItsUsersByDefault) {
 TEST_F(LifecycleTest, RenameNscsCurrentAccountAlsoSelectsTheNewName) {
   const std::string pub = Account("beta").Claims->Claims.Subject;
   Select(nsc::KindAccount, "beta");
-  m_->Update(Key("n"));
+  Press("n");
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->title, "Rename account beta");
   EXPECT_EQ(m_->editor->str("name"), "beta");
 
   // Another account's name in any letter case is taken; its own in another case is not.
-  Type("name", " ALPHA ");
+  TypeInto("name", " ALPHA ");
   EXPECT_EQ(m_->editor->errMsg, "account \"ALPHA\" already exists");
-  m_->Update(Key("esc"));
-  Type("name", "gamma");
-  EXPECT_FALSE(Save());
+  Press("esc");
+  TypeInto("name", "gamma");
+  Press("ctrl+s");
   EXPECT_EQ(Preview(), "rename account beta gamma --OK\nselect account gamma\n");
-  Confirm();
+  RunPreviewed();
   EXPECT_EQ(store().FindAccount("beta"), nullptr);
   ASSERT_TRUE(Account("gamma").Claims);
   EXPECT_EQ(Account("gamma").Claims->Claims.Subject, pub);
@@ -109,21 +98,21 @@ TEST_F(LifecycleTest, RenameNscsCurrentAccountAlsoSelectsTheNewName) {
 
 TEST_F(LifecycleTest, RenameOfAnotherAccountLeavesTheCurrentOneAndSameNameChangesNothing) {
   Select(nsc::KindAccount, "alpha");
-  m_->Update(Key("n"));
-  EXPECT_FALSE(Save());
+  Press("n");
+  Press("ctrl+s");
   EXPECT_EQ(m_->scr, screenMain);
   EXPECT_EQ(m_->status, "Nothing to change");
 
-  m_->Update(Key("n"));
-  Type("name", "Beta");
+  Press("n");
+  TypeInto("name", "Beta");
   EXPECT_EQ(m_->editor->errMsg, "account \"Beta\" already exists");
-  m_->Update(Key("esc"));
-  Type("name", "Alpha");
+  Press("esc");
+  TypeInto("name", "Alpha");
   EXPECT_TRUE(m_->editor->errMsg.empty());
-  Type("name", "delta");
-  EXPECT_FALSE(Save());
+  TypeInto("name", "delta");
+  Press("ctrl+s");
   EXPECT_EQ(Preview(), "rename account alpha delta --OK\n");
-  Confirm();
+  RunPreviewed();
   EXPECT_NE(Account("delta").FindUser("alice"), nullptr);
   EXPECT_EQ(store().Env.Account, "beta");
 }
@@ -131,22 +120,22 @@ TEST_F(LifecycleTest, RenameOfAnotherAccountLeavesTheCurrentOneAndSameNameChange
 TEST_F(LifecycleTest, RenameUserKeepsItsKeyAndSettings) {
   const std::string pub = PubOf("alpha", "alice");
   Select(nsc::KindUser, "alice", "alpha");
-  m_->Update(Key("n"));
+  Press("n");
   ASSERT_EQ(m_->scr, screenEditor);
   const std::string dialog = Plain(*m_);
   EXPECT_NE(dialog.find(pub), std::string::npos);
   EXPECT_EQ(dialog.find("No private key"), std::string::npos);
-  Type("name", "BOB");
+  TypeInto("name", "BOB");
   EXPECT_EQ(m_->editor->errMsg, "user \"BOB\" already exists in alpha");
-  m_->Update(Key("esc"));
-  Type("name", "..");
+  Press("esc");
+  TypeInto("name", "..");
   EXPECT_EQ(m_->editor->errMsg, "a name cannot be . or ..");
-  m_->Update(Key("esc"));
-  Type("name", "alicia");
-  EXPECT_FALSE(Save());
+  Press("esc");
+  TypeInto("name", "alicia");
+  Press("ctrl+s");
   EXPECT_NE(Preview().find("add user -a alpha -n alicia -k " + pub), std::string::npos)
       << Preview();
-  Confirm();
+  RunPreviewed();
   EXPECT_EQ(Account("alpha").FindUser("alice"), nullptr);
   const nsc::User* renamed = Account("alpha").FindUser("alicia");
   ASSERT_NE(renamed, nullptr);
@@ -158,7 +147,7 @@ TEST_F(LifecycleTest, RenameUserKeepsItsKeyAndSettings) {
 
 TEST_F(LifecycleTest, OperatorRowCannotBeRenamed) {
   Select(nsc::KindOperator, "acme");
-  EXPECT_FALSE(m_->Update(Key("n")));
+  Press("n");
   EXPECT_EQ(m_->scr, screenMain);
   EXPECT_EQ(m_->errMsg,
             "nsc cannot rename an operator: its name lives in the JWT, and changing it means "

@@ -14,7 +14,11 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-class OperatorsTest : public LiveModel {
+// The values of the switcher's two action entries.
+const std::string kAddEntry = std::string(1, '\0') + "add";
+const std::string kInitEntry = std::string(1, '\0') + "init";
+
+class OperatorsTest : public LiveModelTest {
  protected:
   // Operators "acme" (with SYS, accounts alpha and beta, user alice) and
   // "zeta"; acme is current, and beta its current account.
@@ -24,7 +28,7 @@ class OperatorsTest : public LiveModel {
     temp_.Nsc({"add", "account", "-n", "alpha"});
     temp_.Nsc({"add", "user", "-a", "alpha", "-n", "alice"});
     temp_.Nsc({"add", "account", "-n", "beta"});
-    Reload();
+    Start();
     ASSERT_TRUE(m_->store && m_->store->Op);
     ASSERT_EQ(m_->store->Op->Name, "acme");
   }
@@ -37,29 +41,11 @@ class OperatorsTest : public LiveModel {
     }
     return labels;
   }
-
-  // Moves the switcher's cursor to the entry whose label starts with prefix and picks it.
-  term::Cmd Pick(const std::string& prefix) {
-    m_->Update(Key("home"));
-    for (size_t i = 0; i < m_->pk->items.size(); ++i) {
-      if (PickerLabelUnderCursor().rfind(prefix, 0) == 0) break;
-      m_->Update(Key("down"));
-    }
-    EXPECT_EQ(PickerLabelUnderCursor().rfind(prefix, 0), 0u) << PickerLabelUnderCursor();
-    return m_->Update(Key("enter"));
-  }
-
-  std::string PickerLabelUnderCursor() {
-    for (const PickItem& item : m_->pk->items) {
-      if (item.value == m_->pk->Value()) return item.label;
-    }
-    return "";
-  }
 };
 
 TEST_F(OperatorsTest, SwitcherListsOperatorsMarksCurrentAndSelectsAnother) {
   MakeTwoOperators();
-  m_->Update(Key("O"));
+  Press("O");
   ASSERT_EQ(m_->scr, screenPicker);
   EXPECT_EQ(PickerLabels(),
             (std::vector<std::string>{
@@ -68,13 +54,13 @@ TEST_F(OperatorsTest, SwitcherListsOperatorsMarksCurrentAndSelectsAnother) {
   EXPECT_NE(Plain(*m_).find("Operators in " + m_->store->Env.StoreDir), std::string::npos);
 
   // The current one only returns to the main screen.
-  EXPECT_FALSE(Pick("acme"));
+  Choose("acme");
   EXPECT_EQ(m_->scr, screenMain);
 
-  m_->Update(Key("O"));
-  EXPECT_FALSE(Pick("zeta"));
+  Press("O");
+  Choose("zeta");
   EXPECT_EQ(Preview(), "select operator zeta\n");
-  Confirm();
+  RunPreviewed();
   EXPECT_EQ(store().Op->Name, "zeta");
   EXPECT_EQ(store().Env.Operator, "zeta");
 }
@@ -83,47 +69,47 @@ TEST_F(OperatorsTest, SelectMakesTheRowsOperatorOrAccountCurrent) {
   MakeTwoOperators();
   EXPECT_EQ(store().Env.Account, "beta");
   Select(nsc::KindUser, "alice", "alpha");
-  m_->Update(Key("S"));
+  Press("S");
   EXPECT_EQ(Preview(), "select account alpha\n");
-  Confirm();
+  RunPreviewed();
   EXPECT_EQ(store().Env.Account, "alpha");
 
   Select(nsc::KindAccount, "beta");
-  m_->Update(Key("S"));
-  Confirm();
+  Press("S");
+  RunPreviewed();
   EXPECT_EQ(store().Env.Account, "beta");
 
   Select(nsc::KindOperator, "acme");
-  m_->Update(Key("S"));
+  Press("S");
   EXPECT_EQ(Preview(), "select operator acme\n");
-  Confirm();
+  RunPreviewed();
   EXPECT_EQ(store().Env.Operator, "acme");
 }
 
 TEST_F(OperatorsTest, AddOperatorWithTheDefaultsGetsASigningKeyAndSystemAccount) {
   MakeTwoOperators();
-  m_->Update(Key("O"));
-  EXPECT_FALSE(Pick("» add"));
+  Press("O");
+  Choose(kAddEntry);
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->title, "Add operator");
   EXPECT_TRUE(m_->editor->on("sk"));
   EXPECT_TRUE(m_->editor->on("sys"));
 
   // Names are checked while the dialog is open.
-  EXPECT_FALSE(Save());
+  Press("ctrl+s");
   EXPECT_EQ(m_->editor->errMsg, "Name: a name is required");
-  Type("name", "-op");
+  TypeInto("name", "-op");
   EXPECT_EQ(m_->editor->errMsg, "a name cannot begin with -");
-  m_->Update(Key("esc"));
-  Type("expiry", "soon");
+  Press("esc");
+  TypeInto("expiry", "soon");
   EXPECT_EQ(m_->scr, screenEditor);
   EXPECT_FALSE(m_->editor->errMsg.empty());
-  m_->Update(Key("esc"));
+  Press("esc");
 
-  Type("name", "orbit");
-  EXPECT_FALSE(Save());
+  TypeInto("name", "orbit");
+  Press("ctrl+s");
   EXPECT_EQ(Preview(), "add operator -n orbit --generate-signing-key --sys\n");
-  Confirm();
+  RunPreviewed();
   ASSERT_TRUE(store().Op);
   EXPECT_EQ(store().Op->Name, "orbit");
   ASSERT_TRUE(store().Op->Claims);
@@ -136,27 +122,26 @@ TEST_F(OperatorsTest, AddOperatorWithTheDefaultsGetsASigningKeyAndSystemAccount)
 }
 
 TEST_F(OperatorsTest, InitFromTheEmptyStoreCreatesTheEnvironmentInTheStore) {
-  Reload();
-  ASSERT_TRUE(m_->store);
+  Start();
   ASSERT_FALSE(m_->store->Op);
   const std::string storeDir = m_->store->Env.StoreDir;
 
-  m_->Update(Key("enter"));
+  Press("enter");
   ASSERT_EQ(m_->scr, screenPicker);
-  EXPECT_FALSE(Pick("» initialize"));
+  Choose(kInitEntry);
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->title, "Initialize");
   EXPECT_EQ(m_->editor->str("dir"), storeDir);
 
   // Without a directory nsc would create the environment elsewhere.
-  Type("dir", "");
+  TypeInto("dir", "");
   EXPECT_EQ(m_->editor->errMsg, "a store directory is required");
-  m_->Update(Key("esc"));
+  Press("esc");
   EXPECT_EQ(m_->editor->str("dir"), storeDir);
-  Type("name", "lab");
-  EXPECT_FALSE(Save());
+  TypeInto("name", "lab");
+  Press("ctrl+s");
   EXPECT_EQ(Preview(), "init -n lab -d " + storeDir + "\n");
-  Confirm();
+  RunPreviewed();
 
   ASSERT_TRUE(store().Op);
   EXPECT_EQ(store().Op->Name, "lab");
@@ -171,7 +156,7 @@ TEST_F(OperatorsTest, DeleteOperatorNeedsItsExactNameAndRemovesItsFiles) {
   MakeTwoOperators();
   const std::string opDir = store().Op->Dir;
   Select(nsc::KindOperator, "acme");
-  m_->Update(Key("d"));
+  Press("d");
   ASSERT_EQ(m_->scr, screenEditor);
   const std::string dialog = Plain(*m_);
   EXPECT_NE(dialog.find("the operator JWT, its 3 account(s) and 2 user(s)"), std::string::npos)
@@ -182,10 +167,10 @@ TEST_F(OperatorsTest, DeleteOperatorNeedsItsExactNameAndRemovesItsFiles) {
   EXPECT_FALSE(m_->editor->get("keys").key.empty());
 
   // Another letter case is not the name: the dialog stays open.
-  Type("confirm", "ACME");
+  TypeInto("confirm", "ACME");
   EXPECT_EQ(m_->editor->errMsg, "type acme to confirm");
-  m_->Update(Key("esc"));
-  EXPECT_FALSE(Save());
+  Press("esc");
+  Press("ctrl+s");
   EXPECT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->errMsg, "Type acme to confirm: type acme to confirm");
 
@@ -199,11 +184,11 @@ TEST_F(OperatorsTest, DeleteOperatorNeedsItsExactNameAndRemovesItsFiles) {
   EXPECT_EQ(m_->errMsg, "Type acme in the last field to confirm");
   EXPECT_EQ(m_->scr, screenEditor);
 
-  Type("confirm", " acme ");
+  TypeInto("confirm", " acme ");
   Toggle("creds");
-  EXPECT_FALSE(Save());
+  Press("ctrl+s");
   EXPECT_NE(Preview().find("rm -r " + opDir), std::string::npos) << Preview();
-  Confirm();
+  RunPreviewed();
   EXPECT_FALSE(fs::exists(opDir));
   EXPECT_FALSE(fs::exists(temp_.Dir() / "creds" / "acme"));
   ASSERT_TRUE(m_->store);

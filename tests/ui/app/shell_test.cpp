@@ -112,9 +112,9 @@ TEST_F(ShellTest, StatusAndErrorLinesReplaceEachOther) {
 
 TEST_F(ShellTest, ActionsOfLaterScreensSayTheyAreNotAvailable) {
   WithStore();
-  m_->Update(Key("e"));
-  EXPECT_EQ(m_->status, "Editing is not available yet");
-  EXPECT_TRUE(Shows("Editing is not available yet"));
+  m_->Update(Key("K"));
+  EXPECT_EQ(m_->status, "The keys table is not available yet");
+  EXPECT_TRUE(Shows("The keys table is not available yet"));
   EXPECT_EQ(m_->scr, screenMain);
 }
 

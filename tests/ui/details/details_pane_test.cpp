@@ -197,7 +197,10 @@ TEST_F(DetailsPaneTest, KeysOfThePane) {
   EXPECT_EQ(m_->scr, screenMain);
   Open("bob");
   m_->Update(Key("x"));  // the user's account
-  EXPECT_EQ(m_->status, "The exports table is not available yet");
+  ASSERT_EQ(m_->scr, screenTable);
+  EXPECT_EQ(m_->tbl->title, "Exports of account beta");
+  m_->Update(Key("q"));
+  Open("bob");
   m_->Update(Key("e"));
   EXPECT_EQ(m_->scr, screenEditor);
   m_->Update(Key("esc"));

@@ -282,8 +282,6 @@ TEST_F(MainScreenTest, ActionKeysReachTheirOperations) {
     std::string status;
   };
   const Case cases[] = {
-      {"e", "Editing is not available yet"},
-      {"x", "The exports table is not available yet"},
       {"X", "The expirations report is not available yet"},
       {"K", "The keys table is not available yet"},
   };
@@ -293,6 +291,15 @@ TEST_F(MainScreenTest, ActionKeysReachTheirOperations) {
     EXPECT_EQ(m_->status, c.status);
     EXPECT_EQ(m_->scr, screenMain);
   }
+}
+
+TEST_F(MainScreenTest, EditOpensTheEditorOfTheOperatorOrAccountRow) {
+  Press({"e"});
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->title, "Edit operator acme");
+  Press({"esc", "j", "j", "e"});  // alpha
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->title, "Edit account alpha");
 }
 
 TEST_F(MainScreenTest, HelpAndKeyMapReturnToTheMainScreen) {

@@ -1,0 +1,110 @@
+// The scope editor of an account's signing key: role, description and the
+// template users signed with the key receive. It also makes a new scoped key.
+#include "nsc/claims.h"
+#include "nsc/edits/signing_keys.h"
+#include "ui/actions/editor_sections.h"
+#include "ui/app/model.h"
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr char kNeedsRole[] =
+    "A generated key needs a role here; use the account editor's signing key list for a plain key";
+
+std::optional<std::string> checkTimes(const std::string& text) {
+  if (auto t = nsc::ParseTimes(text); !t) return t.error().Message();
+  return std::nullopt;
+}
+
+std::vector<Field> scopeFields(const nsc::SigningKeySpec& spec) {
+  const bool generate = spec.Key == "generate";
+  Validator needsRole;
+  // Checked in the editor, so a refused new key keeps what was typed.
+  if (generate) {
+    needsRole = [](const std::string& text) -> std::optional<std::string> {
+      if (text.find_first_not_of(" \t") == std::string::npos) return kNeedsRole;
+      return std::nullopt;
+    };
+  }
+  std::vector<Field> rows{
+      section("Signing key"),
+      infoField("Key", generate ? "generated when the plan runs" : spec.Key),
+      infoField("Account", spec.Account),
+      textField("role", "Role", spec.Role,
+                "naming a role makes the key scoped: users signed with it get the template below "
+                "instead of their own permissions (blank: a plain signing key)",
+                "(not scoped)", needsRole),
+      textField("description", "Description", spec.Description, "", "(none)"),
+  };
+  for (Field& f : permFields("Template permissions", spec)) rows.push_back(std::move(f));
+  Field payload =
+      bytesField("payload", "Max message payload", spec.Payload, "-1 unlimited; k/m/g units");
+  Field data = bytesField("data", "Max data", spec.Data, "-1 unlimited");
+  Field subs = intField("subs", "Max subscriptions", spec.Subs, "-1 unlimited");
+  for (Field& f : std::vector<Field>{
+           section("Template limits"),
+           boolField("bearer",
+                     "Bearer token (users signed with this key need no connect challenge)",
+                     spec.Bearer, ""),
+           payload,
+           data,
+           subs,
+           listField("src", "Source networks", spec.Src,
+                     "CIDRs the users may connect from, comma-separated (blank: any)"),
+           textField("times", "Times", nsc::Times(spec.Times),
+                     "hh:mm:ss-hh:mm:ss ranges, comma-separated (blank: any)", "(any)", checkTimes),
+           textField("locale", "Time zone", spec.Locale,
+                     "IANA name for the times, e.g. Europe/Rome", "(UTC)"),
+           listField("conn", "Connection types", spec.ConnTypes,
+                     "STANDARD, WEBSOCKET, LEAFNODE, LEAFNODE_WS, MQTT, MQTT_WS, IN_PROCESS "
+                     "(blank: all)"),
+       }) {
+    rows.push_back(std::move(f));
+  }
+  rows.back().validate = checkConnTypes;
+  return rows;
+}
+
+}  // namespace
+
+term::Cmd Model::editSigningKey(const std::string& account, const std::string& key,
+                                const std::optional<jwt::UserScope>& scope) {
+  const nsc::SigningKeySpec loaded = nsc::SigningKeySpecFrom(account, key, scope);
+  const std::string title = key == "generate" ? "New scoped signing key for " + account
+                                              : "Scope of signing key " + nsc::ShortKey(key);
+  openEditor(newEditor(title, scopeFields(loaded), width, height),
+             [loaded](Model& m, Editor& ed) -> term::Cmd {
+               nsc::SigningKeySpec edited = loaded;
+               edited.Role = ed.str("role");
+               edited.Description = ed.str("description");
+               static_cast<nsc::Perms&>(edited) = permsFromEditor(ed);
+               edited.Bearer = ed.on("bearer");
+               edited.Payload = ed.bytes("payload").value_or(-1);
+               edited.Data = ed.bytes("data").value_or(-1);
+               edited.Subs = ed.int64("subs").value_or(-1);
+               edited.Src = ed.list("src");
+               // The rows' own checks have passed; these only guard the reads.
+               auto times = nsc::ParseTimes(ed.str("times"));
+               if (!times) {
+                 m.setError(times.error().Message());
+                 return nullptr;
+               }
+               edited.Times = *times;
+               edited.Locale = ed.str("locale");
+               auto conns = connTypes(ed.list("conn"));
+               if (!conns) {
+                 m.setError(conns.error().Message());
+                 return nullptr;
+               }
+               edited.ConnTypes = *conns;
+               if (edited.Key == "generate" && edited.Role.empty()) {
+                 m.setError(kNeedsRole);
+                 return nullptr;
+               }
+               return m.runPlan(nsc::EditSigningKey(loaded, edited));
+             });
+  return nullptr;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,150 @@
+// The imports table of an account: its rows, its keys and the import editor.
+// nsc cannot edit an import, so a changed import is deleted and added again;
+// an unchanged one is left alone.
+#include "nsc/edits/imports.h"
+#include "ui/actions/expand_path.h"
+#include "ui/app/model.h"
+#include "ui/styles/fit.h"
+#include "ui/tables/account_rows.h"
+
+namespace corvane::ui {
+namespace {
+
+const char kTypeKey[] = "(type a key below)";
+
+// The accounts an import can name by choice: name and public key.
+using Sources = std::vector<std::pair<std::string, std::string>>;
+
+nsc::ImportSpec importFromEditor(const nsc::ImportSpec& opened, const Sources& sources,
+                                 const Editor& ed) {
+  nsc::ImportSpec s = opened;
+  s.Name = ed.str("name");
+  const std::string src = ed.choice("src");
+  s.SrcAccount.clear();
+  if (src == kTypeKey) {
+    s.SrcAccount = ed.str("src_key");
+  } else {
+    for (const auto& [name, key] : sources) {
+      if (name == src) s.SrcAccount = key;
+    }
+  }
+  s.Subject = ed.str("subject");
+  s.LocalSubject = ed.str("local");
+  s.Service = ed.choice("type") == "service";
+  s.Token = expandPath(ed.str("token"));
+  s.Share = ed.on("share");
+  s.AllowTrace = ed.on("trace");
+  return s;
+}
+
+std::vector<Field> importRows(const nsc::ImportSpec& s, const Sources& sources) {
+  std::vector<std::string> choices = {kTypeKey};
+  std::string current = kTypeKey;
+  for (const auto& [name, key] : sources) {
+    choices.push_back(name);
+    if (key == s.SrcAccount) current = name;
+  }
+  return {
+      section("Import"),
+      textField("name", "Name", s.Name, "", "(same as the subject)"),
+      choiceField("src", "Source account", choices, current, "the exporting account"),
+      textField("src_key", "Source account key", current == kTypeKey ? s.SrcAccount : "",
+                "public key of an account of another operator, when not listed above", "A…"),
+      textField("subject", "Remote subject", s.Subject,
+                "the export's subject (public exports); with a token it comes from the token",
+                "required unless a token is given"),
+      textField("local", "Local subject", s.LocalSubject,
+                "how it appears in this account (blank: same as the remote subject); a > export "
+                "needs a > local subject",
+                "(same)"),
+      choiceField("type", "Type", {"stream", "service"}, s.Service ? "service" : "stream",
+                  "must match the export"),
+      textField("token", "Activation token", s.Token,
+                "file path or URL of the token the exporter generated (private exports only)",
+                "(public export)"),
+      boolField("share", "Share latency data with the exporter (services)", s.Share, ""),
+      boolField("trace", "Allow message tracing", s.AllowTrace, ""),
+  };
+}
+
+}  // namespace
+
+term::Cmd Model::showImports(const nsc::Account* acct) {
+  if (acct == nullptr) {
+    return pickAccount("Imports of which account?",
+                       [](Model& m, const nsc::Account& chosen) { return m.showImports(&chosen); });
+  }
+  openTable(importsTable(*acct));
+  return nullptr;
+}
+
+Table Model::importsTable(const nsc::Account& acct) const {
+  Table t = accountTable(tableImports, acct, store);
+  t.title = "Imports of account " + acct.Name;
+  t.desc =
+      "Subjects this account uses from other accounts' exports, and the local subject they "
+      "appear as.";
+  t.help = helpLine({"a", "add", "enter/e", "edit (delete + add)", "d", "delete", "esc", "back"});
+  t.empty = "no imports (a adds one)";
+  t.cols = {{"Name", 18},         {"Type", 8},          {"Remote subject", 0},
+            {"From account", 20}, {"Local subject", 0}, {"Details", 16}};
+  if (!acct.Claims) return t;
+  for (const jwt::Import& i : acct.Claims->Imports) {
+    t.rows.push_back({{i.Name, typeWord(i.Type), i.Subject, store->NameOf(i.Account),
+                       i.LocalSubject.empty() ? i.To : i.LocalSubject,
+                       joinParts({i.Token.empty() ? "" : "activation", i.Share ? "share" : "",
+                                  i.AllowTrace ? "trace" : ""})},
+                      nullptr,
+                      i});
+  }
+  return t;
+}
+
+term::Cmd Model::importKeys(const std::string& key) {
+  const nsc::Account& acct = *tbl->acct;
+  if (key == "a") return editImport(acct, nullptr);
+  const trow* row = tbl->selected();
+  const jwt::Import* imp = row != nullptr ? row->as<jwt::Import>() : nullptr;
+  if (imp == nullptr) return nullptr;
+  if (key == "e" || key == "enter") return editImport(acct, imp);
+  if (key == "d" || key == "x" || key == "delete") {
+    return runPlan(nsc::DeleteImport(acct.Name, imp->Subject, imp->Account));
+  }
+  return nullptr;
+}
+
+term::Cmd Model::editImport(const nsc::Account& acct, const jwt::Import* imp) {
+  nsc::ImportSpec opened;
+  opened.Account = acct.Name;
+  if (imp != nullptr) opened = nsc::ImportSpecFrom(acct.Name, *imp);
+  Sources sources;
+  if (store) {
+    for (const nsc::Account* a : otherAccounts(*store, acct.Name)) {
+      sources.emplace_back(a->Name, a->Claims->Claims.Subject);
+    }
+  }
+  const std::string title =
+      imp != nullptr ? "Edit import " + opened.Subject : "Add import to " + acct.Name;
+  Editor ed = newEditor(title, importRows(opened, sources), width, height);
+  // Checked while the editor is open, so that nothing typed is lost.
+  ed.check = [opened,
+              sources](const Editor& e) -> std::optional<std::pair<std::string, std::string>> {
+    const nsc::ImportSpec s = importFromEditor(opened, sources, e);
+    if (!s.Token.empty() || (!s.SrcAccount.empty() && !s.Subject.empty())) return std::nullopt;
+    return std::pair<std::string, std::string>(
+        s.SrcAccount.empty() ? "src" : "subject",
+        "an import needs a source account and a remote subject, or an activation token");
+  };
+  const bool isNew = imp == nullptr;
+  openEditor(std::move(ed), [opened, sources, isNew](Model& m, Editor& e) {
+    const nsc::ImportSpec edited = importFromEditor(opened, sources, e);
+    if (isNew) return m.runPlan(nsc::AddImport(edited));
+    // A re-add that fails (an expired token, a removed export) would lose
+    // the import: an unchanged one is not touched.
+    if (edited == opened) return m.runPlan(nsc::Plan{});
+    return m.runPlan(nsc::EditImport(opened, edited));
+  });
+  return nullptr;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,149 @@
+// The exports table through the Model against the real nsc: adding, editing
+// and deleting exports, a refused private export with a token position, and
+// revoking and restoring an importing account's activation.
+#include <gtest/gtest.h>
+
+#include "ui/tables/live_model.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+
+class ExportsLiveTest : public LiveModelTest {
+ protected:
+  const jwt::Export* Export(const std::string& account, const std::string& subject) {
+    for (const jwt::Export& e : Claims(account).Exports) {
+      if (e.Subject == subject) return &e;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(ExportsLiveTest, AddsEditsAndDeletesAServiceWithLatency) {
+  Drive(m_->showExports(&Acct("alpha")));
+  ASSERT_EQ(m_->scr, screenTable);
+  EXPECT_EQ(Lines(*m_)[3], "   no exports (a adds one)");
+
+  Press("a");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->title, "Add export to alpha");
+  SetText("subject", "svc.time");
+  Choose("type", "service");
+  SetText("latency", "lat.time");
+  Press("ctrl+s");
+  EXPECT_NE(Previewed().find("--latency lat.time --sampling 100"), std::string::npos)
+      << Previewed();
+  Confirm();
+  ASSERT_EQ(m_->scr, screenTable);
+  ASSERT_EQ(m_->tbl->rows.size(), 1u);
+  EXPECT_EQ(m_->tbl->rows[0].cells[1], "service");
+  EXPECT_EQ(m_->tbl->rows[0].cells[5], "latency lat.time");
+  const jwt::Export* e = Export("alpha", "svc.time");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Type, "service");
+  ASSERT_TRUE(e->Latency.has_value());
+  EXPECT_EQ(e->Latency->Results, "lat.time");
+  EXPECT_EQ(e->Latency->Sampling, 100);
+
+  Press("e");
+  EXPECT_EQ(m_->editor->title, "Edit export svc.time");
+  EXPECT_EQ(Row("sampling").text, "100");
+  Choose("resp", "Stream");
+  SetText("threshold", "2s");
+  Press("ctrl+s");
+  Confirm();
+  e = Export("alpha", "svc.time");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->ResponseType, "Stream");
+  EXPECT_EQ(e->ResponseThreshold, 2'000'000'000);
+  ASSERT_TRUE(e->Latency.has_value());  // what edit export would drop is kept
+  EXPECT_EQ(e->Latency->Results, "lat.time");
+
+  Press("d");
+  Confirm();
+  EXPECT_EQ(Export("alpha", "svc.time"), nullptr);
+  EXPECT_EQ(m_->scr, screenTable);
+  EXPECT_TRUE(m_->tbl->rows.empty());
+}
+
+TEST_F(ExportsLiveTest, AddsAStreamWithItsSubjectOnly) {
+  Drive(m_->showExports(&Acct("alpha")));
+  Press("a");
+  SetText("subject", "events.>");
+  SetText("latency", "ignored.for.streams");
+  Press("ctrl+s");
+  EXPECT_EQ(Previewed().find("--latency"), std::string::npos) << Previewed();
+  Confirm();
+  const jwt::Export* e = Export("alpha", "events.>");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Type, "stream");
+  EXPECT_FALSE(e->TokenReq);
+  EXPECT_EQ(Lines(*m_)[3].find("stream"), 20u) << Lines(*m_)[3];
+}
+
+TEST_F(ExportsLiveTest, PrivateExportWithATokenPositionIsRefusedInTheEditor) {
+  Drive(m_->showExports(&Acct("alpha")));
+  Press("a");
+  SetText("subject", "priv.*.data");
+  SetOn("private", true);
+  SetText("pos", "2");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->errMsg,
+            "Account token position: account token position is only valid for public exports");
+  EXPECT_EQ(m_->editor->row().key, "pos");
+  SetText("pos", "0");
+  Press("ctrl+s");
+  Confirm();
+  const jwt::Export* e = Export("alpha", "priv.*.data");
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->TokenReq);
+}
+
+TEST_F(ExportsLiveTest, RevokesAndRestoresAnActivation) {
+  temp_.Nsc({"add", "export", "-a", "alpha", "-s", "priv.data", "--private", "--service"});
+  Drive(m_->busyReload());
+  Drive(m_->showExports(&Acct("alpha")));
+  EXPECT_EQ(m_->tbl->rows[0].cells[3], "private");
+
+  Press("R");
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_EQ(m_->pk->title, "Activation revocations of priv.data");
+  ASSERT_EQ(m_->pk->items.size(), 1u);
+  Press("enter");  // the entry that adds one
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_EQ(m_->pk->title, "Revoke the activation of which account?");
+  for (const PickItem& item : m_->pk->items) EXPECT_NE(item.value, sample_.Alpha.Key);
+  Type("beta");
+  Press("enter");
+  Confirm();
+  ASSERT_EQ(m_->scr, screenTable);
+  const jwt::Export* e = Export("alpha", "priv.data");
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->Revocations.size(), 1u);
+  EXPECT_EQ(e->Revocations.begin()->first, sample_.Beta.Key);
+  EXPECT_EQ(m_->tbl->rows[0].cells[5], "1 revoked");
+
+  Press("R");
+  ASSERT_EQ(m_->pk->items.size(), 2u);
+  EXPECT_EQ(m_->pk->items[0].label.rfind("beta" + std::string(21, ' ') + "revoked before ", 0), 0u)
+      << m_->pk->items[0].label;
+  Press("enter");
+  Confirm();
+  e = Export("alpha", "priv.data");
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->Revocations.empty());
+}
+
+TEST_F(ExportsLiveTest, PublicExportsNeedNoActivationToken) {
+  temp_.Nsc({"add", "export", "-a", "alpha", "-s", "pub.data"});
+  Drive(m_->busyReload());
+  Drive(m_->showExports(&Acct("alpha")));
+  Press("t");
+  EXPECT_EQ(m_->scr, screenTable);
+  EXPECT_EQ(Lines(*m_).back().rfind(" Public exports need no activation token", 0), 0u);
+}
+
+}  // namespace
+}  // namespace corvane::ui

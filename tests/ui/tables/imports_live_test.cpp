@@ -1,0 +1,116 @@
+// The imports table through the Model against the real nsc: imports of a
+// public and of a private export, an unchanged save that touches nothing, a
+// changed one that replaces the import, and the check that keeps the editor.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ui/tables/live_model.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+
+class ImportsLiveTest : public LiveModelTest {
+ protected:
+  const jwt::Import* Import(const std::string& account, const std::string& subject) {
+    for (const jwt::Import& i : Claims(account).Imports) {
+      if (i.Subject == subject) return &i;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(ImportsLiveTest, ImportsAPublicExportThenSavesItUnchangedAndChanged) {
+  temp_.Nsc({"add", "export", "-a", "alpha", "-s", "pub.data"});
+  Drive(m_->busyReload());
+  Drive(m_->showImports(&Acct("beta")));
+  EXPECT_EQ(Lines(*m_)[3], "   no imports (a adds one)");
+
+  Press("a");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->title, "Add import to beta");
+  EXPECT_EQ(m_->editor->get("src").choices,
+            (std::vector<std::string>{"(type a key below)", "SYS", "alpha"}));
+  Choose("src", "alpha");
+  SetText("subject", "pub.data");
+  Press("ctrl+s");
+  Confirm();
+  ASSERT_EQ(m_->scr, screenTable);
+  const jwt::Import* imp = Import("beta", "pub.data");
+  ASSERT_NE(imp, nullptr);
+  EXPECT_EQ(imp->Account, sample_.Alpha.Key);
+  EXPECT_EQ(m_->tbl->rows.at(0).cells[3], "alpha");
+
+  Press("e");
+  EXPECT_EQ(m_->editor->choice("src"), "alpha");
+  EXPECT_EQ(Row("src_key").text, "");
+  Press("ctrl+s");
+  EXPECT_EQ(m_->scr, screenTable);
+  EXPECT_EQ(m_->status, "Nothing to change");
+  EXPECT_EQ(Lines(*m_).back().rfind(" Nothing to change", 0), 0u);
+
+  Press("e");
+  SetText("local", "local.data");
+  Press("ctrl+s");
+  EXPECT_NE(
+      Previewed().find("delete import -a beta -s pub.data --src-account " + sample_.Alpha.Key),
+      std::string::npos)
+      << Previewed();
+  Confirm();
+  imp = Import("beta", "pub.data");
+  ASSERT_NE(imp, nullptr);
+  EXPECT_EQ(imp->LocalSubject, "local.data");
+  EXPECT_EQ(Claims("beta").Imports.size(), 1u);
+}
+
+TEST_F(ImportsLiveTest, ImportsAPrivateExportWithATokenAndKeepsItWhenEdited) {
+  temp_.Nsc({"add", "export", "-a", "alpha", "-s", "priv.data", "--private"});
+  const std::string token = (temp_.Dir() / "priv.jwt").string();
+  temp_.Nsc({"generate", "activation", "-a", "alpha", "-s", "priv.data", "-t", sample_.Beta.Key,
+             "-o", token});
+  Drive(m_->busyReload());
+  Drive(m_->showImports(&Acct("beta")));
+
+  Press("a");
+  SetText("token", token);
+  Press("ctrl+s");
+  Confirm();
+  const jwt::Import* imp = Import("beta", "priv.data");
+  ASSERT_NE(imp, nullptr);
+  EXPECT_FALSE(imp->Token.empty());
+  EXPECT_EQ(m_->tbl->rows.at(0).cells[5], "activation");
+
+  Press("e");
+  EXPECT_EQ(Row("token").text, imp->Token);  // the stored token itself
+  SetText("name", "private data");
+  Press("ctrl+s");
+  Confirm();
+  imp = Import("beta", "priv.data");
+  ASSERT_NE(imp, nullptr);
+  EXPECT_EQ(imp->Name, "private data");
+  EXPECT_FALSE(imp->Token.empty());
+  EXPECT_EQ(imp->Account, sample_.Alpha.Key);
+}
+
+TEST_F(ImportsLiveTest, AnImportWithoutSourceOrTokenKeepsTheEditorOpen) {
+  Drive(m_->showImports(&Acct("beta")));
+  Press("a");
+  SetText("subject", "some.thing");
+  SetText("local", "typed.here");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->errMsg,
+            "Source account: an import needs a source account and a remote subject, or an "
+            "activation token");
+  EXPECT_EQ(Row("local").text, "typed.here");
+
+  Choose("src", "alpha");
+  SetText("subject", "");
+  Press("ctrl+s");
+  EXPECT_EQ(m_->editor->row().key, "subject");
+}
+
+}  // namespace
+}  // namespace corvane::ui

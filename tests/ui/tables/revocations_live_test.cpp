@@ -1,0 +1,52 @@
+// The revoked users table through the Model against the real nsc: revoking a
+// user picked from the list and one typed by key, and taking a revocation back.
+#include <gtest/gtest.h>
+
+#include "ui/tables/live_model.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+
+TEST_F(LiveModelTest, RevokesUsersByPickOrByKeyAndTakesARevocationBack) {
+  Drive(m_->showRevocations(&Acct("alpha")));
+  ASSERT_EQ(m_->tbl->rows.size(), 1u);
+  EXPECT_EQ(m_->tbl->rows[0].cells[0], "revoked");
+
+  Press("a");
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_EQ(m_->pk->title, "Revoke which user of alpha?");
+  for (const PickItem& item : m_->pk->items) EXPECT_NE(item.value, sample_.Revoked.Key);
+  Type("alice");
+  Press("enter");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_TRUE(m_->plan.Dangerous());
+  Confirm();
+  EXPECT_TRUE(Claims("alpha").Revocations.contains(sample_.Alice.Key));
+
+  Press("a");
+  Type("type a user");
+  Press("enter");
+  ASSERT_EQ(m_->scr, screenForm);
+  Type(sample_.Bob.Key.substr(0, 55));
+  Press("enter");
+  EXPECT_EQ(m_->scr, screenForm);  // too short: refused
+  Type(sample_.Bob.Key.substr(55));
+  Press("enter");
+  Confirm();
+  EXPECT_TRUE(Claims("alpha").Revocations.contains(sample_.Bob.Key));
+  EXPECT_EQ(m_->tbl->rows.size(), 3u);
+
+  Select(1, sample_.Alice.Key);
+  Press("enter");
+  EXPECT_FALSE(m_->plan.Dangerous());
+  Confirm();
+  EXPECT_FALSE(Claims("alpha").Revocations.contains(sample_.Alice.Key));
+  EXPECT_TRUE(Claims("alpha").Revocations.contains(sample_.Revoked.Key));
+  ASSERT_EQ(m_->scr, screenTable);
+  EXPECT_EQ(m_->tbl->rows.size(), 2u);
+}
+
+}  // namespace
+}  // namespace corvane::ui

@@ -1,0 +1,198 @@
+// The signing keys table against the real nsc: scoped keys added, edited and
+// removed from an account's table, keys added to the operator's, and the cells.
+#include "ui/tables/signing_keys.h"
+
+#include <gtest/gtest.h>
+
+#include "nsc/claims.h"
+#include "term/width.h"
+#include "ui/actions/key_list.h"
+#include "ui/actions/live_model.h"
+#include "ui/styles/palette.h"
+#include "ui/tables/table.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+
+class SigningKeysTest : public LiveModelTest {
+ protected:
+  void SetUp() override {
+    temp_.Nsc({"add", "operator", "-n", "op"});
+    temp_.Nsc({"add", "account", "-n", "A1"});
+    Start();
+  }
+  void Open(const std::string& account) {
+    m_->showSigningKeys(account.empty() ? Node::Of(*m_->store->Op) : Node::Of(Account(account)));
+    ASSERT_EQ(m_->scr, screenTable);
+  }
+  // Runs the previewed plan and comes back to the table.
+  void Run() {
+    ASSERT_EQ(m_->scr, screenPreview) << m_->status << m_->errMsg;
+    Press("y");
+    EXPECT_EQ(m_->resultText().find("✗"), std::string::npos) << m_->resultText();
+    Press("enter");
+    ASSERT_EQ(m_->scr, screenTable);
+  }
+  nlohmann::json Keys() { return Describe({"account", "-n", "A1"})["nats"]["signing_keys"]; }
+};
+
+TEST_F(SigningKeysTest, AddsEditsAndRemovesAScopedKey) {
+  Open("A1");
+  EXPECT_EQ(m_->tbl->title, "Signing keys of account A1");
+  EXPECT_TRUE(m_->tbl->rows.empty());
+  Press("a");
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_EQ(m_->pk->Value(), "generate");
+  Press("enter");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->title, "New scoped signing key for A1");
+  // A new key without a role is refused in the editor, which keeps what was typed.
+  Set("pub_allow", "orders.>");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_NE(m_->editor->errMsg.find("A generated key needs a role here"), std::string::npos);
+  EXPECT_EQ(m_->editor->get("pub_allow").text, "orders.>");
+  Set("role", "ops");
+  Set("subs", "10");
+  Set("conn", "standard, websocket");
+  Press("ctrl+s");
+  Run();
+  nlohmann::json keys = Keys();
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0]["role"], "ops");
+  EXPECT_EQ(keys[0]["template"]["pub"]["allow"], nlohmann::json::array({"orders.>"}));
+  EXPECT_EQ(keys[0]["template"]["subs"], 10);
+  const std::string key = keys[0]["key"];
+  ASSERT_EQ(m_->tbl->rows.size(), 1u);
+  const trow& row = m_->tbl->rows[0];
+  EXPECT_EQ(row.cells[0], key);
+  EXPECT_EQ(row.cells[1], "ops");
+  EXPECT_EQ(row.cells[2], "yes");
+  EXPECT_EQ(row.style, nullptr);
+  EXPECT_NE(row.cells[4].find("limits, standard,websocket"), std::string::npos) << row.cells[4];
+
+  Press("e");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->title, "Scope of signing key " + nsc::ShortKey(key));
+  EXPECT_EQ(m_->editor->get("subs").text, "10");
+  Set("description", "the ops team");
+  Set("pub_allow", "");
+  Set("times", "08:00:00-17:00:00");
+  Press("ctrl+s");
+  Run();
+  keys = Keys();
+  EXPECT_EQ(keys[0]["description"], "the ops team");
+  EXPECT_FALSE(keys[0]["template"].contains("pub") && keys[0]["template"]["pub"].contains("allow"));
+  EXPECT_EQ(keys[0]["template"]["times"][0]["start"], "08:00:00");
+
+  Press("d");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Notes.back(),
+            "users already signed with this key stop validating: re-sign or delete them, then "
+            "push the account");
+  Run();
+  EXPECT_TRUE(m_->tbl->rows.empty());
+  EXPECT_FALSE(Describe({"account", "-n", "A1"})["nats"].contains("signing_keys"));
+}
+
+TEST_F(SigningKeysTest, TheScopeEditorChecksTimesAndConnectionTypesInTheEditor) {
+  Open("A1");
+  Press("a");
+  Press("enter");
+  for (const auto& [row, text] : std::vector<std::pair<std::string, std::string>>{
+           {"times", "8:00-17:00"}, {"conn", "websock"}}) {
+    SCOPED_TRACE(row);
+    GoTo(row);
+    Press("enter");
+    m_->editor->input.SetValue(text);
+    Press("enter");
+    EXPECT_NE(m_->editor->errMsg, "");
+    Press("esc");
+  }
+  EXPECT_EQ(m_->scr, screenEditor);
+}
+
+TEST_F(SigningKeysTest, ATypedKeyIsAddedAsAPlainKeyNotStoredHere) {
+  const std::string typed = NewKey("account");
+  Open("A1");
+  Press("a");
+  Press("down");
+  Press("enter");
+  ASSERT_EQ(m_->scr, screenForm);
+  EXPECT_EQ(m_->form->title, "Public key");
+  // Taken as typed: a trailing space makes 57 characters.
+  EXPECT_EQ(m_->form->validate(typed + " "),
+            "an account public key is 56 characters starting with A");
+  Type(typed);
+  Press("enter");
+  Run();
+  ASSERT_EQ(m_->tbl->rows.size(), 1u);
+  const trow& row = m_->tbl->rows[0];
+  EXPECT_EQ(row.cells[0], typed);
+  EXPECT_EQ(row.cells[2], "no");
+  EXPECT_EQ(row.style, &palette().warnStyle);
+  EXPECT_NE(row.cells[4].find("(not scoped: users keep their own permissions)"), std::string::npos);
+  // The same key again changes nothing.
+  Press("a");
+  Press("down");
+  Press("enter");
+  Type(typed);
+  Press("enter");
+  EXPECT_EQ(m_->status, "Nothing to change");
+}
+
+TEST_F(SigningKeysTest, TheOperatorTableAddsOperatorKeysOnly) {
+  Open("");
+  EXPECT_EQ(m_->tbl->title, "Signing keys of operator op");
+  Press("a");
+  Press("down");
+  Press("enter");
+  ASSERT_EQ(m_->scr, screenForm);
+  EXPECT_EQ(m_->form->validate(NewKey("account")),
+            "an operator public key is 56 characters starting with O");
+  Press("esc");
+  ASSERT_EQ(m_->scr, screenTable);
+  Press("a");
+  Press("enter");
+  Run();
+  ASSERT_EQ(m_->tbl->rows.size(), 1u);
+  const std::string made = m_->tbl->rows[0].cells[0];
+  EXPECT_EQ(made[0], 'O');
+  EXPECT_EQ(m_->tbl->rows[0].cells[2], "yes");
+  Press("e");  // no scopes on the operator's keys
+  EXPECT_EQ(m_->scr, screenTable);
+  Press("d");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_TRUE(m_->plan.Notes.empty());
+  Run();
+  EXPECT_TRUE(m_->tbl->rows.empty());
+}
+
+TEST(ScopeSummary, ListsWhatTheTemplateHolds) {
+  jwt::UserScope empty;
+  empty.Template.Limits.Subs = empty.Template.Limits.Data = empty.Template.Limits.Payload = -1;
+  const jwt::UserScope zero;  // every limit 0
+  jwt::UserScope full = empty;
+  full.Template.Limits.Src = {"10.0.0.0/8", "192.168.0.0/16"};
+  full.Template.Limits.Times = {{"08:00:00", "17:00:00"}};
+  full.Template.AllowedConnectionTypes = {"STANDARD", "WEBSOCKET"};
+  full.Template.BearerToken = true;
+  struct Case {
+    std::string name;
+    jwt::UserScope scope;
+    std::string want;
+  } cases[] = {
+      {"empty", empty, "(empty template: no permissions at all)"},
+      {"zero limits", zero, "limits"},
+      {"everything", full, "src 10.0.0.0/8,192.168.0.0/16, times, standard,websocket, bearer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(term::StripEscapes(scopeSummary(c.scope)), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui
