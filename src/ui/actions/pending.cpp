@@ -9,12 +9,6 @@ term::Cmd Model::notAvailable(const std::string& what) {
   return nullptr;
 }
 
-term::Cmd Model::addAccount() {
-  return notAvailable("Adding an account");
-}
-term::Cmd Model::addUser(const nsc::Account*) {
-  return notAvailable("Adding a user");
-}
 term::Cmd Model::importExport(const Node&) {
   return notAvailable("Import and export");
 }
