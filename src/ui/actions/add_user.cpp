@@ -1,8 +1,7 @@
 // "a" on an account or user row: the dialog of a new user of that account,
 // with the user editor's rows below its name and key.
 #include "nsc/edits/user.h"
-#include "ui/actions/name_check.h"
-#include "ui/actions/public_key_check.h"
+#include "ui/actions/add_dialog.h"
 #include "ui/actions/user_editor.h"
 #include "ui/app/model.h"
 
@@ -32,17 +31,12 @@ term::Cmd Model::addUser(const nsc::Account* acct) {
                        [](Model& m, const nsc::Account& chosen) { return m.addUser(&chosen); });
   }
   const nsc::UserSpec base = nsc::UserSpecFrom(acct->Name, "", nullptr);
-  std::vector<Field> rows = {
-      section("New user in account " + acct->Name),
-      textField("name", "Name", "", "", "required", validName),
-      textField("key", "Public key", "",
-                "an existing user public key (U…) as identity; blank generates a key pair and a "
-                "creds file",
-                "(generate)", publicKeyCheck(jwt::KeyRole::User)),
-  };
-  // The user editor's rows without its heading and its name and account rows.
-  std::vector<Field> editorRows = userFields(nullptr, base);
-  if (editorRows.size() > 3) rows.insert(rows.end(), editorRows.begin() + 3, editorRows.end());
+  // The user editor's rows follow, without its heading and its name and account rows.
+  std::vector<Field> rows = addDialogRows(
+      "New user in account " + acct->Name,
+      "an existing user public key (U…) as identity; blank generates a key pair and a "
+      "creds file",
+      jwt::KeyRole::User, userFields(nullptr, base), 3);
   openEditor(newEditor("Add user to " + acct->Name, std::move(rows), width, height),
              [base](Model& m, Editor& ed) { return saveNewUser(m, ed, base); });
   return nullptr;
