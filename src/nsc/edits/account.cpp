@@ -186,7 +186,12 @@ Plan DeleteAccount(const std::string& name, bool revoke, bool rmCreds, bool rmNk
 
 namespace {
 
+// The flag goes after the names as nsc documents it, unless a name needs the
+// "--" that ends the flags.
 ArgList renameArgs(const std::string& oldName, const std::string& newName) {
+  if (!oldName.starts_with('-') && !newName.starts_with('-')) {
+    return {"rename", "account", oldName, newName, "--OK"};
+  }
   flagSet rename({"rename", "account", "--OK"});
   rename.positional({oldName, newName});
   return rename.Args;

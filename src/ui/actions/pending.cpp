@@ -9,24 +9,6 @@ term::Cmd Model::notAvailable(const std::string& what) {
   return nullptr;
 }
 
-term::Cmd Model::addAccount() {
-  return notAvailable("Adding an account");
-}
-term::Cmd Model::addUser(const nsc::Account*) {
-  return notAvailable("Adding a user");
-}
-term::Cmd Model::deleteEntity(const Node&) {
-  return notAvailable("Deleting");
-}
-term::Cmd Model::renameEntity(const Node&) {
-  return notAvailable("Renaming");
-}
-term::Cmd Model::selectEntity(const Node&) {
-  return notAvailable("nsc select");
-}
-term::Cmd Model::switchOperator() {
-  return notAvailable("Switching operators");
-}
 term::Cmd Model::importExport(const Node&) {
   return notAvailable("Import and export");
 }

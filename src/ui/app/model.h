@@ -261,13 +261,32 @@ class Model : public term::Model {
   /// Previews pulling the row's account (all accounts on the operator row).
   term::Cmd pull(const Node& row);
 
-  // --- other actions ---
+  // --- actions: adding, deleting and renaming accounts and users ---
   term::Cmd addAccount();
   term::Cmd addUser(const nsc::Account* acct);
+  /// The delete dialog of the row's user or account; the operator row goes
+  /// to deleteOperator. No command: the save previews the plan.
   term::Cmd deleteEntity(const Node& row);
+  /// The rename dialog of the row's account or user; the operator row only
+  /// gets the error line.
   term::Cmd renameEntity(const Node& row);
+  /// The rename dialog of a user; refused (error line) when its JWT did not decode.
+  term::Cmd renameUser(const nsc::User& user);
+
+  // --- actions: operators and nsc's current operator and account ---
+  /// Previews making the row's operator, or its account, nsc's current one.
   term::Cmd selectEntity(const Node& row);
+  /// The switcher of the store's operators, with entries that add an operator
+  /// and initialise an environment; nothing without a loaded store.
   term::Cmd switchOperator();
+  /// The "Add operator" dialog.
+  term::Cmd addOperator();
+  /// The "Initialize" dialog of nsc init, its directory preset to the store's.
+  term::Cmd initEnv();
+  /// The delete dialog of the store's current operator, confirmed by typing its name.
+  term::Cmd deleteOperator(const nsc::Operator& op);
+
+  // --- actions still to come ---
   term::Cmd importExport(const Node& row);
   term::Cmd showKeys();
   term::Cmd runExpirations(const std::string& within);

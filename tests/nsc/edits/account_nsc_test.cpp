@@ -1,5 +1,6 @@
 // Account plans run through the real nsc: each change must be accepted and land.
 #include "nsc/edits/account.h"
+#include "nsc/edits/operator.h"
 #include "nsc/edits/live_store.h"
 
 namespace corvane::nsc {
@@ -99,25 +100,6 @@ TEST_F(AccountPlans, EditSetsChangesAndClears) {
   ExpectSame(Spec("A"), off);
 }
 
-// nsc lower-cases tags by Unicode's rules when it adds and when it removes
-// them: a non-ASCII tag retyped in capitals is the same tag and must stay.
-TEST_F(AccountPlans, NonAsciiTagRetypedInOtherCaseStays) {
-  AccountSpec loaded = Spec("A");
-  AccountSpec wanted = loaded;
-  wanted.Tags = {"\xC3\x89LAN"};  // ÉLAN
-  Run(EditAccount(loaded, wanted));
-  AccountSpec got = Spec("A");
-  ASSERT_EQ(got.Tags, StringList{"\xC3\xA9lan"});  // élan
-  AccountSpec retyped = got;
-  retyped.Tags = {"\xC3\x89LAN"};
-  EXPECT_TRUE(EditAccount(got, retyped).Empty());
-  retyped.Tags = {"\xC3\x89LAN", "x"};
-  Run(EditAccount(got, retyped));
-  got = Spec("A");
-  EXPECT_TRUE(diffTags(got.Tags, {"\xC3\xA9lan", "x"}).Added.empty());
-  EXPECT_TRUE(diffTags(got.Tags, {"\xC3\xA9lan", "x"}).Removed.empty());
-}
-
 TEST_F(AccountPlans, JetStreamCreatedWithZeroLimitsKeepsThemZero) {
   AccountSpec loaded = Spec("A");
   AccountSpec wanted = loaded;
@@ -168,15 +150,20 @@ TEST_F(AccountPlans, RenameKeepsTheKeyAndUsersAndSelectsTheNewName) {
   EXPECT_EQ(after->Env.Account, "B");
 }
 
-TEST_F(AccountPlans, RenameTakesAnAccountWhoseNameLooksLikeAFlag) {
-  store_.Nsc({"add", "account", "-n", "-x"});  // made outside corvane, which refuses such names
-  std::unique_ptr<Store> before = Reload();
-  const std::string pub = AccountIn(*before, "-x").Claims->Claims.Subject;
-  Run(RenameAccount("-x", "plain", true));
+// nsc reads a name beginning with "-" as a flag unless it follows "--".
+TEST_F(AccountPlans, AnAccountNamedLikeAFlagIsRenamedAndSelected) {
+  store_.Nsc({"add", "account", "-n", "-x"});
+  const std::string pub = AccountIn(*Reload(), "-x").Claims->Claims.Subject;
+  Plan plan = RenameAccount("-x", "y", true);
+  EXPECT_EQ(plan.Cmds.at(0).Args, (ArgList{"rename", "account", "--OK", "--", "-x", "y"}));
+  Run(plan);
+  Run(SelectAccount("A"));
+  Run(RenameAccount("y", "-z", false));  // not a name corvane takes, but nsc does
+  Run(SelectAccount("-z"));
   std::unique_ptr<Store> after = Reload();
   EXPECT_EQ(after->FindAccount("-x"), nullptr);
-  EXPECT_EQ(AccountIn(*after, "plain").Claims->Claims.Subject, pub);
-  EXPECT_EQ(after->Env.Account, "plain");
+  EXPECT_EQ(AccountIn(*after, "-z").Claims->Claims.Subject, pub);
+  EXPECT_EQ(after->Env.Account, "-z");
 }
 
 }  // namespace

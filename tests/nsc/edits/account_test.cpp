@@ -332,7 +332,7 @@ TEST(RenameAccount, SelectsTheNewNameOnlyWhenAsked) {
   EXPECT_EQ(plan.Title, "Rename account A to B");
   ASSERT_EQ(plan.Cmds.size(), 1u);
   EXPECT_TRUE(plan.Cmds[0].Danger);
-  EXPECT_EQ(plan.Cmds[0].Args, (ArgList{"rename", "account", "--OK", "A", "B"}));
+  EXPECT_EQ(plan.Cmds[0].Args, (ArgList{"rename", "account", "A", "B", "--OK"}));
   EXPECT_EQ(plan.Notes.size(), 3u);
   Plan selected = RenameAccount("A", "B", true);
   ASSERT_EQ(selected.Cmds.size(), 2u);

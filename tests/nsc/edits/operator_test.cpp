@@ -175,5 +175,10 @@ TEST(Select, OperatorAndAccount) {
   EXPECT_EQ(SelectAccount("-a").Cmds.at(0).Args, (ArgList{"select", "account", "--", "-a"}));
 }
 
+TEST(Select, NamesThatLookLikeFlagsComeAfterTheEndOfFlags) {
+  EXPECT_EQ(SelectOperator("-op").Cmds.at(0).Args, (ArgList{"select", "operator", "--", "-op"}));
+  EXPECT_EQ(SelectAccount("-x").Cmds.at(0).Args, (ArgList{"select", "account", "--", "-x"}));
+}
+
 }  // namespace
 }  // namespace corvane::nsc

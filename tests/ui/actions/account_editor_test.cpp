@@ -6,8 +6,8 @@
 
 #include "nsc/claims.h"
 #include "ui/actions/entity_editors.h"
-#include "ui/actions/key_list.h"
 #include "ui/actions/key_editor_fixture.h"
+#include "ui/actions/key_list.h"
 
 namespace corvane::ui {
 namespace {

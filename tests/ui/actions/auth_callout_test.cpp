@@ -2,8 +2,8 @@
 // users, allowed accounts and a generated curve key, changing, disabling.
 #include <gtest/gtest.h>
 
-#include "ui/actions/key_list.h"
 #include "ui/actions/key_editor_fixture.h"
+#include "ui/actions/key_list.h"
 
 namespace corvane::ui {
 namespace {

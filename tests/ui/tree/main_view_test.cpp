@@ -222,8 +222,11 @@ TEST_F(MainViewTest, KeysWithoutAnOperator) {
   store_->Op.reset();
   Load();
   EXPECT_NE(Plain(*m_).find(" Operators: acme — none is selected."), std::string::npos);
-  m_->Update(Key("enter"));
-  EXPECT_EQ(m_->status, "Switching operators is not available yet");
+  for (const char* key : {"enter", "O", "I", "N"}) {
+    m_->Update(Key(key));  // the operator switcher
+    EXPECT_EQ(m_->scr, screenPicker) << key;
+    m_->Update(Key("esc"));
+  }
   m_->Update(Click(3, 8));  // the mouse does nothing
   EXPECT_EQ(m_->scr, screenMain);
   const term::Cmd reload = m_->Update(Key("r"));

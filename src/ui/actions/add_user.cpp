@@ -1,0 +1,45 @@
+// "a" on an account or user row: the dialog of a new user of that account,
+// with the user editor's rows below its name and key.
+#include "nsc/edits/user.h"
+#include "ui/actions/add_dialog.h"
+#include "ui/actions/user_editor.h"
+#include "ui/app/model.h"
+
+namespace corvane::ui {
+namespace {
+
+// Reads the dialog and previews the plan. What the rows' own checks cannot
+// see fails here; the dialog then opens again as it was, with the message,
+// so that nothing typed is lost.
+term::Cmd saveNewUser(Model& m, Editor& ed, const nsc::UserSpec& base) {
+  Expected<nsc::UserSpec> spec = userFromEditor(ed, base);
+  if (!spec) {
+    ed.errMsg = spec.error().Message();
+    m.openEditor(ed,
+                 [base](Model& model, Editor& again) { return saveNewUser(model, again, base); });
+    return nullptr;
+  }
+  spec->Name = ed.str("name");
+  return m.runPlan(nsc::AddUser(*spec, ed.str("key")));
+}
+
+}  // namespace
+
+term::Cmd Model::addUser(const nsc::Account* acct) {
+  if (acct == nullptr) {
+    return pickAccount("Add a user to which account?",
+                       [](Model& m, const nsc::Account& chosen) { return m.addUser(&chosen); });
+  }
+  const nsc::UserSpec base = nsc::UserSpecFrom(acct->Name, "", nullptr);
+  // The user editor's rows follow, without its heading and its name and account rows.
+  std::vector<Field> rows = addDialogRows(
+      "New user in account " + acct->Name,
+      "an existing user public key (U…) as identity; blank generates a key pair and a "
+      "creds file",
+      jwt::KeyRole::User, userFields(nullptr, base), 3);
+  openEditor(newEditor("Add user to " + acct->Name, std::move(rows), width, height),
+             [base](Model& m, Editor& ed) { return saveNewUser(m, ed, base); });
+  return nullptr;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,56 @@
+// "d" on the main screen: the delete dialogs of a user and of an account. The
+// operator row goes on to the delete-operator dialog.
+#include "nsc/edits/account.h"
+#include "nsc/edits/user.h"
+#include "ui/app/model.h"
+
+namespace corvane::ui {
+namespace {
+
+term::Cmd deleteUser(Model& m, const nsc::User& user) {
+  const std::string name = user.Name;
+  const std::string acct = user.Acct != nullptr ? user.Acct->Name : std::string();
+  std::vector<Field> rows = {
+      section("Delete user " + name + " of account " + acct),
+      boolField("revoke",
+                "Revoke the user first (its credentials stop working once the account is pushed)",
+                false, ""),
+      boolField("creds", "Delete its credentials file", false, ""),
+      boolField("keys", "Delete its private key from the keystore", false, ""),
+  };
+  m.openEditor(newEditor("Delete user " + name, std::move(rows), m.width, m.height),
+               [name, acct](Model& model, Editor& ed) {
+                 return model.runPlan(
+                     nsc::DeleteUser(acct, name, ed.on("revoke"), ed.on("creds"), ed.on("keys")));
+               });
+  return nullptr;
+}
+
+term::Cmd deleteAccount(Model& m, const nsc::Account& acct) {
+  const std::string name = acct.Name;
+  std::vector<Field> rows = {
+      section("Delete account " + name + " (" + std::to_string(acct.Users.size()) + " users)"),
+      boolField("revoke", "Revoke its users first (add them to the revocation list, then push)",
+                true, ""),
+      boolField("creds", "Delete the users' credentials files", false, ""),
+      boolField("keys", "Delete the account and user private keys from the keystore", false, ""),
+      boolField("force", "Force (required for managed accounts)", false, ""),
+  };
+  m.openEditor(newEditor("Delete account " + name, std::move(rows), m.width, m.height),
+               [name](Model& model, Editor& ed) {
+                 return model.runPlan(nsc::DeleteAccount(name, ed.on("revoke"), ed.on("creds"),
+                                                         ed.on("keys"), ed.on("force")));
+               });
+  return nullptr;
+}
+
+}  // namespace
+
+term::Cmd Model::deleteEntity(const Node& row) {
+  if (row.op != nullptr) return deleteOperator(*row.op);
+  if (row.acct != nullptr) return deleteAccount(*this, *row.acct);
+  if (row.user != nullptr) return deleteUser(*this, *row.user);
+  return nullptr;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,139 @@
+// "n" on the main screen: renaming an account (nsc rename account) or a user
+// (deleted and added again with the same key). Operators cannot be renamed.
+#include <cctype>
+#include <set>
+
+#include "base/strings.h"
+#include "nsc/edits/account.h"
+#include "nsc/edits/user.h"
+#include "ui/actions/name_check.h"
+#include "ui/app/model.h"
+
+namespace corvane::ui {
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// validName, then the trimmed name must not be in taken (lower-cased names of
+// the siblings); taken is the message for a clash with the trimmed text.
+Validator newNameCheck(std::set<std::string> taken,
+                       std::function<std::string(const std::string&)> clash) {
+  return [taken = std::move(taken),
+          clash = std::move(clash)](const std::string& text) -> std::optional<std::string> {
+    if (auto bad = validName(text)) return bad;
+    const std::string name(base::TrimSpace(text));
+    if (taken.contains(lower(name))) return clash(name);
+    return std::nullopt;
+  };
+}
+
+std::string quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
+
+term::Cmd renameAccount(Model& m, const nsc::Account& acct) {
+  std::set<std::string> taken;
+  if (acct.Op != nullptr) {
+    for (const nsc::Account& other : acct.Op->Accounts) {
+      if (&other != &acct) taken.insert(lower(other.Name));
+    }
+  }
+  const std::string name = acct.Name;
+  std::vector<Field> rows = {
+      section("Rename account " + name + " (" + std::to_string(acct.Users.size()) + " users)")};
+  if (acct.Claims) rows.push_back(infoField("Public key", acct.Claims->Claims.Subject));
+  rows.push_back(infoField(
+      "Kept as is",
+      "the identity key, so the users, their creds and the imports of other accounts stay valid"));
+  rows.push_back(textField(
+      "name", "New name", name,
+      "the account JWT is reissued under this name and the old account directory is deleted",
+      "required", newNameCheck(std::move(taken), [](const std::string& typed) {
+        return "account " + quoted(typed) + " already exists";
+      })));
+  m.openEditor(newEditor("Rename account " + name, std::move(rows), m.width, m.height),
+               [name](Model& model, Editor& ed) -> term::Cmd {
+                 const std::string newName = ed.str("name");
+                 if (newName == name) {
+                   model.setStatus("Nothing to change");
+                   return nullptr;
+                 }
+                 const bool current = model.store && model.store->Env.Account == name;
+                 return model.runPlan(nsc::RenameAccount(name, newName, current));
+               });
+  return nullptr;
+}
+
+}  // namespace
+
+term::Cmd Model::renameUser(const nsc::User& user) {
+  if (!user.Claims) {
+    setError("the user JWT could not be decoded, so it cannot be rebuilt under another name");
+    return nullptr;
+  }
+  const std::string name = user.Name;
+  const std::string acct = user.Acct != nullptr ? user.Acct->Name : std::string();
+  std::set<std::string> taken;
+  if (user.Acct != nullptr) {
+    for (const nsc::User& other : user.Acct->Users) {
+      if (&other != &user) taken.insert(lower(other.Name));
+    }
+  }
+  const std::string& pub = user.Claims->Claims.Subject;
+  std::vector<Field> rows = {
+      section("Rename user " + name + " of account " + acct),
+      infoField("Public key", pub),
+      infoField("Not a rename in nsc",
+                "the JWT is deleted and issued again with the same key, so every setting of this "
+                "editor is restated"),
+  };
+  bool stored = false;
+  if (store) {
+    const auto key = store->Keys.find(pub);
+    stored = key != store->Keys.end() && key->second.Stored();
+  }
+  if (!stored) {
+    rows.push_back(infoField("No private key",
+                             "its key is not in the keystore, so no creds file can be written for "
+                             "the new name"));
+  }
+  rows.push_back(textField("name", "New name", name, "", "required",
+                           newNameCheck(std::move(taken), [acct](const std::string& typed) {
+                             return "user " + quoted(typed) + " already exists in " + acct;
+                           })));
+  const jwt::UserClaims claims = *user.Claims;
+  const nsc::UserSigner signer = store ? nsc::SignerOf(*store, user) : nsc::UserSigner{};
+  openEditor(newEditor("Rename user " + name, std::move(rows), width, height),
+             [name, acct, claims, signer](Model& m, Editor& ed) -> term::Cmd {
+               const std::string newName = ed.str("name");
+               if (newName == name) {
+                 m.setStatus("Nothing to change");
+                 return nullptr;
+               }
+               const Expected<nsc::Plan> plan = nsc::RenameUser(acct, newName, claims, signer);
+               if (!plan) {
+                 m.setError(plan.error().Message());
+                 return nullptr;
+               }
+               return m.runPlan(*plan);
+             });
+  return nullptr;
+}
+
+term::Cmd Model::renameEntity(const Node& row) {
+  if (row.op != nullptr) {
+    setError(
+        "nsc cannot rename an operator: its name lives in the JWT, and changing it means signing "
+        "a new one, which nsc has no command for");
+    return nullptr;
+  }
+  if (row.acct != nullptr) return renameAccount(*this, *row.acct);
+  if (row.user != nullptr) return renameUser(*row.user);
+  return nullptr;
+}
+
+}  // namespace corvane::ui

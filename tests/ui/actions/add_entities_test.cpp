@@ -1,0 +1,163 @@
+// Adding accounts and users through the Model on a store made by the real
+// nsc: the dialogs' rows, a generated or typed public key, a seed refused,
+// permissions and limits set; each run, reloaded and checked in the store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ui/actions/store_build_fixture.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+class AddEntitiesTest : public StoreBuildTest {
+ protected:
+  // Operator "acme" with accounts alpha and beta.
+  void SetUp() override {
+    temp_.Nsc({"add", "operator", "-n", "acme"});
+    temp_.Nsc({"add", "account", "-n", "alpha"});
+    temp_.Nsc({"add", "account", "-n", "beta"});
+    Start();
+    ASSERT_TRUE(m_->store->Op);
+  }
+
+  // The labels of the open editor's first n rows.
+  std::vector<std::string> FirstLabels(size_t n) {
+    std::vector<std::string> labels;
+    for (size_t i = 0; i < n && i < m_->editor->fields.size(); ++i) {
+      labels.push_back(m_->editor->fields[i].label);
+    }
+    return labels;
+  }
+
+  bool HasLabel(const std::string& label) {
+    for (const Field& f : m_->editor->fields) {
+      if (f.label == label) return true;
+    }
+    return false;
+  }
+
+  // A seed of that kind ("account" or "user") that nsc makes and forgets.
+  std::string NewSeed(const std::string& kind) {
+    const std::string out = temp_.Nsc({"generate", "nkey", "--" + kind}).Stdout;
+    return out.substr(0, out.find('\n'));
+  }
+};
+
+TEST_F(AddEntitiesTest, AddAccountWithAGeneratedKeyAndALimit) {
+  Select(nsc::KindOperator, "acme");
+  Press("a");  // on the operator row a adds an account
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->title, "Add account");
+  EXPECT_EQ(FirstLabels(4),
+            (std::vector<std::string>{"New account", "Name", "Public key", "Description"}));
+  EXPECT_FALSE(HasLabel("Account"));
+
+  Press("ctrl+s");
+  EXPECT_EQ(m_->editor->errMsg, "Name: a name is required");
+  TypeInto("name", "gamma");
+  Set("conns", "10");
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "add account -n gamma\nedit account -n gamma --conns 10\n");
+  RunPreviewed();
+  ASSERT_TRUE(Account("gamma").Claims);
+  EXPECT_EQ(Account("gamma").Claims->Limits.Conn, 10);
+  EXPECT_TRUE(store().Keys.at(Account("gamma").Claims->Claims.Subject).Stored());
+}
+
+TEST_F(AddEntitiesTest, AddAccountTakesAPublicKeyButNeverASeed) {
+  Press("A");
+  ASSERT_EQ(m_->scr, screenEditor);
+  TypeInto("name", "delta");
+  const std::string seed = NewSeed("account");
+  TypeInto("key", seed);
+  EXPECT_EQ(m_->editor->errMsg, "an account public key is 56 characters starting with A");
+  Press("esc");
+  EXPECT_EQ(m_->editor->str("key"), "");
+  EXPECT_EQ(Plain(*m_).find(seed), std::string::npos);
+  TypeInto("key", NewKey("user"));
+  EXPECT_EQ(m_->editor->errMsg, "an account public key is 56 characters starting with A");
+  Press("esc");
+
+  const std::string key = NewKey("account");
+  TypeInto("key", key);
+  EXPECT_EQ(m_->editor->errMsg, "");
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "add account -n delta -k " + key + "\n");
+  RunPreviewed();
+  ASSERT_TRUE(Account("delta").Claims);
+  EXPECT_EQ(Account("delta").Claims->Claims.Subject, key);
+}
+
+TEST_F(AddEntitiesTest, AddUserWithPermissionsToThePickedAccount) {
+  m_->addUser(nullptr);
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_NE(Plain(*m_).find("Add a user to which account?"), std::string::npos);
+  Choose("alpha");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->title, "Add user to alpha");
+  EXPECT_EQ(FirstLabels(3),
+            (std::vector<std::string>{"New user in account alpha", "Name", "Public key"}));
+  EXPECT_FALSE(HasLabel("Account"));
+  EXPECT_FALSE(HasLabel("User"));
+
+  TypeInto("name", "dave");
+  Set("pub_allow", "orders.>");
+  Set("subs", "5");
+  Press("ctrl+s");
+  EXPECT_EQ(
+      Preview(),
+      "add user -a alpha -n dave --allow-pub orders.>\nedit user -a alpha -n dave --subs 5\n");
+  RunPreviewed();
+  const nsc::User* dave = Account("alpha").FindUser("dave");
+  ASSERT_NE(dave, nullptr);
+  ASSERT_TRUE(dave->Claims);
+  EXPECT_EQ(dave->Claims->User.Perms.Pub.Allow, (std::vector<std::string>{"orders.>"}));
+  EXPECT_EQ(dave->Claims->User.Limits.Subs, 5);
+  EXPECT_TRUE(fs::exists(temp_.Dir() / "creds" / "acme" / "alpha" / "dave.creds"));
+}
+
+TEST_F(AddEntitiesTest, AddUserTakesAPublicKeyButNeverASeed) {
+  Select(nsc::KindAccount, "beta");
+  Press("a");
+  ASSERT_EQ(m_->scr, screenEditor);
+  TypeInto("name", "erin");
+  TypeInto("key", NewSeed("user"));
+  EXPECT_EQ(m_->editor->errMsg, "a user public key is 56 characters starting with U");
+  Press("esc");
+  const std::string key = NewKey("user");
+  TypeInto("key", key);
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "add user -a beta -n erin -k " + key + "\n");
+  RunPreviewed();
+  const nsc::User* erin = Account("beta").FindUser("erin");
+  ASSERT_NE(erin, nullptr);
+  ASSERT_TRUE(erin->Claims);
+  EXPECT_EQ(erin->Claims->Claims.Subject, key);
+}
+
+// What the rows' checks let through but the reader refuses must not lose
+// what was typed: the dialog opens again with it and the message.
+TEST_F(AddEntitiesTest, AddUserThatCannotBeReadReopensWithWhatWasTyped) {
+  Select(nsc::KindAccount, "alpha");
+  Press("a");
+  TypeInto("name", "fay");
+  Editor typed = *m_->editor;
+  for (Field& f : typed.fields) {
+    if (f.key == "times") f.text = "8-17";
+  }
+  Press("esc");
+  ASSERT_EQ(m_->scr, screenMain);
+  Model::EditFn save = m_->onEdit;
+  EXPECT_FALSE(save(*m_, typed));
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->str("name"), "fay");
+  EXPECT_FALSE(m_->editor->errMsg.empty());
+  EXPECT_TRUE(m_->plan.Cmds.empty());
+}
+
+}  // namespace
+}  // namespace corvane::ui
