@@ -48,9 +48,6 @@ term::Cmd Model::push(const Node&) {
 term::Cmd Model::pull(const Node&) {
   return notAvailable("Pull");
 }
-term::Cmd Model::importExport(const Node&) {
-  return notAvailable("Import and export");
-}
 term::Cmd Model::runText(const std::string& title, const nsc::ArgList&) {
   return notAvailable(title);
 }

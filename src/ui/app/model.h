@@ -178,6 +178,22 @@ class Model : public term::Model {
   term::Cmd showSigningKeys(const Node& row);
   term::Cmd showTiers(const nsc::Account* acct);
 
+  // --- import/export menu and its dialogs (src/ui/actions, one file each) ---
+  /// Writes the row's JWT to a typed file (not inside the store) through a plan.
+  term::Cmd exportJWT(const Node& row);
+  /// The key export dialog; a directory inside the keystore is refused.
+  term::Cmd exportKeysToDir();
+  /// The key import dialog.
+  term::Cmd importKeysFromDir();
+  /// The dialog that imports an account from a JWT file.
+  term::Cmd importAccount();
+  /// The dialog that imports a user from a JWT or creds file.
+  term::Cmd importUser();
+  /// Describes a JWT or creds file (or URL) on the text screen; nothing changes.
+  term::Cmd describeJWT();
+  /// The nkey dialog: a key of one kind, printed or stored.
+  term::Cmd generateNkey();
+
   // wiring
   std::shared_ptr<const nsc::Runner> runner;
   nsc::Dirs dirs;
