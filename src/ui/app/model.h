@@ -24,6 +24,7 @@
 #include "ui/editor/editor.h"
 #include "ui/forms/form.h"
 #include "ui/picker/picker.h"
+#include "ui/tables/table.h"
 #include "ui/tree/node.h"
 #include "ui/tree/tree_cache.h"
 
@@ -44,8 +45,6 @@ enum Screen : int {
   screenTable = 10,
   screenText = 11,
 };
-
-struct Table;  // the table screen's state
 
 class Model : public term::Model {
  public:
@@ -146,12 +145,24 @@ class Model : public term::Model {
   /// The pane's whole text for detail and rawJSON at the current width.
   std::string detailText() const;
 
-  // --- table screen (src/ui/tables): handle, draw, rebuild after a load ---
+  // --- table screen (src/ui/tables/table_screen.cpp): open, handle, draw, rebuild ---
+  /// Shows t on the table screen at the terminal's size; a table of the same
+  /// kind rebuilt while the table screen shows keeps the old one's place.
+  void openTable(Table t);
+  /// Navigation, help, back and reload; other keys go to the kind's handler.
   term::Cmd updateTable(const term::Msg& msg);
+  /// The open table and the error or status line under it.
   std::string tableView();
+  /// Rebuilds the open table from the current store, keeping its place; the
+  /// main screen when the table's account is gone. The expirations report stays.
   void refreshTable();
   /// Hands the terminal size to the open table.
   void resizeTable();
+  /// The open table's kind built again from the store (acct: its account found
+  /// anew, or null); none for a kind that is not rebuilt.
+  std::optional<Table> rebuildTable(const nsc::Account* acct);
+  /// Hands a key to the handler of the open table's kind.
+  term::Cmd tableKeys(const std::string& key);
 
   // --- actions (src/ui/actions): each returns the command for the event loop ---
   term::Cmd editEntity(const Node& row);

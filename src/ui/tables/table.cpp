@@ -1,0 +1,110 @@
+#include "ui/tables/table.h"
+
+#include <algorithm>
+
+#include "term/width.h"
+#include "ui/styles/fit.h"
+#include "ui/styles/palette.h"
+#include "ui/tree/layout.h"
+
+namespace corvane::ui {
+namespace {
+
+// A path keeps its end: cut at the front behind "…", then padded to n cells.
+std::string fitPath(const std::string& text, int n) {
+  const int w = term::StringWidth(text);
+  if (w <= n || n <= 1) return fitWidth(text, n);
+  return fitWidth("…" + term::Skip(text, w - (n - 1)), n);
+}
+
+std::string fitCell(const std::string& text, int n) {
+  if (!text.empty() && (text[0] == '/' || text[0] == '~')) return fitPath(text, n);
+  return fitWidth(text, n);
+}
+
+}  // namespace
+
+std::vector<int> columnWidths(const std::vector<tcol>& cols, int width) {
+  int fixed = 0;
+  int flexible = 0;
+  for (const tcol& c : cols) {
+    if (c.w > 0) {
+      fixed += c.w + 1;
+    } else {
+      ++flexible;
+    }
+  }
+  const int share = flexible > 0 ? std::max((width - fixed - 1) / flexible - 1, 8) : 0;
+  std::vector<int> widths;
+  for (const tcol& c : cols) widths.push_back(c.w > 0 ? c.w : share);
+  return widths;
+}
+
+void Table::setSize(int w, int h) {
+  width = w;
+  height = h;
+  clamp();
+}
+
+int Table::listHeight() const {
+  return std::max(height - 6, 3);
+}
+
+void Table::clamp() {
+  const int n = static_cast<int>(rows.size());
+  cursor = std::clamp(cursor, 0, std::max(n - 1, 0));
+  if (offset > cursor) offset = cursor;
+  if (cursor >= offset + listHeight()) offset = cursor - listHeight() + 1;
+  offset = std::max(offset, 0);
+}
+
+const trow* Table::selected() const {
+  if (cursor < 0 || cursor >= static_cast<int>(rows.size())) return nullptr;
+  return &rows[cursor];
+}
+
+std::string Table::View() const {
+  const Palette& p = palette();
+  std::string out = titleBar(width, title) + "\n";
+  out += p.dimStyle.Render(" " + fitWidth(desc, width - 2)) + "\n";
+
+  const std::vector<int> widths = columnWidths(cols, width);
+  std::string header = " ";
+  for (size_t i = 0; i < cols.size(); ++i) header += fitWidth(cols[i].name, widths[i]) + " ";
+  out += p.headingStyle.Render(fitWidth(header, width)) + "\n";
+
+  const int h = listHeight();
+  const int total = static_cast<int>(rows.size());
+  int drawn = 0;
+  for (int i = offset; i < total && drawn < h; ++i, ++drawn) {
+    const trow& r = rows[i];
+    std::string line = " ";
+    for (size_t c = 0; c < cols.size(); ++c) {
+      line += fitCell(c < r.cells.size() ? r.cells[c] : "", widths[c]) + " ";
+    }
+    line = fitWidth(line, width);
+    if (i == cursor) {
+      out += p.selectedStyle.Render(line);
+    } else if (r.style != nullptr) {
+      out += r.style->Render(line);
+    } else {
+      out += line;
+    }
+    out += "\n";
+  }
+  if (total == 0) {
+    out += p.dimStyle.Render("   " + empty) + "\n";
+    ++drawn;
+  }
+  for (; drawn < h; ++drawn) out += "\n";
+
+  if (total > h) {
+    out += p.dimStyle.Render(" (" + std::to_string(offset + 1) + "–" +
+                             std::to_string(std::min(offset + h, total)) + " of " +
+                             std::to_string(total) + ")");
+  }
+  out += "\n" + help;
+  return ui::clamp(width, out);
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,86 @@
+#pragma once
+// The table screen's state: one kind of table (an account's exports, imports,
+// mappings, revoked users, signing keys or tiers, the store's keys, the
+// operator's signing keys, the expirations report), its columns and rows, the
+// cursor and the window of rows shown. A table outlives reloads: it keeps the
+// store its account lives in, and each row holds a copy of its object.
+
+#include <any>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "nsc/store.h"
+#include "term/style.h"
+
+namespace corvane::ui {
+
+/// The kinds of table, in the order of their values.
+enum tableKind : int {
+  tableExports = 0,
+  tableImports = 1,
+  tableMappings = 2,
+  tableRevocations = 3,
+  tableKeys = 4,
+  tableExpirations = 5,
+  tableSigningKeys = 6,
+  tableTiers = 7,
+};
+
+/// A column: its header and its width in cells (0: it shares the width left over).
+struct tcol {
+  std::string name;
+  int w = 0;
+};
+
+/// A row: one text per column (missing ones show empty), an optional style of
+/// the palette for the whole row, and a copy of the object the row stands for
+/// (its type depends on the kind; empty for the expirations report).
+struct trow {
+  std::vector<std::string> cells;
+  const term::Style* style = nullptr;
+  std::any ref;
+
+  /// The row's object as a T, or null when it holds something else.
+  template <typename T>
+  const T* as() const {
+    return std::any_cast<T>(&ref);
+  }
+};
+
+struct Table {
+  tableKind kind = tableExports;
+  std::string title;
+  std::string desc;
+  std::vector<tcol> cols;
+  std::vector<trow> rows;
+  int cursor = 0;
+  int offset = 0;
+  int width = 80;
+  int height = 24;
+  std::string help;  // the kind's help line, already styled
+  /// The account the table belongs to, or null; it lives in store.
+  const nsc::Account* acct = nullptr;
+  /// Keeps acct alive after a reload has replaced the Model's store.
+  std::shared_ptr<const nsc::Store> store;
+  std::string within;  // the window of the expirations report
+  std::string empty;   // shown when there are no rows
+
+  /// Stores the terminal size in cells and lines, then clamps.
+  void setSize(int width, int height);
+  /// Rows shown: the larger of height - 6 and 3.
+  int listHeight() const;
+  /// Pulls the cursor into the rows, then moves the offset just far enough to show it.
+  void clamp();
+  /// The row under the cursor, or null when there is none.
+  const trow* selected() const;
+  /// The table screen: list height + 5 lines, each cut to the width in cells.
+  std::string View() const;
+};
+
+/// The widths in cells of the columns for a terminal width: fixed
+/// columns keep theirs, flexible ones share what is left, at least 8 each.
+std::vector<int> columnWidths(const std::vector<tcol>& cols, int width);
+
+}  // namespace corvane::ui

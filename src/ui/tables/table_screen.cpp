@@ -1,0 +1,133 @@
+// The table screen on the Model: opening a table, its keys and mouse, its
+// frame with the message line, and rebuilding it after the store reloads.
+#include <algorithm>
+
+#include "term/cmd.h"
+#include "ui/app/model.h"
+#include "ui/styles/palette.h"
+#include "ui/tables/table.h"
+#include "ui/tree/layout.h"
+
+namespace corvane::ui {
+namespace {
+
+constexpr int kWheelRows = 3;
+constexpr int kFirstRowLine = 3;  // title, description and header come first
+
+}  // namespace
+
+void Model::openTable(Table t) {
+  t.setSize(width, height);
+  if (tbl && tbl->kind == t.kind && scr == screenTable) {
+    t.cursor = tbl->cursor;
+    t.offset = tbl->offset;
+    t.clamp();
+  }
+  tbl = std::make_shared<Table>(std::move(t));
+  scr = screenTable;
+}
+
+void Model::refreshTable() {
+  if (!tbl) return;
+  const nsc::Account* acct = nullptr;
+  if (tbl->acct != nullptr) {
+    acct = store && store->Op ? store->FindAccount(tbl->acct->Name) : nullptr;
+    if (acct == nullptr) {
+      scr = screenMain;
+      return;
+    }
+  }
+  std::optional<Table> fresh = rebuildTable(acct);
+  if (!fresh) return;
+  fresh->setSize(width, height);
+  fresh->cursor = tbl->cursor;
+  fresh->offset = tbl->offset;
+  fresh->clamp();
+  tbl = std::make_shared<Table>(std::move(*fresh));
+}
+
+std::optional<Table> Model::rebuildTable([[maybe_unused]] const nsc::Account* acct) {
+  switch (tbl->kind) {
+    default:
+      return std::nullopt;  // the expirations report stays as it was
+  }
+}
+
+term::Cmd Model::tableKeys([[maybe_unused]] const std::string& key) {
+  switch (tbl->kind) {
+    default:
+      return nullptr;
+  }
+}
+
+void Model::resizeTable() {
+  if (tbl) tbl->setSize(width, height);
+}
+
+std::string Model::tableView() {
+  if (!tbl) return mainView();
+  const Palette& p = palette();
+  std::string out = tbl->View() + "\n";
+  if (!errMsg.empty()) {
+    out += p.errStyle.Render(" " + fitWidth(errMsg, width - 2));
+  } else if (!status.empty()) {
+    out += p.okStyle.Render(" " + fitWidth(status, width - 2));
+  }
+  return out;
+}
+
+term::Cmd Model::updateTable(const term::Msg& msg) {
+  if (!tbl) {
+    scr = screenMain;
+    return nullptr;
+  }
+  Table& t = *tbl;
+  if (const term::MouseMsg* m = term::AsMouse(msg)) {
+    if (m->action == term::MouseAction::kPress && m->button == term::MouseButton::kWheelUp) {
+      t.cursor -= kWheelRows;
+    } else if (m->action == term::MouseAction::kPress &&
+               m->button == term::MouseButton::kWheelDown) {
+      t.cursor += kWheelRows;
+    } else if (m->action == term::MouseAction::kPress && m->button == term::MouseButton::kLeft) {
+      const int row = t.offset + m->y - kFirstRowLine;
+      if (m->y < kFirstRowLine || row >= static_cast<int>(t.rows.size()) ||
+          row >= t.offset + t.listHeight()) {
+        return nullptr;
+      }
+      if (row == t.cursor) return tableKeys("enter");
+      t.cursor = row;
+    }
+    t.clamp();
+    return nullptr;
+  }
+  const term::KeyMsg* k = term::AsKey(msg);
+  if (k == nullptr) return nullptr;
+  const std::string& key = k->key;
+  const int last = static_cast<int>(t.rows.size()) - 1;
+  if (key == "?" || key == "f1") {
+    openHelp();
+  } else if (key == "j" || key == "down") {
+    ++t.cursor;
+  } else if (key == "k" || key == "up") {
+    --t.cursor;
+  } else if (key == "g" || key == "home") {
+    t.cursor = 0;
+  } else if (key == "G" || key == "end") {
+    t.cursor = last;
+  } else if (key == "pgup") {
+    t.cursor -= t.listHeight();
+  } else if (key == "pgdown") {
+    t.cursor += t.listHeight();
+  } else if (key == "q" || key == "esc") {
+    scr = screenMain;
+    return nullptr;
+  } else if (key == "r") {
+    return busyReload();
+  } else {
+    return tableKeys(key);
+  }
+  t.clamp();
+  return nullptr;
+}
+
+}  // namespace corvane::ui
