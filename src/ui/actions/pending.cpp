@@ -63,17 +63,8 @@ term::Cmd Model::showMappings(const nsc::Account*) {
 term::Cmd Model::showRevocations(const nsc::Account*) {
   return notAvailable("The revocations table");
 }
-term::Cmd Model::showKeys() {
-  return notAvailable("The keys table");
-}
-term::Cmd Model::runExpirations(const std::string&) {
-  return notAvailable("The expirations report");
-}
 term::Cmd Model::showSigningKeys(const Node&) {
   return notAvailable("The signing keys table");
-}
-term::Cmd Model::showTiers(const nsc::Account*) {
-  return notAvailable("The JetStream tiers table");
 }
 
 }  // namespace corvane::ui

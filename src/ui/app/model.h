@@ -13,6 +13,7 @@
 
 #include "base/error.h"
 #include "nsc/claims.h"
+#include "nsc/edits/tiers.h"
 #include "nsc/plan.h"
 #include "nsc/runner.h"
 #include "nsc/store.h"
@@ -164,6 +165,32 @@ class Model : public term::Model {
   /// Hands a key to the handler of the open table's kind.
   term::Cmd tableKeys(const std::string& key);
 
+  // --- keys table (src/ui/tables/keys.cpp) ---
+  /// The store's keys, sorted by kind (curve keys last), name and key.
+  Table keysTable() const;
+  /// The keys table's keys: generate an nkey, export and import keys.
+  term::Cmd keysKeys(const std::string& key);
+
+  // --- expirations report (src/ui/tables/expirations.cpp) ---
+  /// The report of nsc expirations with that window as a table.
+  Table expirationsTable(const std::string& within, const nsc::ExpirationReport& rep) const;
+  /// The report's keys: "s" narrows to what expires or runs again, "w" asks a window.
+  term::Cmd expirationKeys(const std::string& key);
+
+  // --- JetStream tiers table (src/ui/tables/tiers.cpp, src/ui/actions/tier_limits.cpp) ---
+  using TierFn = std::function<term::Cmd(Model&, const nsc::TierSpec&)>;
+  /// The account's global limits (when set) and replication tiers; the
+  /// system account's table has no rows and offers no change.
+  Table tiersTable(const nsc::Account& acct) const;
+  /// The tiers table's keys: add, edit and remove a tier.
+  term::Cmd tierKeys(const std::string& key);
+  /// The picker of a new tier's replication factor, then its limits editor.
+  term::Cmd addTier(const nsc::Account& acct);
+  /// The limits editor of the tier; done gets the tier with the edited limits.
+  term::Cmd editTierLimits(const std::string& account, TierFn done, const nsc::TierSpec& tier);
+  /// Edits a row's limits: the global tier through the account, others as a tier.
+  term::Cmd editTier(const nsc::Account& acct, const nsc::TierSpec& tier);
+
   // --- actions (src/ui/actions): each returns the command for the event loop ---
   term::Cmd editEntity(const Node& row);
   term::Cmd addAccount();
@@ -271,6 +298,7 @@ class Model : public term::Model {
   term::Cmd onLoaded(const LoadedMsg& msg);
   term::Cmd onRan(const RanMsg& msg);
   term::Cmd onText(const TextMsg& msg);
+  term::Cmd onExpirations(const ExpirationsMsg& msg);
   void onWindowSize(const term::WindowSizeMsg& msg);
   term::Cmd updateScreen(const term::Msg& msg);
   term::Cmd updateEditor(const term::Msg& msg);
@@ -297,6 +325,10 @@ std::string expandTabs(const std::string& text);
 
 /// The line wrapped into shell continuation lines of at most width - 2 bytes.
 std::string wrapCommand(const std::string& line, int width, const std::string& indent);
+
+/// Enabled JetStream limits with all seven limits unlimited (-1), the limits
+/// of a new tier.
+nsc::JSSpec unlimitedJS();
 
 /// The key map for a terminal of this width: one column below 98 cells, else two.
 std::string keymapView(int width);

@@ -46,15 +46,26 @@ void Model::refreshTable() {
   tbl = std::make_shared<Table>(std::move(*fresh));
 }
 
-std::optional<Table> Model::rebuildTable([[maybe_unused]] const nsc::Account* acct) {
+std::optional<Table> Model::rebuildTable(const nsc::Account* acct) {
   switch (tbl->kind) {
+    case ui::tableKeys:
+      return keysTable();
+    case tableTiers:
+      if (acct) return tiersTable(*acct);
+      return std::nullopt;
     default:
       return std::nullopt;  // the expirations report stays as it was
   }
 }
 
-term::Cmd Model::tableKeys([[maybe_unused]] const std::string& key) {
+term::Cmd Model::tableKeys(const std::string& key) {
   switch (tbl->kind) {
+    case ui::tableKeys:
+      return keysKeys(key);
+    case tableExpirations:
+      return expirationKeys(key);
+    case tableTiers:
+      return tierKeys(key);
     default:
       return nullptr;
   }

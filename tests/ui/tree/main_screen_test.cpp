@@ -285,8 +285,6 @@ TEST_F(MainScreenTest, ActionKeysReachTheirOperations) {
       {"e", "Editing is not available yet"},
       {"x", "The exports table is not available yet"},
       {"V", "Validation (nsc validate -A) is not available yet"},
-      {"X", "The expirations report is not available yet"},
-      {"K", "The keys table is not available yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
