@@ -150,6 +150,29 @@ TEST_F(TiersTest, AnotherFactorIsReadWithinBounds) {
   EXPECT_EQ(cells(1)[1], "unlimited");
 }
 
+TEST_F(TiersTest, UnlimitedCountsLeftByAnAccountEditStillGoFirst) {
+  // Any account edit leaves streams, consumers and ack pending at -1 with no
+  // storage: no global row, yet nsc refuses a tier beside them.
+  live.temp.Nsc({"edit", "account", "-n", "beta", "--conns", "5"});
+  live.Press("r");
+  show("beta");
+  EXPECT_TRUE(live.m->tbl->rows.empty());
+  live.Press("a");
+  EXPECT_EQ(live.m->pk->desc,
+            "The account carries global JetStream limits, which are removed first: nsc will not "
+            "let an account hold both.");
+  live.Press("enter");
+  for (Field& f : live.m->editor->fields) {
+    if (f.key == "js_mem") f.text = "1M";
+  }
+  live.Press("ctrl+s");
+  ASSERT_EQ(live.m->plan.Cmds.size(), 2u);
+  EXPECT_EQ(live.m->plan.Cmds[0].Args.back(), "0");
+  live.Confirm();
+  ASSERT_EQ(live.m->tbl->rows.size(), 1u);
+  EXPECT_EQ(cells(0)[0], "R1");
+}
+
 TEST_F(TiersTest, SystemAccountSaysItCannotHaveAny) {
   show("SYS");
   EXPECT_TRUE(live.m->tbl->rows.empty());
