@@ -15,6 +15,16 @@
 
 namespace corvane::ui::testing {
 
+/// The row of the open editor with that key (the buttons row, after a
+/// failure, when there is none).
+inline Field& EditorRow(Model& m, const std::string& key) {
+  for (Field& f : m.editor->fields) {
+    if (f.key == key) return f;
+  }
+  ADD_FAILURE() << "no row " << key;
+  return m.editor->fields.back();
+}
+
 class LiveModel {
  public:
   LiveModel() : sample(corvane::testing::MakeSampleStore(temp)) {

@@ -17,17 +17,8 @@ using corvane::testing::ScratchDir;
 using corvane::testing::TempStore;
 using namespace testing;
 
-// The row of an open editor with that key.
-Field& row(Model& m, const std::string& key) {
-  for (Field& f : m.editor->fields) {
-    if (f.key == key) return f;
-  }
-  ADD_FAILURE() << "no row " << key;
-  return m.editor->fields.back();
-}
-
 void setChoice(Model& m, const std::string& key, const std::string& value) {
-  Field& f = row(m, key);
+  Field& f = EditorRow(m, key);
   for (size_t i = 0; i < f.choices.size(); ++i) {
     if (f.choices[i] == value) f.choice = static_cast<int>(i);
   }
@@ -159,9 +150,9 @@ TEST_F(ImportExportTest, KeysOfEachKindGoToADirectoryAndIntoAnotherStore) {
     const std::string dir = (out.Path() / c.kind).string();
     live.m->exportKeysToDir();
     ASSERT_EQ(live.m->scr, screenEditor);
-    row(*live.m, "dir").text = dir;
+    EditorRow(*live.m, "dir").text = dir;
     for (const char* kind : {"op", "accts", "users", "curves"})
-      row(*live.m, kind).on = kind == std::string(c.kind);
+      EditorRow(*live.m, kind).on = kind == std::string(c.kind);
     live.Press("ctrl+s");
     live.Confirm();
     const std::vector<std::string> files = filesIn(dir);
@@ -194,8 +185,8 @@ TEST_F(ImportExportTest, KeysOfEachKindGoToADirectoryAndIntoAnotherStore) {
 
 TEST_F(ImportExportTest, KeyExportRefusesNoKindAndTheKeystore) {
   live.m->exportKeysToDir();
-  row(*live.m, "dir").text = (out.Path() / "k").string();
-  for (const char* kind : {"op", "accts", "users", "curves"}) row(*live.m, kind).on = false;
+  EditorRow(*live.m, "dir").text = (out.Path() / "k").string();
+  for (const char* kind : {"op", "accts", "users", "curves"}) EditorRow(*live.m, kind).on = false;
   live.Press("ctrl+s");
   EXPECT_EQ(live.m->scr, screenMain);
   EXPECT_EQ(live.m->errMsg,
@@ -204,7 +195,7 @@ TEST_F(ImportExportTest, KeyExportRefusesNoKindAndTheKeystore) {
 
   // nsc would then ask every later command for a keystore migration.
   live.m->exportKeysToDir();
-  row(*live.m, "dir").text = (live.temp.Dir() / "exported").string();
+  EditorRow(*live.m, "dir").text = (live.temp.Dir() / "exported").string();
   live.Press("ctrl+s");
   EXPECT_EQ(live.m->scr, screenEditor);
   EXPECT_NE(live.m->editor->errMsg.find("Directory: inside the keystore"), std::string::npos)
@@ -224,8 +215,8 @@ TEST_F(ImportExportTest, AccountAndUserComeInFromFiles) {
   source.Nsc({"generate", "creds", "-a", "gamma", "-n", "gina", "-o", credsFile});
 
   live.m->importAccount();
-  row(*live.m, "file").text = jwtFile;
-  row(*live.m, "force").on = true;  // another operator signed it
+  EditorRow(*live.m, "file").text = jwtFile;
+  EditorRow(*live.m, "force").on = true;  // another operator signed it
   live.Press("ctrl+s");
   EXPECT_EQ(live.m->plan.Cmds[0].Args,
             (nsc::ArgList{"import", "account", "--file", jwtFile, "--force"}));
@@ -233,7 +224,7 @@ TEST_F(ImportExportTest, AccountAndUserComeInFromFiles) {
   ASSERT_NE(live.m->store->FindAccount("gamma"), nullptr);
 
   live.m->importUser();
-  row(*live.m, "file").text = credsFile;
+  EditorRow(*live.m, "file").text = credsFile;
   live.Press("ctrl+s");
   live.Confirm();
   const nsc::Account* gamma = live.m->store->FindAccount("gamma");
@@ -242,7 +233,7 @@ TEST_F(ImportExportTest, AccountAndUserComeInFromFiles) {
 
   // A directory is refused before nsc sees it.
   live.m->importUser();
-  row(*live.m, "file").text = out.Path().string();
+  EditorRow(*live.m, "file").text = out.Path().string();
   live.Press("ctrl+s");
   EXPECT_EQ(live.m->scr, screenEditor);
   EXPECT_EQ(live.m->editor->errMsg,
@@ -262,7 +253,7 @@ TEST_F(ImportExportTest, NkeysOfEachKindArePrintedOrStored) {
       ASSERT_EQ(live.m->editor->choice("kind"), "user");
       ASSERT_FALSE(live.m->editor->on("store"));
       setChoice(*live.m, "kind", c.kind);
-      row(*live.m, "store").on = stored;
+      EditorRow(*live.m, "store").on = stored;
       live.Press("ctrl+s");
       ASSERT_EQ(live.m->scr, screenPreview);
       live.Press("y");

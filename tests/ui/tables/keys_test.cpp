@@ -88,12 +88,10 @@ TEST_F(KeysTableTest, OpensTheKeyDialogsAndReturnsToTheTable) {
   // is rebuilt after the run.
   corvane::testing::ScratchDir out;
   live.Press("E");
-  for (Field& f : live.m->editor->fields) {
-    if (f.key == "dir") f.text = out.Path().string();
-    if (f.key == "op" || f.key == "accts" || f.key == "curves") f.on = false;
-    if (f.key == "filter") f.text = live.sample.Alice.Key;
-    if (f.key == "remove") f.on = true;
-  }
+  EditorRow(*live.m, "dir").text = out.Path().string();
+  for (const char* kind : {"op", "accts", "curves"}) EditorRow(*live.m, kind).on = false;
+  EditorRow(*live.m, "filter").text = live.sample.Alice.Key;
+  EditorRow(*live.m, "remove").on = true;
   live.Press("ctrl+s");
   live.Confirm();
   ASSERT_EQ(live.m->scr, screenTable);

@@ -10,14 +10,6 @@ namespace {
 
 using namespace testing;
 
-Field& row(Model& m, const std::string& key) {
-  for (Field& f : m.editor->fields) {
-    if (f.key == key) return f;
-  }
-  ADD_FAILURE() << "no row " << key;
-  return m.editor->fields.back();
-}
-
 class TiersTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,7 +47,7 @@ TEST_F(TiersTest, AddsR1InPlaceOfTheGlobalLimitsThenEditsAndRemovesIt) {
   live.Press("enter");
   ASSERT_EQ(live.m->scr, screenEditor);
   EXPECT_EQ(live.m->editor->title, "R1 of alpha");
-  row(*live.m, "js_mem").text = "10M";
+  EditorRow(*live.m, "js_mem").text = "10M";
   live.Press("ctrl+s");
   ASSERT_EQ(live.m->scr, screenPreview);
   ASSERT_EQ(live.m->plan.Cmds.size(), 2u);
@@ -71,7 +63,7 @@ TEST_F(TiersTest, AddsR1InPlaceOfTheGlobalLimitsThenEditsAndRemovesIt) {
 
   live.Press("e");
   ASSERT_EQ(live.m->scr, screenEditor);
-  row(*live.m, "js_disk").text = "5M";
+  EditorRow(*live.m, "js_disk").text = "5M";
   live.Press("ctrl+s");
   EXPECT_EQ(live.m->plan.Title, "Edit JetStream tier R1 of account alpha");
   live.Confirm();
@@ -93,7 +85,7 @@ TEST_F(TiersTest, EditsTheGlobalLimitsThroughTheAccount) {
   live.Press("enter");
   ASSERT_EQ(live.m->scr, screenEditor);
   EXPECT_EQ(live.m->editor->title, "the global tier of alpha");
-  row(*live.m, "js_streams").text = "10";
+  EditorRow(*live.m, "js_streams").text = "10";
   live.Press("ctrl+s");
   EXPECT_EQ(live.m->plan.Title, "Edit account alpha");
   live.Confirm();
@@ -162,9 +154,7 @@ TEST_F(TiersTest, UnlimitedCountsLeftByAnAccountEditStillGoFirst) {
             "The account carries global JetStream limits, which are removed first: nsc will not "
             "let an account hold both.");
   live.Press("enter");
-  for (Field& f : live.m->editor->fields) {
-    if (f.key == "js_mem") f.text = "1M";
-  }
+  EditorRow(*live.m, "js_mem").text = "1M";
   live.Press("ctrl+s");
   ASSERT_EQ(live.m->plan.Cmds.size(), 2u);
   EXPECT_EQ(live.m->plan.Cmds[0].Args.back(), "0");
