@@ -1,6 +1,13 @@
 #pragma once
-// Stand-in until the shared expandPath lands.
+// The "~/" of a path the user typed.
+
 #include <string>
+
 namespace corvane::ui {
+
+/// The path with a leading "~/" replaced by the home directory, joined and
+/// cleaned; unchanged when it has no such prefix or the home directory is
+/// unknown. Nothing is trimmed; "~" alone and "~user/" are left as they are.
 std::string expandPath(const std::string& path);
-}
+
+}  // namespace corvane::ui

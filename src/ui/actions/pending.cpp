@@ -42,15 +42,6 @@ term::Cmd Model::revoke(const Node&) {
 term::Cmd Model::generate(const Node&) {
   return notAvailable("Generating");
 }
-term::Cmd Model::push(const Node&) {
-  return notAvailable("Push");
-}
-term::Cmd Model::pull(const Node&) {
-  return notAvailable("Pull");
-}
-term::Cmd Model::runText(const std::string& title, const nsc::ArgList&) {
-  return notAvailable(title);
-}
 term::Cmd Model::showExports(const nsc::Account*) {
   return notAvailable("The exports table");
 }

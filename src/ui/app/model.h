@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "nsc/claims.h"
 #include "nsc/edits/tiers.h"
+#include "nsc/edits/user.h"
 #include "nsc/plan.h"
 #include "nsc/runner.h"
 #include "nsc/store.h"
@@ -53,6 +54,7 @@ class Model : public term::Model {
   using FormFn = std::function<term::Cmd(Model&)>;
   using AbortFn = std::function<void(Model&)>;
   using PickFn = std::function<term::Cmd(Model&, const std::string&)>;
+  using AccountFn = std::function<term::Cmd(Model&, const nsc::Account&)>;
 
   // --- the event loop (src/ui/app) ---
   /// The background load of the store.
@@ -132,7 +134,6 @@ class Model : public term::Model {
   void expandAll(bool on);
   /// Flips mouse reporting; returns the command that switches it.
   term::Cmd toggleMouse();
-  term::Cmd validate();
   term::Cmd expirations();
   /// Expired and soon-expiring entities of the whole store at now.
   ExpiryCounts expiryCounts();
@@ -166,12 +167,17 @@ class Model : public term::Model {
   term::Cmd tableKeys(const std::string& key);
 
   // --- keys table (src/ui/tables/keys.cpp) ---
+  /// Opens the keys table of the store.
+  term::Cmd showKeys();
   /// The store's keys, sorted by kind (curve keys last), name and key.
   Table keysTable() const;
   /// The keys table's keys: generate an nkey, export and import keys.
   term::Cmd keysKeys(const std::string& key);
 
   // --- expirations report (src/ui/tables/expirations.cpp) ---
+  /// The busy screen and the command that runs nsc's report for the window
+  /// (trimmed) and brings back an ExpirationsMsg, or a TextMsg with the error.
+  term::Cmd runExpirations(const std::string& within);
   /// The report of nsc expirations with that window as a table.
   Table expirationsTable(const std::string& within, const nsc::ExpirationReport& rep) const;
   /// The report's keys: "s" narrows to what expires or runs again, "w" asks a window.
@@ -179,6 +185,8 @@ class Model : public term::Model {
 
   // --- JetStream tiers table (src/ui/tables/tiers.cpp, src/ui/actions/tier_limits.cpp) ---
   using TierFn = std::function<term::Cmd(Model&, const nsc::TierSpec&)>;
+  /// Opens the account's tiers table; without an account, asks for one first.
+  term::Cmd showTiers(const nsc::Account* acct);
   /// The account's global limits (when set) and replication tiers; the
   /// system account's table has no rows and offers no change.
   Table tiersTable(const nsc::Account& acct) const;
@@ -192,7 +200,50 @@ class Model : public term::Model {
   term::Cmd editTier(const nsc::Account& acct, const nsc::TierSpec& tier);
 
   // --- actions (src/ui/actions): each returns the command for the event loop ---
+  /// A picker of the operator's accounts (nsc's current one preselected);
+  /// next runs with the chosen account as found in the store then. Without
+  /// accounts only the error line says so.
+  term::Cmd pickAccount(const std::string& title, AccountFn next);
+  /// The busy screen and the command that runs nsc read-only and brings back
+  /// a TextMsg: the output, or "nsc <args>: <message>" as the error.
+  term::Cmd runText(const std::string& title, const nsc::ArgList& args);
+  /// runText, except that a failed run that printed something shows it, with
+  /// the failure on its first line, instead of only the error line.
+  term::Cmd runReport(const std::string& title, const nsc::ArgList& args);
+  /// nsc validate -A, its report shown on the text screen.
+  term::Cmd validate();
+  /// The error line, and true, when the operator has no account server URL.
+  bool needServer();
+
+  // --- actions: editors ---
   term::Cmd editEntity(const Node& row);
+  /// Opens the user editor; the save previews the EditUser plan. No command.
+  term::Cmd editUser(const nsc::User& user);
+  /// The user editor's rows for the claims (may be null) and the record.
+  std::vector<Field> userFields(const jwt::UserClaims* claims, const nsc::UserSpec& spec) const;
+
+  // --- actions: credentials, revocation, generation, push and pull ---
+  /// The credentials menu of a user row; a status notice on any other row.
+  term::Cmd credentials(const Node& row);
+  /// Revokes a user, or takes its revocation back; an account row opens its
+  /// revoked users table.
+  term::Cmd revoke(const Node& row);
+  /// Server configuration (operator), activation token (account) or the
+  /// credentials menu (user).
+  term::Cmd generate(const Node& row);
+  /// An activation token of the account's export subject; an empty subject
+  /// asks for one of its private exports first.
+  term::Cmd activation(const nsc::Account& acct, const std::string& subject);
+  /// Asks where to write the token of the subject for the target account
+  /// public key: blank shows it, a path previews a plan that writes it.
+  term::Cmd activationFor(const nsc::Account& acct, const std::string& subject,
+                          const std::string& target);
+  /// Previews pushing the row's account (all accounts on the operator row).
+  term::Cmd push(const Node& row);
+  /// Previews pulling the row's account (all accounts on the operator row).
+  term::Cmd pull(const Node& row);
+
+  // --- actions still to come ---
   term::Cmd addAccount();
   term::Cmd addUser(const nsc::Account* acct);
   term::Cmd deleteEntity(const Node& row);
@@ -200,23 +251,15 @@ class Model : public term::Model {
   term::Cmd selectEntity(const Node& row);
   term::Cmd switchOperator();
   term::Cmd editAuthCallout(const nsc::Account* acct);
-  term::Cmd credentials(const Node& row);
-  term::Cmd revoke(const Node& row);
-  term::Cmd generate(const Node& row);
-  term::Cmd push(const Node& row);
-  term::Cmd pull(const Node& row);
-  term::Cmd importExport(const Node& row);
-  term::Cmd runText(const std::string& title, const nsc::ArgList& args);
   term::Cmd showExports(const nsc::Account* acct);
   term::Cmd showImports(const nsc::Account* acct);
   term::Cmd showMappings(const nsc::Account* acct);
   term::Cmd showRevocations(const nsc::Account* acct);
-  term::Cmd showKeys();
-  term::Cmd runExpirations(const std::string& within);
   term::Cmd showSigningKeys(const Node& row);
-  term::Cmd showTiers(const nsc::Account* acct);
 
   // --- import/export menu and its dialogs (src/ui/actions, one file each) ---
+  /// The menu of moving JWTs and keys in and out, for the row under the cursor.
+  term::Cmd importExport(const Node& row);
   /// Writes the row's JWT to a typed file (not inside the store) through a plan.
   term::Cmd exportJWT(const Node& row);
   /// The key export dialog; a directory inside the keystore is refused.

@@ -60,8 +60,8 @@ Expected<int> readFactor(const std::string& text, const std::vector<int>& existi
 
 term::Cmd Model::showTiers(const nsc::Account* acct) {
   if (acct == nullptr) {
-    setStatus("JetStream tiers are per account: select an account");
-    return nullptr;
+    return pickAccount("JetStream tiers of which account?",
+                       [](Model& m, const nsc::Account& a) { return m.showTiers(&a); });
   }
   openTable(tiersTable(*acct));
   return nullptr;

@@ -77,10 +77,6 @@ term::Cmd Model::toggleMouse() {
   return term::EnableMouseCellMotion();
 }
 
-term::Cmd Model::validate() {
-  return runText("Validation (nsc validate -A)", {"validate", "-A"});
-}
-
 term::Cmd Model::expirations() {
   // The window of the report shown last, unless another table came since.
   const bool again = tbl && tbl->kind == tableExpirations && !tbl->within.empty();

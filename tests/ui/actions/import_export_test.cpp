@@ -240,6 +240,35 @@ TEST_F(ImportExportTest, AccountAndUserComeInFromFiles) {
             "JWT or creds file: " + out.Path().string() + " is a directory");
 }
 
+TEST_F(ImportExportTest, DescribesAJWTAndACredsFileWithoutImporting) {
+  const std::string jwtFile = (out.Path() / "beta.jwt").string();
+  live.temp.Nsc({"describe", "account", "-n", "beta", "--raw", "--output-file", jwtFile});
+  const auto creds = live.m->store->Creds.find(live.sample.Alice.Key);
+  ASSERT_NE(creds, live.m->store->Creds.end());
+  struct Case {
+    std::string file;
+    bool json;
+    std::string want;
+  };
+  const Case cases[] = {
+      {jwtFile, false, live.sample.Beta.Key},
+      {jwtFile, true, "\"sub\": \"" + live.sample.Beta.Key + "\""},
+      {creds->second, false, live.sample.Alice.Key},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + (c.json ? " as JSON" : ""));
+    choose("alpha", "descjwt");
+    ASSERT_EQ(live.m->scr, screenEditor);
+    EditorRow(*live.m, "file").text = c.file;
+    EditorRow(*live.m, "json").on = c.json;
+    live.Press("ctrl+s");
+    ASSERT_EQ(live.m->scr, screenText) << live.m->errMsg;
+    EXPECT_EQ(live.m->vpTitle, "Describe " + c.file);
+    EXPECT_NE(live.Screen().find(c.want), std::string::npos) << live.Screen();
+    live.Press("esc");
+  }
+}
+
 TEST_F(ImportExportTest, NkeysOfEachKindArePrintedOrStored) {
   struct Case {
     const char* kind;

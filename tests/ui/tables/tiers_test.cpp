@@ -163,6 +163,18 @@ TEST_F(TiersTest, UnlimitedCountsLeftByAnAccountEditStillGoFirst) {
   EXPECT_EQ(cells(0)[0], "R1");
 }
 
+TEST_F(TiersTest, WithoutAnAccountTheAccountIsAskedFirst) {
+  live.m->cursor = 0;  // the operator row
+  live.Press("T");
+  ASSERT_EQ(live.m->scr, screenPicker);
+  EXPECT_EQ(live.m->pk->title, "JetStream tiers of which account?");
+  live.m->pk->cursor = 1;  // SYS, alpha, beta
+  ASSERT_EQ(live.m->pk->Value(), "alpha");
+  live.Press("enter");
+  ASSERT_EQ(live.m->scr, screenTable);
+  EXPECT_EQ(live.m->tbl->title, "JetStream tiers of account alpha");
+}
+
 TEST_F(TiersTest, SystemAccountSaysItCannotHaveAny) {
   show("SYS");
   EXPECT_TRUE(live.m->tbl->rows.empty());

@@ -284,7 +284,6 @@ TEST_F(MainScreenTest, ActionKeysReachTheirOperations) {
   const Case cases[] = {
       {"e", "Editing is not available yet"},
       {"x", "The exports table is not available yet"},
-      {"V", "Validation (nsc validate -A) is not available yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

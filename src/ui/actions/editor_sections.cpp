@@ -1,0 +1,104 @@
+#include "ui/actions/editor_sections.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/quote.h"
+#include "base/strings.h"
+#include "nsc/claims.h"
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr char kExpiryHint[] =
+    "0 = never, yyyy-mm-dd, or 30d / 2w / 6M / 1y (m = minutes, h = hours); blank keeps the "
+    "current value";
+constexpr char kStartHint[] =
+    "0 = now, yyyy-mm-dd, or a relative amount; blank keeps the current value";
+
+std::optional<std::string> checkRespMax(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  auto n = nsc::ParseLimit(text);
+  if (!n || *n < 1) return "a count of 1 or more, or blank";
+  return std::nullopt;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+const std::vector<std::string>& knownConnTypes() {
+  static const std::vector<std::string> types = {
+      "STANDARD", "WEBSOCKET", "LEAFNODE", "LEAFNODE_WS", "MQTT", "MQTT_WS", "IN_PROCESS"};
+  return types;
+}
+
+std::vector<Field> validityFields(const jwt::Common* claims) {
+  const bool expires = claims != nullptr && claims->Expires != 0;
+  return {
+      section("Validity"),
+      infoField("Expires now", expires ? nsc::Date(nsc::ExpiresAt(claims)) : "never"),
+      textField("expiry", "New expiry", "", kExpiryHint, "(keep)", nsc::ValidExpiry),
+      textField("start", "New start", "", kStartHint, "(keep)", nsc::ValidExpiry),
+  };
+}
+
+std::vector<Field> permFields(const std::string& title, const nsc::Perms& perms) {
+  std::vector<Field> rows = {
+      section(title),
+      listField("pub_allow", "Publish allow", perms.PubAllow,
+                "subjects, comma-separated (wildcards * and > allowed)"),
+      listField("pub_deny", "Publish deny", perms.PubDeny, "subjects, comma-separated"),
+      listField("sub_allow", "Subscribe allow", perms.SubAllow,
+                "subjects, comma-separated; \"subject queue\" restricts a queue group"),
+      listField("sub_deny", "Subscribe deny", perms.SubDeny, "subjects, comma-separated"),
+      textField("resp_max", "Responses per request",
+                perms.RespMax > 0 ? std::to_string(perms.RespMax) : "",
+                "allow publishing replies to requests: how many (blank: no response permission)",
+                "(none)", checkRespMax),
+      textField("resp_ttl", "Response TTL", perms.RespTTL,
+                "how long a reply may be published after the request (5s, 2m…); blank: no limit",
+                "(none)", nsc::ValidTTL),
+  };
+  return rows;
+}
+
+nsc::Perms permsFromEditor(const Editor& ed) {
+  nsc::Perms p;
+  p.PubAllow = ed.list("pub_allow");
+  p.PubDeny = ed.list("pub_deny");
+  p.SubAllow = ed.list("sub_allow");
+  p.SubDeny = ed.list("sub_deny");
+  if (!ed.str("resp_max").empty()) {
+    // The row's check has already accepted the text.
+    p.RespMax = ed.int64("resp_max").value_or(1);
+    p.RespTTL = ed.str("resp_ttl");
+  }
+  return p;
+}
+
+Expected<std::vector<std::string>> connTypes(const std::vector<std::string>& items) {
+  const std::vector<std::string>& known = knownConnTypes();
+  std::vector<std::string> out;
+  for (const std::string& item : items) {
+    std::string type = upper(item);
+    if (std::find(known.begin(), known.end(), type) == known.end()) {
+      return std::unexpected(
+          Error("connection type " + base::Quote(type) + ": use " + base::Join(known, ", ")));
+    }
+    out.push_back(std::move(type));
+  }
+  return out;
+}
+
+std::optional<std::string> checkConnTypes(const std::string& text) {
+  auto types = connTypes(nsc::SplitList(text));
+  if (!types) return types.error().Message();
+  return std::nullopt;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,35 @@
+// Pushing account JWTs to the operator's account server and pulling them back.
+#include "nsc/edits/operator.h"
+#include "ui/app/model.h"
+
+namespace corvane::ui {
+
+namespace {
+
+// The account of an account or user row; null on the operator row (all accounts).
+const nsc::Account* accountOf(const Node& row) {
+  return row.kind == nsc::KindOperator ? nullptr : row.account();
+}
+
+}  // namespace
+
+bool Model::needServer() {
+  const nsc::Operator* op = store ? store->Op.get() : nullptr;
+  if (op != nullptr && op->Claims && !op->Claims->AccountServerURL.empty()) return false;
+  setError("the operator has no account server URL: set it with e on the operator first");
+  return true;
+}
+
+term::Cmd Model::push(const Node& row) {
+  if (row.empty() || needServer()) return nullptr;
+  const nsc::Account* acct = accountOf(row);
+  return runPlan(nsc::Push(acct ? acct->Name : "", acct == nullptr, false));
+}
+
+term::Cmd Model::pull(const Node& row) {
+  if (row.empty() || needServer()) return nullptr;
+  const nsc::Account* acct = accountOf(row);
+  return runPlan(nsc::Pull(acct ? acct->Name : "", acct == nullptr, false));
+}
+
+}  // namespace corvane::ui
