@@ -30,8 +30,8 @@ term::Cmd Model::exportKeysToDir() {
   Validator dirCheck = [keystore](const std::string& text) -> std::optional<std::string> {
     if (auto err = nonEmpty("directory")(text)) return err;
     if (insideDir(expandPath(text), keystore)) {
-      return "inside the keystore " + keystore +
-             " nsc would ask for a migration: pick a directory outside it";
+      return "a directory inside the keystore " + keystore +
+             " makes nsc ask for a keystore migration: pick one outside it";
     }
     return std::nullopt;
   };

@@ -198,7 +198,7 @@ TEST_F(ImportExportTest, KeyExportRefusesNoKindAndTheKeystore) {
   EditorRow(*live.m, "dir").text = (live.temp.Dir() / "exported").string();
   live.Press("ctrl+s");
   EXPECT_EQ(live.m->scr, screenEditor);
-  EXPECT_NE(live.m->editor->errMsg.find("Directory: inside the keystore"), std::string::npos)
+  EXPECT_NE(live.m->editor->errMsg.find("Directory: a directory inside the keystore"), std::string::npos)
       << live.m->editor->errMsg;
   EXPECT_FALSE(fs::exists(live.temp.Dir() / "exported"));
 }
