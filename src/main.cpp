@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/printable.h"
 #include "nsc/dump.h"
 #include "nsc/quote.h"
 #include "nsc/runner.h"
@@ -166,15 +167,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (const auto found = dirs.Available(); !found) {
-    std::cerr << "corvane: " << found.error().Message() << " (install nsc: " << kNscProject
-              << ")\n";
+    std::cerr << "corvane: " << corvane::base::Printable(found.error().Message())
+              << " (install nsc: " << kNscProject << ")\n";
     return 1;
   }
   const corvane::nsc::Exec exec(dirs);
   if (json || tree) return corvane::nsc::dump(exec, json, std::cout, std::cerr);
   if (const auto ran = corvane::ui::Run(std::make_shared<corvane::nsc::Exec>(exec), dirs, mouse);
       !ran) {
-    std::cerr << "corvane: " << ran.error().Message() << "\n";
+    std::cerr << "corvane: " << corvane::base::Printable(ran.error().Message()) << "\n";
     return 1;
   }
   return 0;

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <unordered_map>
 
+#include "base/printable.h"
 #include "jwt/decode.h"
 
 namespace corvane::nsc {
@@ -189,10 +190,11 @@ std::string Dump::JSON() const {
 int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err) {
   Loaded loaded = Load(runner);
   if (!loaded.store) {
-    err << "corvane: " << (loaded.err ? loaded.err->Message() : std::string("no store")) << "\n";
+    err << "corvane: "
+        << base::Printable(loaded.err ? loaded.err->Message() : std::string("no store")) << "\n";
     return 1;
   }
-  if (loaded.err) err << "corvane: warning: " << loaded.err->Message() << "\n";
+  if (loaded.err) err << "corvane: warning: " << base::Printable(loaded.err->Message()) << "\n";
 
   const Time now = std::chrono::system_clock::now();
   const Dump d = BuildDump(*loaded.store, now, std::chrono::hours(720));

@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include "base/printable.h"
 #include "base/strings.h"
 #include "nsc/dump.h"
 
@@ -47,10 +48,10 @@ void line(std::string& out, int depth, const EntityDump& e, std::vector<std::str
   if (e.Revoked) flags.push_back("REVOKED");
   if (!e.Verified) flags.push_back("UNVERIFIED");
   if (!e.KeyStored) flags.push_back("no key");
-  if (!e.Tags.empty()) flags.push_back(base::Join(e.Tags, " "));
+  if (!e.Tags.empty()) flags.push_back(base::Join(base::PrintableAll(e.Tags), " "));
   out.append(static_cast<size_t>(depth) * 2, ' ');
-  out += padRight(e.Kind, 9) + " " + padRight(e.Name, 24) + " " + e.PublicKey + "  " +
-         expiryText(e, now);
+  out += padRight(e.Kind, 9) + " " + padRight(base::Printable(e.Name), 24) + " " +
+         base::Printable(e.PublicKey) + "  " + expiryText(e, now);
   if (!flags.empty()) out += "  [" + JoinList(flags) + "]";
   out += "\n";
 }
@@ -59,7 +60,8 @@ void line(std::string& out, int depth, const EntityDump& e, std::vector<std::str
 
 std::string Dump::Tree(Time now) const {
   if (!Entity) {
-    return "no current operator in " + StoreDir + " (operators: " + JoinList(Operators) + ")\n";
+    return "no current operator in " + base::Printable(StoreDir) +
+           " (operators: " + JoinList(base::PrintableAll(Operators)) + ")\n";
   }
   std::string out;
   line(out, 0, *Entity, {}, now);

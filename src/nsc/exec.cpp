@@ -234,6 +234,11 @@ Result Exec::Run(const ArgList& args) const {
   std::vector<std::string> argv = {dirs_.binary()};
   for (auto& a : dirs_.Args()) argv.push_back(a);
   argv.insert(argv.end(), args.begin(), args.end());
+  // A NUL would end the word early, and a cut name could mean another entity.
+  if (auto err = CheckArgs(argv)) {
+    result.Err = std::move(err);
+    return result;
+  }
   std::vector<std::string> env = childEnvironment();
   std::vector<char*> argvp = pointers(argv);
   std::vector<char*> envp = pointers(env);

@@ -1,9 +1,10 @@
 #include "nsc/flags.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <set>
+
+#include <utf8proc.h>
 
 namespace corvane::nsc {
 
@@ -20,7 +21,7 @@ void flagSet::setBool(const std::string& flag, bool on) {
 }
 
 void flagSet::list(const std::string& flag, const StringList& values) {
-  if (!values.empty()) Args.insert(Args.end(), {flag, joinComma(values)});
+  if (!values.empty()) Args.insert(Args.end(), {flag, csvList(values)});
 }
 
 void flagSet::each(const std::string& flag, const StringList& values) {
@@ -44,11 +45,55 @@ std::string joinComma(const StringList& values) {
   return out;
 }
 
+std::string csvList(const StringList& values) {
+  std::string out;
+  for (const std::string& value : values) {
+    if (!out.empty()) out += ',';
+    if (value.find_first_of(",\"\r\n") == std::string::npos) {
+      out += value;
+      continue;
+    }
+    out += '"';
+    for (char c : value) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  return out;
+}
+
 namespace {
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+// The text with every character mapped as Go's unicode.ToLower or ToUpper
+// maps it, which is how nsc stores tags and connection types; bytes that are
+// not UTF-8 stay as they are.
+std::string mapCase(const std::string& text, utf8proc_int32_t (*map)(utf8proc_int32_t)) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    utf8proc_int32_t c = 0;
+    const utf8proc_ssize_t n =
+        utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(text.size() - i), &c);
+    if (n <= 0) {
+      out += text[i++];
+      continue;
+    }
+    utf8proc_uint8_t buf[4];
+    const utf8proc_ssize_t len = utf8proc_encode_char(map(c), buf);
+    out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(len));
+    i += static_cast<size_t>(n);
+  }
+  return out;
+}
+
+std::string lower(const std::string& text) {
+  return mapCase(text, utf8proc_tolower);
+}
+
+std::string upper(const std::string& text) {
+  return mapCase(text, utf8proc_toupper);
 }
 
 // Items of `from` whose key is not among the keys of `other`, each once.
@@ -74,6 +119,10 @@ ListDiff diffList(const StringList& oldList, const StringList& newList) {
 
 ListDiff diffTags(const StringList& oldList, const StringList& newList) {
   return {missing(newList, oldList, lower), missing(oldList, newList, lower)};
+}
+
+ListDiff diffConnTypes(const StringList& oldList, const StringList& newList) {
+  return {missing(newList, oldList, upper), missing(oldList, newList, upper)};
 }
 
 namespace {
@@ -253,7 +302,7 @@ PermLimitFlagsResult permLimitFlags(const PermLimits& oldPL, const PermLimits& n
     f.str("--rm-time", range.substr(0, range.find('-')));
   }
   if (oldPL.Locale != newPL.Locale) f.str("--locale", newPL.Locale);
-  ListDiff conns = diffList(oldPL.ConnTypes, newPL.ConnTypes);
+  ListDiff conns = diffConnTypes(oldPL.ConnTypes, newPL.ConnTypes);
   f.list("--conn-type", conns.Added);
   f.list("--rm-conn-type", conns.Removed);
   out.Args = std::move(f.Args);

@@ -28,7 +28,7 @@ struct flagSet {
   void boolean(const std::string& flag, bool on);
   /// The flag when on, else the one argument flag + "=false".
   void setBool(const std::string& flag, bool on);
-  /// The flag and the values joined by ",", only when there is a value.
+  /// The flag and the values as one CSV line (csvList), only when there is a value.
   void list(const std::string& flag, const StringList& values);
   /// The flag and one value, once per value.
   void each(const std::string& flag, const StringList& values);
@@ -51,11 +51,20 @@ struct ListDiff {
 ListDiff diffList(const StringList& oldList, const StringList& newList);
 
 /// diffList for values nsc stores in lower case (tags, source networks,
-/// operator service URLs): items compare without regard to ASCII case, so a value that only
-/// changed case is no change.
+/// operator service URLs): items compare lower-cased by Unicode's rules, as
+/// nsc lower-cases them, so a value that only changed case is no change.
 ListDiff diffTags(const StringList& oldList, const StringList& newList);
 
-/// The values joined by "," without spaces.
+/// diffList for connection types, which nsc stores and removes upper-cased:
+/// items compare upper-cased, so a type that only changed case is no change.
+ListDiff diffConnTypes(const StringList& oldList, const StringList& newList);
+
+/// The values as one line of CSV, the way nsc reads a list flag: a value
+/// holding a comma, a double quote or a line break is quoted (its quotes
+/// doubled) so that nsc reads it as one value; others are joined by ",".
+std::string csvList(const StringList& values);
+
+/// The values joined by "," without spaces, for display; flags take csvList.
 std::string joinComma(const StringList& values);
 
 /// A Go duration text for nanoseconds: "1h0m0s", "1m30s", "500ms", "1.5s", "0s".

@@ -40,6 +40,19 @@ Result runLocal(const Command& cmd) {
 
 std::vector<Result> Plan::Execute(const Runner& runner) const {
   std::vector<Result> results;
+  // A command nsc would receive cut short stops the plan before any of it runs.
+  for (size_t i = 0; i < Cmds.size(); ++i) {
+    if (Cmds[i].Local) continue;
+    if (auto err = CheckArgs(Cmds[i].Args)) {
+      Result refused;
+      refused.Args = Cmds[i].Args;
+      refused.ExitCode = -1;
+      refused.Stderr = "command " + std::to_string(i + 1) + ": " + err->Message();
+      refused.Err = Error(refused.Stderr);
+      results.push_back(std::move(refused));
+      return results;
+    }
+  }
   for (const Command& cmd : Cmds) {
     Result result = cmd.Local ? runLocal(cmd) : runner.Run(cmd.Args);
     result.Args = cmd.Args;

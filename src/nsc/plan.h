@@ -41,7 +41,8 @@ struct Plan {
   bool Dangerous() const;
   /// Runs the commands in order and stops after the first that fails; one
   /// Result per command that ran. Local steps report "done" or their error
-  /// with exit code 1.
+  /// with exit code 1. When an nsc command holds an argument with a NUL byte
+  /// nothing runs, and the one Result is that command's refusal.
   std::vector<Result> Execute(const Runner& runner) const;
 };
 

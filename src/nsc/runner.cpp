@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/quote.h"
 #include "base/strings.h"
 
 namespace corvane::nsc {
@@ -43,6 +44,16 @@ std::string Dirs::CommandLine(const ArgList& args) const {
   for (const auto& word : Args()) line += " " + ShellQuote(word);
   for (const auto& word : args) line += " " + ShellQuote(word);
   return line;
+}
+
+std::optional<Error> CheckArgs(const ArgList& args) {
+  for (const std::string& arg : args) {
+    if (arg.find('\0') != std::string::npos) {
+      return Error("argument " + base::Quote(arg) +
+                   " holds a NUL byte, which nsc would receive cut short: nothing was run");
+    }
+  }
+  return std::nullopt;
 }
 
 std::string ShellQuote(const std::string& word) {

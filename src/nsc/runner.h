@@ -36,10 +36,10 @@ struct Dirs {
 
 /// One finished nsc run.
 struct Result {
-  ArgList Args;        // the caller's arguments, without the directory flags
-  std::string Stdout;  // unchanged
-  std::string Stderr;  // unchanged
-  int ExitCode = 0;    // 0 on success, nsc's status, or -1 (signal, or not started)
+  ArgList Args;              // the caller's arguments, without the directory flags
+  std::string Stdout;        // unchanged
+  std::string Stderr;        // unchanged
+  int ExitCode = 0;          // 0 on success, nsc's status, or -1 (signal, or not started)
   std::optional<Error> Err;  // absent exactly when nsc ran and exited with 0
 
   /// Err is absent.
@@ -65,7 +65,8 @@ class Exec : public Runner {
   explicit Exec(Dirs dirs, std::string stdinText = {})
       : dirs_(std::move(dirs)), stdin_(std::move(stdinText)) {}
 
-  /// Runs nsc to completion; never fails by itself, every problem is in the Result.
+  /// Runs nsc to completion; never fails by itself, every problem is in the
+  /// Result. An argument holding a NUL byte is refused and nothing runs.
   Result Run(const ArgList& args) const override;
   const Dirs& dirs() const { return dirs_; }
 
@@ -73,6 +74,10 @@ class Exec : public Runner {
   Dirs dirs_;
   std::string stdin_;  // given to nsc as its standard input; empty means an empty stdin
 };
+
+/// An error naming the first argument that holds a NUL byte, which a program
+/// would receive cut short at it; none when every argument is whole.
+std::optional<Error> CheckArgs(const ArgList& args);
 
 /// A word quoted for a POSIX shell, for display only.
 std::string ShellQuote(const std::string& word);

@@ -14,9 +14,32 @@
 namespace corvane::nsc {
 namespace {
 
+// nsc lists no key at all once one JWT of the operator fails to decode or
+// verify, and does not say which: name the ones the load found, so the user
+// knows what to mend.
+std::string brokenJWTs(const Store& store) {
+  if (!store.Op) return "";
+  std::vector<std::string> names;
+  if (!store.Op->Verified) names.push_back("operator " + store.Op->Name);
+  for (const Account& acct : store.Op->Accounts) {
+    if (!acct.Verified) names.push_back("account " + acct.Name);
+    for (const User& user : acct.Users) {
+      if (!user.Verified) names.push_back("user " + user.Name + " of account " + acct.Name);
+    }
+  }
+  if (names.empty()) return "";
+  constexpr size_t kNamed = 3;
+  const size_t more = names.size() > kNamed ? names.size() - kNamed : 0;
+  names.resize(names.size() - more);
+  std::string text =
+      (names.size() + more > 1 ? " (broken JWTs: " : " (broken JWT: ") + JoinList(names);
+  if (more > 0) text += " and " + std::to_string(more) + " more";
+  return text + ")";
+}
+
 void readKeys(Store& store, const Result& listed) {
   if (!listed.OK()) {
-    store.Warnings.push_back("list keys: " + listed.Message());
+    store.Warnings.push_back("list keys: " + listed.Message() + brokenJWTs(store));
     return;
   }
   KeyList list = ReadKeyList(jsonOf(listed));

@@ -65,13 +65,13 @@ struct Operator {
 
 /// One record of `nsc list keys -A -J`.
 struct KeyInfo {
-  std::string Name;     // name
-  std::string Pub;      // pub
-  std::string Parent;   // parent
-  bool Signing = false; // signing
-  bool Curve = false;   // curve
-  std::string KeyPath;  // key_path
-  bool Invalid = false; // invalid
+  std::string Name;          // name
+  std::string Pub;           // pub
+  std::string Parent;        // parent
+  bool Signing = false;      // signing
+  bool Curve = false;        // curve
+  std::string KeyPath;       // key_path
+  bool Invalid = false;      // invalid
   std::string ExpectedKind;  // expected_kind
 
   /// The key file is known and valid: the key counts as stored.
@@ -88,16 +88,19 @@ struct Store {
   Store& operator=(Store&&) = default;
 
   nsc::Env Env;
-  std::vector<std::string> Operators;  // names in the store directory, sorted
-  std::unique_ptr<Operator> Op;        // the current operator, null when none
-  std::map<std::string, KeyInfo> Keys; // by public key
+  std::vector<std::string> Operators;        // names in the store directory, sorted
+  std::unique_ptr<Operator> Op;              // the current operator, null when none
+  std::map<std::string, KeyInfo> Keys;       // by public key
   std::map<std::string, std::string> Creds;  // user public key -> creds path
   std::vector<std::string> Warnings;
 
   /// The display name of a key: an entity's name, a listed key's name (with
   /// " (signing key)"), or the key shortened.
   std::string NameOf(const std::string& key) const;
-  /// The directory four levels above any listed key path; empty when unknown.
+  /// The keystore directory ROOT that every listed key path lies in as
+  /// ROOT/keys/<kind>/<xx>/<file>; empty when no key path is listed, when one
+  /// is relative, holds "." or "..", or has another shape, or when they
+  /// disagree.
   std::string KeystoreRoot() const;
   /// KeystoreRoot/creds/<operator>; empty without a root or an operator.
   std::string CredsDir() const;

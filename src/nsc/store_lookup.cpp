@@ -2,6 +2,7 @@
 // and the keystore paths derived from nsc's key listing.
 
 #include <algorithm>
+#include <filesystem>
 
 #include "nsc/claims.h"
 #include "nsc/filepath.h"
@@ -59,14 +60,37 @@ std::string Store::NameOf(const std::string& key) const {
   return ShortKey(key);
 }
 
+namespace {
+
+// The keystore a key path names: ROOT in ROOT/keys/<kind>/<xx>/<file>; empty
+// for a relative path, one holding "." or "..", or one of another shape.
+std::string rootOf(const std::string& keyPath) {
+  const std::filesystem::path path(keyPath);
+  if (!path.is_absolute()) return {};
+  std::vector<std::string> parts;
+  for (const std::filesystem::path& part : path.relative_path()) {
+    if (part.empty() || part == "." || part == "..") return {};
+    parts.push_back(part.string());
+  }
+  if (parts.size() < 5 || parts[parts.size() - 4] != "keys") return {};
+  std::filesystem::path root = path.root_path();
+  for (size_t i = 0; i + 4 < parts.size(); ++i) root /= parts[i];
+  return root.string();
+}
+
+}  // namespace
+
 std::string Store::KeystoreRoot() const {
+  // Files are removed under this root, so one odd record must not move it:
+  // every listed key path has to name the same one.
+  std::string root;
   for (const auto& [pub, key] : Keys) {
     if (key.KeyPath.empty()) continue;
-    std::string dir = filepath::Dir(key.KeyPath);  // keys/<kind>/<xx>
-    for (int up = 0; up < 3; ++up) dir = filepath::Dir(dir);
-    return dir;
+    const std::string own = rootOf(key.KeyPath);
+    if (own.empty() || (!root.empty() && own != root)) return {};
+    root = own;
   }
-  return {};
+  return root;
 }
 
 std::string Store::CredsDir() const {

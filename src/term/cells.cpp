@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "term/segments.h"
+#include "term/utf8.h"
+#include "term/width.h"
 
 namespace corvane::term {
 
@@ -45,6 +47,17 @@ CellColor indexColor(int i) {
 }
 
 }  // namespace
+
+std::u32string CellRunes(std::string_view cluster, size_t max) {
+  constexpr char32_t kJoiner = 0x200D;
+  std::u32string out;
+  for (char32_t r : ToRunes(cluster)) {
+    if (!out.empty() && (RuneWidth(r) != 0 || out.size() == max)) break;
+    out += r;
+  }
+  while (out.size() > 1 && out.back() == kJoiner) out.pop_back();
+  return out;
+}
 
 void ApplySgr(std::string_view params, CellStyle& s) {
   const std::vector<int> n = sgrNumbers(params);

@@ -42,6 +42,14 @@ struct Cell {
   CellStyle style;
 };
 
+/// The code points of a cell's cluster that one ncurses cell can hold: the
+/// first and the zero-width ones after it (marks, variation selectors,
+/// joiners), at most max, up to the next spacing character, without a joiner
+/// at the end. ncurses keeps nothing past a spacing character, so emoji joined
+/// by zero-width joiners are drawn as the first of them, not with a joiner
+/// left to join whatever the next cell holds.
+std::u32string CellRunes(std::string_view cluster, size_t max);
+
 /// Applies the parameters of one SGR sequence ("1;38;5;12") to style.
 void ApplySgr(std::string_view params, CellStyle& style);
 

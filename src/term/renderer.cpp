@@ -4,7 +4,6 @@
 
 #include "term/cells.h"
 #include "term/terminal.h"
-#include "term/utf8.h"
 
 namespace corvane::term {
 
@@ -48,10 +47,7 @@ void Terminal::Draw(const std::string& view) {
           pair = lastPair;
         }
         std::wstring text;
-        for (char32_t r : ToRunes(cell.text)) {
-          if (text.size() + 1 >= CCHARW_MAX) break;
-          text += static_cast<wchar_t>(r);
-        }
+        for (char32_t r : CellRunes(cell.text, CCHARW_MAX)) text += static_cast<wchar_t>(r);
         cchar_t cc;
         setcchar(&cc, text.c_str(), attributesOf(cell.style), 0, &pair);
         mvadd_wch(y, x, &cc);

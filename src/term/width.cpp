@@ -105,6 +105,16 @@ std::string CutLines(std::string_view s, int cells) {
   return out;
 }
 
+std::vector<Grapheme> Graphemes(std::string_view s) {
+  std::vector<Grapheme> out;
+  SegmentReader reader(s);
+  Segment seg;
+  while (reader.Next(seg)) {
+    if (!seg.escape) out.push_back({seg.text, seg.width});
+  }
+  return out;
+}
+
 std::string StripEscapes(std::string_view s) {
   std::string out;
   out.reserve(s.size());

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane::term {
 
@@ -33,5 +34,16 @@ std::string StripEscapes(std::string_view s);
 
 /// Width in cells of one code point: 2 for wide, 0 for combining and controls, else 1.
 int RuneWidth(char32_t r);
+
+/// One grapheme cluster: what a reader takes for one character (a letter with
+/// its marks, emoji joined by zero-width joiners), and its width in cells.
+struct Grapheme {
+  std::string_view text;
+  int width = 0;
+};
+
+/// The grapheme clusters of s in order, escape sequences left out; every
+/// measure and cut by characters goes through these, so none splits a cluster.
+std::vector<Grapheme> Graphemes(std::string_view s);
 
 }  // namespace corvane::term

@@ -21,32 +21,76 @@ TEST(FlagSet, WritesEachOperationAsNscTakesIt) {
                              "1", "--i", "2", "--j", "-1"}));
 }
 
-TEST(DiffList, KeepsOrderDropsRepeatsAndComparesExactly) {
+TEST(FlagSet, ListQuotesValuesThatCSVWouldSplit) {
   struct Case {
     const char* name;
-    StringList before, after, added, removed;
+    StringList values;
+    std::string arg;
   };
   const Case cases[] = {
-      {"equal", {"a", "b"}, {"b", "a"}, {}, {}},
-      {"added in new order", {"a"}, {"c", "a", "b"}, {"c", "b"}, {}},
-      {"removed in old order", {"c", "a", "b"}, {"a"}, {}, {"c", "b"}},
-      {"repeats once", {"x", "x"}, {"y", "y"}, {"y"}, {"x"}},
-      {"case counts", {"Red"}, {"red"}, {"red"}, {"Red"}},
-      {"white space counts", {"a"}, {" a"}, {" a"}, {"a"}},
+      {"plain", {"a", "b c"}, "a,b c"},
+      {"comma", {"a,b"}, "\"a,b\""},
+      {"comma among others", {"a", "a,b", "b"}, "a,\"a,b\",b"},
+      {"quote doubled", {"q\"x"}, "\"q\"\"x\""},
+      {"line break", {"x\ny"}, "\"x\ny\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ListDiff d = diffList(c.before, c.after);
-    EXPECT_EQ(d.Added, c.added);
-    EXPECT_EQ(d.Removed, c.removed);
+    flagSet f;
+    f.list("--n", c.values);
+    EXPECT_EQ(f.Args, (ArgList{"--n", c.arg}));
   }
 }
 
-TEST(DiffTags, IgnoresCaseBecauseNscStoresTagsInLowerCase) {
-  ListDiff d = diffTags({"red", "blue"}, {"Red", "GREEN"});
-  EXPECT_EQ(d.Added, StringList{"GREEN"});
-  EXPECT_EQ(d.Removed, StringList{"blue"});
-  EXPECT_TRUE(diffTags({"prod"}, {"PROD"}).Added.empty());
+// Each kind of list compares as nsc stores it: exactly, lower-cased (tags) or
+// upper-cased (connection types), by Unicode's rules.
+TEST(ListDiffs, CompareValuesAsNscStoresThem) {
+  using Diff = ListDiff (*)(const StringList&, const StringList&);
+  struct Case {
+    const char* name;
+    Diff diff;
+    StringList before, after, added, removed;
+  };
+  const Case cases[] = {
+      {"equal", diffList, {"a", "b"}, {"b", "a"}, {}, {}},
+      {"added in new order", diffList, {"a"}, {"c", "a", "b"}, {"c", "b"}, {}},
+      {"removed in old order", diffList, {"c", "a", "b"}, {"a"}, {}, {"c", "b"}},
+      {"repeats once", diffList, {"x", "x"}, {"y", "y"}, {"y"}, {"x"}},
+      {"case counts", diffList, {"Red"}, {"red"}, {"red"}, {"Red"}},
+      {"white space counts", diffList, {"a"}, {" a"}, {" a"}, {"a"}},
+      {"tags: ascii", diffTags, {"red", "blue"}, {"Red", "GREEN"}, {"GREEN"}, {"blue"}},
+      {"tags: accented capitals", diffTags, {"\xC3\xA9lan"}, {"\xC3\x89LAN"}, {}, {}},
+      {"tags: greek",
+       diffTags,
+       {"\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1"},
+       {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x8A\xCE\x91"},
+       {},
+       {}},
+      {"tags: capital sharp s lowers to sharp s", diffTags, {"\xC3\x9F"}, {"\xE1\xBA\x9E"}, {}, {}},
+      // nsc lower-cases, it does not fold: "ss" is another tag than a sharp s.
+      {"tags: no full folding", diffTags, {"ss"}, {"\xC3\x9F"}, {"\xC3\x9F"}, {"ss"}},
+      {"tags: bad utf-8 kept, the rest lowered",
+       diffTags,
+       {"\xff"
+        "a"},
+       {"\xff"
+        "A"},
+       {},
+       {}},
+      {"connection types: retyped", diffConnTypes, {"STANDARD"}, {"standard"}, {}, {}},
+      {"connection types: changed",
+       diffConnTypes,
+       {"standard", "MQTT"},
+       {"Standard", "websocket"},
+       {"websocket"},
+       {"MQTT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListDiff d = c.diff(c.before, c.after);
+    EXPECT_EQ(d.Added, c.added);
+    EXPECT_EQ(d.Removed, c.removed);
+  }
 }
 
 TEST(DurationText, WritesGoDurations) {

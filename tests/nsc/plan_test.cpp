@@ -39,6 +39,29 @@ TEST(Plan, ExecuteStopsAfterTheFirstFailure) {
   EXPECT_EQ(runner.ran.size(), 2u);
 }
 
+TEST(Plan, ExecuteRunsNothingWhenACommandHoldsANulByte) {
+  bool localRan = false;
+  Plan plan;
+  plan.AddLocal("local",
+                [&]() -> std::optional<Error> {
+                  localRan = true;
+                  return std::nullopt;
+                },
+                {"rm", "x"});
+  plan.AddDanger("delete", {"delete", "user", "-n", "a"});
+  plan.Add("add", {"add", "user", "-n", std::string("b\0c", 3)});
+  RecordingRunner runner;
+  std::vector<Result> results = plan.Execute(runner);
+  EXPECT_TRUE(runner.ran.empty());
+  EXPECT_FALSE(localRan);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(Failed(results));
+  EXPECT_EQ(results[0].Args, plan.Cmds[2].Args);
+  EXPECT_EQ(results[0].Stderr,
+            "command 3: argument \"b\\x00c\" holds a NUL byte, which nsc would receive cut short: "
+            "nothing was run");
+}
+
 TEST(Plan, ExecuteOfNoCommandsGivesNoResults) {
   RecordingRunner runner;
   std::vector<Result> results = Plan{}.Execute(runner);

@@ -188,6 +188,38 @@ TEST(ResultTest, MessagePicksTheLineThatStandsForTheRun) {
   }
 }
 
+// A NUL ends a C string, so nsc would get "acme" for "acme\0evil" and act on
+// another entity: such a run is refused before anything starts.
+TEST_F(FakeNsc, ArgumentWithANulByteRunsNothing) {
+  const fs::path marker = dir_ / "ran";
+  struct Case {
+    const char* name;
+    std::string flagValue;  // the -H flag's value
+    ArgList args;
+    std::string quoted;
+  };
+  const std::string cut("acme\0evil", 9);
+  const Case cases[] = {
+      {"an argument", "", {"delete", "user", "-n", cut}, "\"acme\\x00evil\""},
+      {"a directory flag", std::string("/h\0x", 4), {"env"}, "\"/h\\x00x\""},
+      {"only a NUL", "", {std::string(1, '\0')}, "\"\\x00\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dirs dirs = Script("touch '" + marker.string() + "'");
+    dirs.All = c.flagValue;
+    const Result r = Exec(dirs).Run(c.args);
+    ASSERT_FALSE(r.OK());
+    EXPECT_EQ(r.Err->Message(), "argument " + c.quoted +
+                                    " holds a NUL byte, which nsc would receive cut short: "
+                                    "nothing was run");
+    EXPECT_EQ(r.ExitCode, -1);
+    EXPECT_EQ(r.Args, c.args);
+    EXPECT_FALSE(fs::exists(marker));
+  }
+  EXPECT_FALSE(CheckArgs({"a", "", "b c"}).has_value());
+}
+
 TEST_F(FakeNsc, LargeOutputOnBothStreamsDoesNotHang) {
   // stderr is filled first: a reader that drained stdout first would deadlock.
   const Dirs dirs = Script(

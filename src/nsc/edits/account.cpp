@@ -98,7 +98,7 @@ Plan EditAccount(const AccountSpec& oldSpec, const AccountSpec& newSpec) {
 
   PermFlagsResult perms = permFlags(oldSpec, newSpec);
   if (!perms.Remove.empty()) {
-    plan.Add("remove default permissions", with(base, {"--rm", joinComma(perms.Remove)}));
+    plan.Add("remove default permissions", with(base, {"--rm", csvList(perms.Remove)}));
   }
   flagSet flags(std::move(perms.Add));
   if (perms.Response == ArgList{"--rm-response-perms"}) {

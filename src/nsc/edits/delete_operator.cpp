@@ -1,5 +1,6 @@
 // Deleting an operator: nsc has no command for it, so the plan's steps remove
 // the files in-process, each inside the directory it belongs to.
+#include <algorithm>
 #include <cstdio>
 
 #include "nsc/edits/operator.h"
@@ -37,43 +38,51 @@ Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys) {
                 },
                 {"rm", "-r", opDir});
 
+  // A listing whose key paths disagree names no keystore to remove from.
   const std::string keystore = store.KeystoreRoot();
+  const std::vector<std::string> paths = store.StoredKeyPaths();
+  const bool disagree =
+      keystore.empty() && std::any_of(store.Keys.begin(), store.Keys.end(),
+                                      [](const auto& key) { return !key.second.KeyPath.empty(); });
+  const std::string kDisagree = "the key paths nsc lists do not agree on one keystore, so ";
   if (rmCreds) {
     const std::string credsDir = store.CredsDir();
-    if (credsDir.empty()) {
+    if (disagree) {
+      plan.Notes.push_back(kDisagree + "the creds files were left alone");
+    } else if (credsDir.empty()) {
       plan.Notes.push_back("the keystore was not found, so the creds files were left alone");
     } else {
-      const std::string credsRoot = (std::filesystem::path(keystore) / "creds").string();
+      // Checked from the keystore down, so a link at creds itself is refused too.
+      const std::string child = "creds/" + name;
       plan.AddLocal("remove the credentials files of its users",
-                    [name, credsRoot, credsDir]() -> std::optional<Error> {
+                    [name, keystore, credsDir, child]() -> std::optional<Error> {
                       if (auto err = CheckOperatorName(name)) return err;
-                      return RemoveTreeInside(credsRoot, credsDir, name);
+                      return RemoveTreeInside(keystore, credsDir, child);
                     },
                     {"rm", "-r", credsDir});
     }
   }
 
-  if (rmKeys) {
-    const std::vector<std::string> paths = store.StoredKeyPaths();
-    if (!paths.empty()) {
-      ArgList shown{"rm"};
-      shown.insert(shown.end(), paths.begin(), paths.end());
-      plan.AddLocal(
-          fill("remove the %zu private key(s) of the operator, its accounts and its users",
-               paths.size()),
-          [name, keystore, paths]() -> std::optional<Error> {
-            if (auto err = CheckOperatorName(name)) return err;
-            for (const std::string& path : paths) {
-              if (auto err = RemoveFileInside(keystore, path)) return err;
-            }
-            return std::nullopt;
-          },
-          shown);
-    }
-  } else {
+  if (!rmKeys) {
     plan.Notes.push_back(
         "the private keys stay in the keystore, where nsc lists them as unreferenced (nsc list "
         "keys --not-referenced)");
+  } else if (disagree) {
+    plan.Notes.push_back(kDisagree + "the private keys were left alone");
+  } else if (!paths.empty()) {
+    ArgList shown{"rm"};
+    shown.insert(shown.end(), paths.begin(), paths.end());
+    plan.AddLocal(
+        fill("remove the %zu private key(s) of the operator, its accounts and its users",
+             paths.size()),
+        [name, keystore, paths]() -> std::optional<Error> {
+          if (auto err = CheckOperatorName(name)) return err;
+          for (const std::string& path : paths) {
+            if (auto err = RemoveFileInside(keystore, path)) return err;
+          }
+          return std::nullopt;
+        },
+        shown);
   }
   plan.Notes.push_back(
       "nsc cannot do this: the files are removed directly, and nothing here can undo it");

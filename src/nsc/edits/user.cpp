@@ -32,6 +32,41 @@ void keepLocaleAccepted(flagSet& flags, int64_t subs) {
   if (flags.size() == 2 && flags.Args[0] == "--locale") flags.num("--subs", subs);
 }
 
+// The plan that creates the user, signed by signingKey when one is given (so
+// also its limits step: nsc signs each edit anew).
+Plan addUser(const UserSpec& spec, const std::string& key, const std::string& signingKey) {
+  Plan plan;
+  plan.Title = "Add user " + spec.Name + " to account " + spec.Account;
+  flagSet add({"add", "user", "-a", spec.Account, "-n", spec.Name});
+  add.str("-k", key);
+  add.str("-K", signingKey);
+  newPermFlags(add, spec);
+  add.boolean("--bearer", spec.Bearer);
+  add.list("--source-network", spec.Src);
+  add.list("--tag", spec.Tags);
+  add.str("--expiry", spec.Expiry);
+  add.str("--start", spec.Start);
+  plan.Add("create the user (its key and creds file are generated unless -k is given)", add.Args);
+
+  flagSet limits;
+  if (spec.Payload != -1) limits.num("--payload", spec.Payload);
+  if (spec.Data != -1) limits.num("--data", spec.Data);
+  if (spec.Subs != -1) limits.num("--subs", spec.Subs);
+  StringList times;
+  for (const jwt::TimeRange& range : spec.Times) times.push_back(timeRangeText(range));
+  limits.each("--time", times);
+  limits.str("--locale", spec.Locale);
+  limits.list("--conn-type", spec.ConnTypes);
+  if (!limits.empty()) {
+    keepLocaleAccepted(limits, spec.Subs);
+    flagSet edit(editBase(spec));
+    edit.str("-K", signingKey);
+    edit.raw(limits.Args);
+    plan.Add("set limits, times and connection types", edit.Args);
+  }
+  return plan;
+}
+
 }  // namespace
 
 Plan EditUser(const UserSpec& oldSpec, const UserSpec& newSpec) {
@@ -65,41 +100,15 @@ Plan EditUser(const UserSpec& oldSpec, const UserSpec& newSpec) {
 }
 
 Plan AddUser(const UserSpec& spec, const std::string& key) {
-  Plan plan;
-  plan.Title = "Add user " + spec.Name + " to account " + spec.Account;
-  flagSet add({"add", "user", "-a", spec.Account, "-n", spec.Name});
-  add.str("-k", key);
-  newPermFlags(add, spec);
-  add.boolean("--bearer", spec.Bearer);
-  add.list("--source-network", spec.Src);
-  add.list("--tag", spec.Tags);
-  add.str("--expiry", spec.Expiry);
-  add.str("--start", spec.Start);
-  plan.Add("create the user (its key and creds file are generated unless -k is given)", add.Args);
-
-  flagSet limits;
-  if (spec.Payload != -1) limits.num("--payload", spec.Payload);
-  if (spec.Data != -1) limits.num("--data", spec.Data);
-  if (spec.Subs != -1) limits.num("--subs", spec.Subs);
-  StringList times;
-  for (const jwt::TimeRange& range : spec.Times) times.push_back(timeRangeText(range));
-  limits.each("--time", times);
-  limits.str("--locale", spec.Locale);
-  limits.list("--conn-type", spec.ConnTypes);
-  if (!limits.empty()) {
-    keepLocaleAccepted(limits, spec.Subs);
-    flagSet edit(editBase(spec));
-    edit.raw(limits.Args);
-    plan.Add("set limits, times and connection types", edit.Args);
-  }
-  return plan;
+  return addUser(spec, key, {});
 }
 
 Plan DeleteUser(const std::string& account, const std::string& name, bool revoke, bool rmCreds,
                 bool rmNkey) {
   Plan plan;
   plan.Title = "Delete user " + name + " from account " + account;
-  flagSet del({"delete", "user", "-a", account, "-n", name});
+  flagSet del({"delete", "user", "-a", account});
+  del.list("-n", {name});  // a list flag: a comma in the name must not make two names
   del.boolean("--revoke", revoke);
   del.boolean("--rm-creds", rmCreds);
   del.boolean("--rm-nkey", rmNkey);
@@ -107,19 +116,47 @@ Plan DeleteUser(const std::string& account, const std::string& name, bool revoke
   return plan;
 }
 
-Plan RenameUser(const std::string& account, const std::string& newName,
-                const jwt::UserClaims& claims) {
+UserSigner SignerOf(const Store& store, const User& user) {
+  if (!user.Claims || !user.Acct || !user.Acct->Claims) return {};
+  const std::string& issuer = user.Claims->Claims.Issuer;
+  const auto& keys = user.Acct->Claims->SigningKeys;
+  const auto scope = keys.find(issuer);
+  if (scope == keys.end()) return {};
+  const auto listed = store.Keys.find(issuer);
+  return UserSigner{issuer, scope->second.has_value(),
+                    listed != store.Keys.end() && listed->second.Stored()};
+}
+
+Expected<Plan> RenameUser(const std::string& account, const std::string& newName,
+                          const jwt::UserClaims& claims, const UserSigner& signer) {
   const std::string& oldName = claims.Claims.Name;
+  if (signer.Scoped && !signer.Stored) {
+    return std::unexpected(
+        Error("user " + oldName + " is signed by the scoped signing key " + signer.Key +
+              ", which is not in the keystore: signed again by another key, it would lose the "
+              "restrictions of that scope"));
+  }
   UserSpec stored = UserSpecFrom(account, oldName, &claims);
+  if (signer.Scoped) {
+    // The scope's template sets a scoped user's rights, and nsc refuses
+    // permissions or limits on one: only tags and dates are restated.
+    UserSpec bare = UserSpecFrom(account, oldName, nullptr);
+    bare.Tags = std::move(stored.Tags);
+    stored = std::move(bare);
+  }
   stored.Expiry = TimeFlag(ExpiresAt(&claims.Claims));
   stored.Start = TimeFlag(StartsAt(&claims.Claims));
 
   Plan plan;
   plan.Title = "Rename user " + oldName + " to " + newName;
+  flagSet del({"delete", "user", "-a", account});
+  del.list("-n", {oldName});
+  del.boolean("--rm-creds", true);
   plan.AddDanger("delete the user JWT and its creds file, keeping its key in the keystore",
-                 {"delete", "user", "-a", account, "-n", oldName, "--rm-creds"});
+                 del.Args);
   stored.Name = newName;
-  Plan add = AddUser(stored, claims.Claims.Subject);
+  const std::string signingKey = signer.Stored ? signer.Key : std::string();
+  Plan add = addUser(stored, claims.Claims.Subject, signingKey);
   add.Cmds.front().Desc =
       "add it again under the new name with the same key, which reissues the JWT";
   for (Command& cmd : add.Cmds) plan.Cmds.push_back(std::move(cmd));
@@ -131,6 +168,13 @@ Plan RenameUser(const std::string& account, const std::string& newName,
       "they are replaced",
       "if a later command fails the user is left deleted — its key stays in the keystore, so the "
       "same plan can be run again"};
+  if (signer.Scoped) {
+    plan.Notes.push_back(
+        "it is signed again by its scoped signing key, so the permissions and limits of that "
+        "scope keep applying");
+  } else if (!signingKey.empty()) {
+    plan.Notes.push_back("it is signed again by the same signing key");
+  }
   return plan;
 }
 

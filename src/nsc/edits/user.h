@@ -7,6 +7,7 @@
 #include "jwt/claims.h"
 #include "nsc/flags.h"
 #include "nsc/plan.h"
+#include "nsc/store.h"
 
 namespace corvane::nsc {
 
@@ -38,9 +39,23 @@ Plan AddUser(const UserSpec& spec, const std::string& key);
 Plan DeleteUser(const std::string& account, const std::string& name, bool revoke, bool rmCreds,
                 bool rmNkey);
 
-/// Deletes the user and adds it again under the new name with the same key;
-/// the claims are the user's decoded claims.
-Plan RenameUser(const std::string& account, const std::string& newName,
-                const jwt::UserClaims& claims);
+/// The key that signed a user, as a rename must sign it again.
+struct UserSigner {
+  std::string Key;      // one of the account's signing keys; empty: the account's own key
+  bool Scoped = false;  // the key has a scope, whose template applies instead of the user's own
+  bool Stored = false;  // the keystore holds the key's private part
+};
+
+/// The signer of a user of the store: its issuer when that is one of its
+/// account's signing keys, else the account's own key (an empty UserSigner).
+UserSigner SignerOf(const Store& store, const User& user);
+
+/// Deletes the user and adds it again under the new name with the same key,
+/// signed by the same signing key when the keystore holds it; the claims are
+/// the user's decoded claims. Fails, with nothing to run, when a scoped
+/// signing key that the keystore does not hold signed the user: another key
+/// would drop the scope's restrictions.
+Expected<Plan> RenameUser(const std::string& account, const std::string& newName,
+                          const jwt::UserClaims& claims, const UserSigner& signer);
 
 }  // namespace corvane::nsc

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "base/printable.h"
+
 namespace corvane::ui {
 
 std::unique_ptr<Model> New(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs) {
@@ -43,18 +45,18 @@ term::Cmd Model::load() const {
 }
 
 void Model::setStatus(const std::string& text) {
-  status = text;
+  status = base::Printable(text);
   errMsg.clear();
 }
 
 void Model::setError(const std::string& text) {
-  errMsg = text;
+  errMsg = base::Printable(text);
   status.clear();
 }
 
 void Model::busy(const std::string& text) {
   scr = screenBusy;
-  busyMsg = text;
+  busyMsg = base::Printable(text);
 }
 
 term::Cmd Model::busyReload() {
@@ -63,7 +65,7 @@ term::Cmd Model::busyReload() {
 }
 
 std::string Model::label() const {
-  if (store && store->Op) return "operator " + store->Op->Name;
+  if (store && store->Op) return "operator " + base::Printable(store->Op->Name);
   return "no operator";
 }
 

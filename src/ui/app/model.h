@@ -67,15 +67,16 @@ class Model : public term::Model {
   // --- shell operations (src/ui/app) ---
   /// A command that runs Load on a worker and returns a LoadedMsg.
   term::Cmd load() const;
-  /// Puts a notice on the status line and clears the error line.
+  /// Puts a notice on the status line and clears the error line; the text may
+  /// hold names from the store and is kept as Printable makes it.
   void setStatus(const std::string& text);
-  /// Puts a message on the error line and clears the status line.
+  /// Puts a message on the error line (Printable, as setStatus) and clears the status line.
   void setError(const std::string& text);
-  /// Shows the busy screen with text; only ctrl+c and ctrl+z act there.
+  /// Shows the busy screen with text (Printable); only ctrl+c and ctrl+z act there.
   void busy(const std::string& text);
   /// The busy screen "Reloading…" and the load command.
   term::Cmd busyReload();
-  /// "operator <name>" with a loaded operator, else "no operator".
+  /// "operator <name>" (Printable) with a loaded operator, else "no operator".
   std::string label() const;
   /// Opens the field editor over the current screen; save runs on OK.
   void openEditor(Editor ed, EditFn save);
@@ -89,13 +90,15 @@ class Model : public term::Model {
   /// openPickerHelp with the default help line and no abort.
   void openPicker(const std::string& title, const std::string& desc, const std::string& current,
                   std::vector<PickItem> items, PickFn done);
-  /// The text screen; an empty help gives the default scrolling help.
+  /// The text screen; an empty help gives the default scrolling help. Title and
+  /// text (nsc's output) are shown through Printable and PrintableLines.
   void showText(const std::string& title, const std::string& text, const std::string& help);
   /// The long help text, returning to the current screen.
   void openHelp();
   /// The key map, returning to the current screen.
   void openKeys();
-  /// Title bar with the operator label, body and help line, cut to the width.
+  /// Title bar with the operator label, body and help line, cut to the width;
+  /// the title may name entities and is shown through Printable.
   std::string frame(const std::string& title, const std::string& body,
                     const std::string& help) const;
 
@@ -109,8 +112,8 @@ class Model : public term::Model {
   std::string planText() const;
   /// The result text of the Model's plan and results.
   std::string resultText() const;
-  /// The shell line of a command: quoted arguments for an in-process step,
-  /// else the nsc executable, the directory flags and the arguments.
+  /// The shell line of a command as shown (Printable): quoted arguments for an
+  /// in-process step, else the nsc executable, the directory flags and the arguments.
   std::string commandLine(const nsc::Command& command) const;
 
   // --- main screen (src/ui/tree) ---

@@ -1,5 +1,6 @@
 // Previewing a plan: every command as the shell line it stands for, its
 // description, a warning when something is deleted or overwritten, the notes.
+#include "base/printable.h"
 #include "term/width.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
@@ -46,13 +47,13 @@ std::string wrapCommand(const std::string& line, int width, const std::string& i
 }
 
 std::string Model::commandLine(const nsc::Command& command) const {
-  if (!command.Local) return dirs.CommandLine(command.Args);
+  if (!command.Local) return base::Printable(dirs.CommandLine(command.Args));
   std::string line;
   for (const std::string& arg : command.Args) {
     if (!line.empty()) line += " ";
     line += nsc::ShellQuote(arg);
   }
-  return line;
+  return base::Printable(line);
 }
 
 term::Cmd Model::runPlan(const nsc::Plan* p) {
@@ -78,7 +79,7 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
 
 std::string Model::planText() const {
   const Palette& pal = palette();
-  std::string out = pal.headingStyle.Render(fit(plan.Title, width - 1)) + "\n";
+  std::string out = pal.headingStyle.Render(fit(base::Printable(plan.Title), width - 1)) + "\n";
   if (plan.Dangerous()) {
     out += pal.warnStyle.Render(
                "⚠ This changes what servers or other accounts see, or deletes something. "
@@ -90,11 +91,11 @@ std::string Model::planText() const {
   for (size_t i = 0; i < n; ++i) {
     const nsc::Command& c = plan.Cmds[i];
     out += pal.accentStyle.Render("[" + std::to_string(i + 1) + "/" + std::to_string(n) + "]") +
-           " " + (c.Danger ? pal.warnStyle : pal.dimStyle).Render(c.Desc) + "\n";
+           " " + (c.Danger ? pal.warnStyle : pal.dimStyle).Render(base::Printable(c.Desc)) + "\n";
     out += "      " + wrapCommand(commandLine(c), width - 8, "      ") + "\n\n";
   }
   for (const std::string& note : plan.Notes) {
-    out += pal.warnStyle.Render(fit("Note: " + note, width - 1)) + "\n";
+    out += pal.warnStyle.Render(fit("Note: " + base::Printable(note), width - 1)) + "\n";
   }
   out += "\n" +
          pal.dimStyle.Render(

@@ -1,5 +1,6 @@
 // Running a confirmed plan on a worker and showing what each command did;
 // leaving the result reloads the store, also after a failure.
+#include "base/printable.h"
 #include "ui/app/model.h"
 #include "ui/styles/palette.h"
 
@@ -37,10 +38,11 @@ std::string Model::resultText() const {
     const nsc::Result& r = results[i];
     if (i > 0) out += "\n";
     const bool local = i < plan.Cmds.size() && plan.Cmds[i].Local;
-    const std::string line = local ? commandLine(plan.Cmds[i]) : dirs.CommandLine(r.Args);
+    const std::string line =
+        local ? commandLine(plan.Cmds[i]) : base::Printable(dirs.CommandLine(r.Args));
     out += (r.OK() ? p.okStyle.Render("✓") : p.errStyle.Render("✗")) + " " +
            p.accentStyle.Render(wrapCommand(line, width - 4, "  ")) + "\n";
-    const std::string output = r.Output();
+    const std::string output = base::PrintableLines(r.Output());
     if (output.empty()) {
       out += "    " + p.dimStyle.Render("(no output)") + "\n";
       continue;

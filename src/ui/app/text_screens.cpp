@@ -1,5 +1,6 @@
 // The scrolling-text screens: help, key map and the generic text screen, and
 // the keys they share.
+#include "base/printable.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
 
@@ -47,9 +48,9 @@ std::string expandTabs(const std::string& text) {
 }
 
 void Model::showText(const std::string& title, const std::string& text, const std::string& help) {
-  vpTitle = title;
+  vpTitle = base::Printable(title);
   vpHelp = help.empty() ? helpLine({"esc/q", "back", "↑↓ ←→", "scroll"}) : help;
-  setContent(vp, expandTabs(text));
+  setContent(vp, expandTabs(base::PrintableLines(text)));
   if (scr != screenText) textBack = scr;
   scr = screenText;
 }

@@ -48,6 +48,8 @@ void Model::onWindowSize(const term::WindowSizeMsg& msg) {
   if (pk) pk->setSize(width, height);
   if (form) form->resize(std::min(width, 110));
   if (tbl) resizeTable();
+  // The details are laid out for a width: keys and paths are cut to fit it.
+  if (scr == screenDetails) vp.SetContent(detailText());
   clampCursor();
 }
 

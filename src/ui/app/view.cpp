@@ -1,5 +1,6 @@
 // Model::View: the fatal line once quitting, otherwise the current screen;
 // the full-screen texts share one frame.
+#include "base/printable.h"
 #include "term/width.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
@@ -9,7 +10,7 @@ namespace corvane::ui {
 
 std::string Model::frame(const std::string& title, const std::string& body,
                          const std::string& help) const {
-  std::string t = "corvane — " + title;
+  std::string t = "corvane — " + base::Printable(title);
   const int room = width - term::StringWidth(t) - 3;
   if (room >= 12) t += " — " + fitLeft(label(), room);
   return clamp(width, titleBar(width, t) + "\n" + body + "\n" + help);
@@ -19,7 +20,7 @@ std::string Model::View() {
   const Palette& p = palette();
   if (quitting) {
     if (fatal.empty()) return "";
-    return p.errStyle.Render("corvane: " + fatal) + "\n";
+    return p.errStyle.Render("corvane: " + base::Printable(fatal)) + "\n";
   }
   const std::string scroll = "↑↓ ←→";
   switch (scr) {

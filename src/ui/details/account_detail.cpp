@@ -2,6 +2,8 @@
 // imports, mappings, signing keys, revocations, callout and tracing.
 #include <algorithm>
 
+#include "base/printable.h"
+
 #include "ui/details/sections.h"
 #include "ui/styles/palette.h"
 #include "ui/tree/summary.h"
@@ -135,24 +137,25 @@ void accountDetail(DetailWriter& w, const nsc::Store& store, const nsc::Account&
   std::vector<std::string> lines = keyList(store, keys);
   for (size_t i = 0; i < keys.size(); ++i) {
     if (auto scope = nsc::Scoped(c.SigningKeys, keys[i])) {
-      lines[i] += p.dimStyle.Render("  scoped: role " + scope->Role);
+      lines[i] += p.dimStyle.Render("  scoped: role " + base::Printable(scope->Role));
     }
   }
-  w.rows("Keys", lines);
+  w.styledRows("Keys", lines);
 
   if (!c.Revocations.empty()) {
     w.section("Revocations (" + std::to_string(c.Revocations.size()) + ")");
     for (const nsc::Revocation& r : nsc::Revocations(c.Revocations)) {
-      w.row(store.NameOf(r.Key), "credentials issued before " + nsc::Date(time0(r.At)) +
-                                     " are rejected  " + p.dimStyle.Render(r.Key));
+      w.styledRow(store.NameOf(r.Key), "credentials issued before " + nsc::Date(time0(r.At)) +
+                                           " are rejected  " +
+                                           p.dimStyle.Render(base::Printable(r.Key)));
     }
   }
 
   const jwt::ExternalAuthorization& auth = c.Authorization;
   if (!auth.AuthUsers.empty() || !auth.XKey.empty()) {
     w.section("Auth callout");
-    w.rows("Auth users", labelKeys(store, auth.AuthUsers));
-    w.rows("Allowed accounts", labelKeys(store, auth.AllowedAccounts));
+    w.styledRows("Auth users", labelKeys(store, auth.AuthUsers));
+    w.styledRows("Allowed accounts", labelKeys(store, auth.AllowedAccounts));
     w.row("Curve key", auth.XKey);
   }
 

@@ -1,6 +1,6 @@
 #include "ui/details/detail_writer.h"
 
-#include "term/utf8.h"
+#include "base/printable.h"
 #include "term/width.h"
 #include "ui/styles/fit.h"
 #include "ui/styles/palette.h"
@@ -14,13 +14,13 @@ constexpr int kLabelWidth = 22;
 // "…" and the longest end of text that fits in n - 1 cells: a path keeps its
 // file name, wide characters counting two cells.
 std::string keepEnd(std::string_view text, int n) {
-  const std::u32string runes = term::ToRunes(text);
-  size_t start = runes.size();
+  const std::vector<term::Grapheme> chars = term::Graphemes(text);
+  size_t start = chars.size();
   int used = 0;
-  while (start > 0 && used + term::RuneWidth(runes[start - 1]) <= n - 1) {
-    used += term::RuneWidth(runes[--start]);
-  }
-  return "…" + term::FromRunes(std::u32string_view(runes).substr(start));
+  while (start > 0 && used + chars[start - 1].width <= n - 1) used += chars[--start].width;
+  std::string out = "…";
+  for (size_t i = start; i < chars.size(); ++i) out += chars[i].text;
+  return out;
 }
 
 }  // namespace
@@ -32,27 +32,36 @@ void DetailWriter::section(const std::string& title) {
 
 std::string DetailWriter::label(const std::string& text) const {
   // Fitted by cells, so that a name of wide characters keeps the values aligned.
-  return " " + palette().labelStyle.Render(fitWidth(text, kLabelWidth)) + " ";
+  return " " + palette().labelStyle.Render(fitWidth(base::Printable(text), kLabelWidth)) + " ";
 }
 
 void DetailWriter::row(const std::string& label, const std::string& value) {
+  styledRow(label, base::Printable(value));
+}
+
+void DetailWriter::rows(const std::string& label, const std::vector<std::string>& values) {
+  styledRows(label, base::PrintableAll(values));
+}
+
+void DetailWriter::styledRow(const std::string& label, const std::string& value) {
   const std::string shown = value.empty() ? palette().dimStyle.Render("(none)") : value;
   out_ += this->label(label) + this->value(shown) + "\n";
 }
 
-void DetailWriter::rows(const std::string& label, const std::vector<std::string>& values) {
+void DetailWriter::styledRows(const std::string& label, const std::vector<std::string>& values) {
   if (values.empty()) {
-    row(label, "");
+    styledRow(label, "");
     return;
   }
-  row(label, values.front());
+  styledRow(label, values.front());
   for (size_t i = 1; i < values.size(); ++i) {
     out_ += " " + std::string(kLabelWidth, ' ') + " " + value(values[i]) + "\n";
   }
 }
 
 void DetailWriter::warn(const std::string& label, const std::string& value) {
-  out_ += this->label(label) + palette().warnStyle.Render(this->value("⚠ " + value)) + "\n";
+  out_ += this->label(label) +
+          palette().warnStyle.Render(this->value("⚠ " + base::Printable(value))) + "\n";
 }
 
 std::string DetailWriter::value(const std::string& text) const {

@@ -16,12 +16,17 @@ class DetailWriter {
 
   /// A heading, after an empty line unless it is the first thing written.
   void section(const std::string& title);
-  /// One labelled row; an empty value shows "(none)".
+  /// One labelled row; an empty value shows "(none)". Label and value are
+  /// plain text, shown through Printable (they may come from the store).
   void row(const std::string& label, const std::string& value);
   /// The first value on a labelled row, each further value on a line of its
-  /// own under it; no values is one row reading "(none)".
+  /// own under it; no values is one row reading "(none)". Plain text, as row.
   void rows(const std::string& label, const std::vector<std::string>& values);
-  /// A row whose value is "⚠ " and the value, in the warning style.
+  /// row for a value that is already styled: the caller made its store texts Printable.
+  void styledRow(const std::string& label, const std::string& value);
+  /// rows for values that are already styled, as styledRow.
+  void styledRows(const std::string& label, const std::vector<std::string>& values);
+  /// A row whose value is "⚠ " and the value (plain text), in the warning style.
   void warn(const std::string& label, const std::string& value);
   /// The value fitted to the room right of the labels (width - 25 cells): a
   /// styled value cut line by line, a path keeping its end, any other text

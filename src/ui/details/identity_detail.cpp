@@ -2,6 +2,7 @@
 // sections share, and the pane's whole text in both views.
 #include <nlohmann/json.hpp>
 
+#include "base/printable.h"
 #include "jwt/decode.h"
 #include "ui/details/sections.h"
 #include "ui/styles/palette.h"
@@ -25,15 +26,17 @@ const std::string& tokenOf(const Node& node) {
 std::string claimsJSON(const Node& node) {
   const Palette& p = palette();
   if (node.claims() == nullptr) {
-    return p.errStyle.Render("The JWT could not be decoded: " + errText(node.err()));
+    return p.errStyle.Render("The JWT could not be decoded: " +
+                             base::Printable(errText(node.err())));
   }
   Expected<std::string> payload = jwt::Payload(tokenOf(node));
-  if (!payload) return p.errStyle.Render(payload.error().Message());
+  if (!payload) return p.errStyle.Render(base::Printable(payload.error().Message()));
   try {
-    return nlohmann::ordered_json::parse(*payload).dump(
-        2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // The writer escapes C0 controls in strings but passes DEL and C1 controls.
+    return base::PrintableLines(nlohmann::ordered_json::parse(*payload).dump(
+        2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   } catch (const nlohmann::json::exception& e) {
-    return p.errStyle.Render(e.what());
+    return p.errStyle.Render(base::Printable(e.what()));
   }
 }
 
@@ -42,7 +45,7 @@ std::string claimsJSON(const Node& node) {
 std::string keyLabel(const nsc::Store& store, const std::string& key) {
   if (key.empty()) return "";
   const std::string name = store.NameOf(key);
-  return named(key, name) ? name + "  " + key : key;
+  return base::Printable(named(key, name) ? name + "  " + key : key);
 }
 
 std::vector<std::string> labelKeys(const nsc::Store& store, const std::vector<std::string>& keys) {
@@ -54,8 +57,9 @@ std::vector<std::string> labelKeys(const nsc::Store& store, const std::vector<st
       continue;
     }
     const std::string name = store.NameOf(key);
-    out.push_back(key +
-                  p.dimStyle.Render(named(key, name) ? "   " + name : "   (not in this store)"));
+    out.push_back(base::Printable(key) + p.dimStyle.Render(named(key, name)
+                                                               ? "   " + base::Printable(name)
+                                                               : "   (not in this store)"));
   }
   return out;
 }
@@ -66,8 +70,8 @@ std::vector<std::string> keyList(const nsc::Store& store, const std::vector<std:
   for (const std::string& key : keys) {
     auto it = store.Keys.find(key);
     const bool stored = it != store.Keys.end() && it->second.Stored();
-    out.push_back(key + (stored ? p.dimStyle.Render("  (stored)")
-                                : p.warnStyle.Render("  (no private key here)")));
+    out.push_back(base::Printable(key) + (stored ? p.dimStyle.Render("  (stored)")
+                                                 : p.warnStyle.Render("  (no private key here)")));
   }
   return out;
 }

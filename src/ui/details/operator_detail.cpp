@@ -21,7 +21,7 @@ void operatorDetail(DetailWriter& w, const nsc::Store& store, const nsc::Operato
 
   w.section("Signing");
   w.row("Require signing keys", c.StrictSigningKeyUsage ? "yes" : "no");
-  w.rows("Signing keys", keyList(store, c.SigningKeys));
+  w.styledRows("Signing keys", keyList(store, c.SigningKeys));
   w.rows("Tags", c.Claims.Tags);
 }
 

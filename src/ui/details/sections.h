@@ -36,11 +36,13 @@ std::string exportLine(const jwt::Export& e);
 std::string importLine(const nsc::Store& store, const jwt::Import& i);
 
 /// The store's name for a key followed by the key, or the key alone when the
-/// store does not know it; empty for an empty key.
+/// store does not know it, as Printable shows it; empty for an empty key.
 std::string keyLabel(const nsc::Store& store, const std::string& key);
-/// Each key followed by its name, "any account" for "*", or "(not in this store)".
+/// Each key followed by its name, "any account" for "*", or "(not in this
+/// store)"; styled, the store's texts made Printable.
 std::vector<std::string> labelKeys(const nsc::Store& store, const std::vector<std::string>& keys);
-/// Each key followed by whether its private key is stored here.
+/// Each key followed by whether its private key is stored here; styled, the
+/// key made Printable.
 std::vector<std::string> keyList(const nsc::Store& store, const std::vector<std::string>& keys);
 
 }  // namespace corvane::ui

@@ -34,7 +34,10 @@ void userDetail(DetailWriter& w, const nsc::Store& store, const nsc::User& user)
   w.row("Credentials file", creds);
   if (!user.Claims) return;
   const jwt::UserClaims& c = *user.Claims;
-  const jwt::UserPermissionLimits& u = c.User;
+  // A scoped signing key's template replaces the user's own permissions and limits.
+  const jwt::UserScope* scope = userScope(user);
+  const jwt::UserPermissionLimits& u = scope != nullptr ? scope->Template : c.User;
+  const std::string from = scope != nullptr ? " (" + scopeName(*scope) + ")" : "";
 
   if (user.Acct != nullptr && user.Acct->Claims) {
     const auto& revocations = user.Acct->Claims->Revocations;
@@ -46,18 +49,25 @@ void userDetail(DetailWriter& w, const nsc::Store& store, const nsc::User& user)
   }
   w.row("Bearer token", u.BearerToken ? "yes" : "no");
   if (!c.IssuerAccount.empty()) {
-    w.row("Issuer account", keyLabel(store, c.IssuerAccount) + "  " +
-                                p.dimStyle.Render("(signed with a signing key)"));
+    w.styledRow("Issuer account", keyLabel(store, c.IssuerAccount) + "  " +
+                                      p.dimStyle.Render("(signed with a signing key)"));
+  }
+  if (scope != nullptr) {
+    w.row("Scope", scopeName(*scope) + " of signing key " + nsc::ShortKey(c.Claims.Issuer) +
+                       " applies: its permissions and limits, not the user's own");
   }
   w.rows("Tags", c.Claims.Tags);
 
-  w.section("Permissions");
+  w.section("Permissions" + from);
   if (!hasPermLists(u.Perms) && !u.Perms.Resp) {
-    w.row("", p.dimStyle.Render("none of its own: the account's default permissions apply"));
+    w.styledRow("", p.dimStyle.Render(scope != nullptr ? "none in the scope: the account's default "
+                                                         "permissions apply"
+                                                       : "none of its own: the account's default "
+                                                         "permissions apply"));
   }
   permDetail(w, u.Perms);
 
-  w.section("Limits");
+  w.section("Limits" + from);
   w.row("Message payload", nsc::Bytes(u.Limits.Payload));
   w.row("Data", nsc::Bytes(u.Limits.Data));
   w.row("Subscriptions", nsc::Limit(u.Limits.Subs));

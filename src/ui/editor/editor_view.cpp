@@ -2,6 +2,8 @@
 // label column, the note under the cursor row, the error and the help line.
 #include <algorithm>
 
+#include "base/printable.h"
+
 #include "term/width.h"
 #include "ui/editor/editor.h"
 #include "ui/styles/fit.h"
@@ -10,6 +12,8 @@
 namespace corvane::ui {
 
 namespace {
+
+using base::Printable;
 
 constexpr const char* kPickHint = "   (enter: add/remove, e: type)";
 
@@ -22,10 +26,10 @@ std::string Editor::View() {
   const int h = listHeight();
   const int valueRoom = std::max(1, width - labelW - 4);
   auto labelColumn = [&](const Field& f) {
-    return p.labelStyle.Render(fit(f.label + ":", labelW));
+    return p.labelStyle.Render(fit(Printable(f.label) + ":", labelW));
   };
 
-  std::string out = titleBar(std::max(width, 20), title) + "\n";
+  std::string out = titleBar(std::max(width, 20), Printable(title)) + "\n";
   int lines = 0;  // body lines written
   for (int i = offset; i < static_cast<int>(fields.size()) && lines < h; ++i) {
     const Field& f = fields[i];
@@ -47,34 +51,35 @@ std::string Editor::View() {
             hint = p.dimStyle.Render(kPickHint);
             room = std::max(1, room - term::StringWidth(kPickHint));
           }
-          const std::string value = f.text.empty() ? p.dimStyle.Render(fitLeft(f.placeholder, room))
-                                                   : p.boldStyle.Render(fitLeft(f.text, room));
+          const std::string value = f.text.empty()
+                                        ? p.dimStyle.Render(fitLeft(f.placeholder, room))
+                                        : p.boldStyle.Render(fitLeft(Printable(f.text), room));
           line = marker + labelColumn(f) + " " + value + hint;
         }
         break;
       case fieldBool: {
-        const std::string box = (f.on ? "[x] " : "[ ] ") + f.label;
+        const std::string box = (f.on ? "[x] " : "[ ] ") + Printable(f.label);
         line = marker + (here ? p.selectedStyle.Render(box) : box);
-        if (here && !f.desc.empty()) line += p.dimStyle.Render("  " + f.desc);
+        if (here && !f.desc.empty()) line += p.dimStyle.Render("  " + Printable(f.desc));
         break;
       }
       case fieldChoice: {
         const std::string current = f.choice >= 0 && f.choice < static_cast<int>(f.choices.size())
-                                        ? f.choices[f.choice]
+                                        ? Printable(f.choices[f.choice])
                                         : "";
         line = marker + labelColumn(f) + " ◂ " + p.boldStyle.Render(current) + " ▸";
-        if (here && !f.desc.empty()) line += p.dimStyle.Render("  " + f.desc);
+        if (here && !f.desc.empty()) line += p.dimStyle.Render("  " + Printable(f.desc));
         break;
       }
       case fieldInfo:
         if (!f.label.empty()) {
-          line = "  " + labelColumn(f) + " " + p.dimStyle.Render(fit(f.text, valueRoom));
+          line = "  " + labelColumn(f) + " " + p.dimStyle.Render(fit(Printable(f.text), valueRoom));
         } else {
-          line = "  " + p.dimStyle.Render(fit(f.text, std::max(1, width - 4)));
+          line = "  " + p.dimStyle.Render(fit(Printable(f.text), std::max(1, width - 4)));
         }
         break;
       case fieldSection:
-        line = "  " + p.headingStyle.Render(f.label);
+        line = "  " + p.headingStyle.Render(Printable(f.label));
         break;
       case fieldButtons: {
         const std::string ok = (here && col == 0 ? p.buttonFocusStyle : p.buttonStyle).Render("OK");
@@ -96,14 +101,14 @@ std::string Editor::View() {
     if (here && f.kind <= fieldBytes && lines < h) {
       const std::string note = f.note();
       if (!note.empty()) {
-        out +=
-            "  " + std::string(labelW, ' ') + " " + p.dimStyle.Render(fit(note, valueRoom)) + "\n";
+        out += "  " + std::string(labelW, ' ') + " " +
+               p.dimStyle.Render(fit(Printable(note), valueRoom)) + "\n";
         ++lines;
       }
     }
   }
   for (; lines < h; ++lines) out += "\n";
-  out += errMsg.empty() ? "" : p.errStyle.Render(" " + fit(errMsg, width - 2));
+  out += errMsg.empty() ? "" : p.errStyle.Render(" " + fit(Printable(errMsg), width - 2));
   out += "\n";
   out += editing ? helpLine({"enter/tab", "keep", "esc", "revert", "ctrl+s", "OK"})
                  : helpLine({"↑↓/tab", "move", "enter", "edit / toggle", "←→", "choice", "ctrl+s",

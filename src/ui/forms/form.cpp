@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/printable.h"
 #include "term/width.h"
 #include "ui/styles/fit.h"
 #include "ui/styles/form_theme.h"
@@ -57,10 +58,11 @@ term::Cmd Form::Update(const term::Msg& msg) {
 std::string Form::body() const {
   const FormTheme& t = formTheme();
   const std::string bar = t.border.Render("┃") + " ";
-  std::string out = bar + t.title.Render(title);
-  if (!trim(description).empty()) out += "\n" + bar + t.description.Render(description);
+  std::string out = bar + t.title.Render(base::Printable(title));
+  if (!trim(description).empty())
+    out += "\n" + bar + t.description.Render(base::PrintableLines(description));
   out += "\n" + bar + input.View();
-  if (!err.empty()) out += "\n" + bar + t.error.Render("* " + err);
+  if (!err.empty()) out += "\n" + bar + t.error.Render("* " + base::Printable(err));
   return out;
 }
 

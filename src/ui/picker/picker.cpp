@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/printable.h"
 #include "ui/styles/fit.h"
 #include "ui/styles/palette.h"
 
@@ -111,8 +112,8 @@ std::string Picker::Value() const {
 
 std::string Picker::View() const {
   const Palette& p = palette();
-  std::string out = titleBar(width, title) + "\n";
-  out += " " + p.dimStyle.Render(fit(desc, width - 2)) + "\n";
+  std::string out = titleBar(width, base::Printable(title)) + "\n";
+  out += " " + p.dimStyle.Render(fit(base::Printable(desc), width - 2)) + "\n";
   out += " " + p.labelStyle.Render("Filter: ") + filter.View();
   if (vis.size() < items.size()) {
     out += p.dimStyle.Render("   " + std::to_string(vis.size()) + " of " +
@@ -126,7 +127,7 @@ std::string Picker::View() const {
     drawn = 1;
   }
   for (int i = offset; i < static_cast<int>(vis.size()) && drawn < h; ++i, ++drawn) {
-    const std::string& label = items[vis[i]].label;
+    const std::string label = base::Printable(items[vis[i]].label);
     if (i == cursor) {
       out += p.selectedStyle.Width(std::max(width, 1)).Render(fitCells(" > " + label, width));
     } else {

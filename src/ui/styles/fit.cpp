@@ -1,27 +1,36 @@
 #include "ui/styles/fit.h"
 
-#include "term/utf8.h"
 #include "term/width.h"
 #include "ui/styles/palette.h"
 
 namespace corvane::ui {
 
+namespace {
+
+std::string joined(const std::vector<term::Grapheme>& chars, size_t from, size_t to) {
+  std::string out;
+  for (size_t i = from; i < to; ++i) out += chars[i].text;
+  return out;
+}
+
+}  // namespace
+
 std::string fit(std::string_view text, int n) {
   if (n <= 0) return "";
-  const std::u32string runes = term::ToRunes(text);
-  const int count = static_cast<int>(runes.size());
+  const std::vector<term::Grapheme> chars = term::Graphemes(text);
+  const int count = static_cast<int>(chars.size());
   if (count <= n) return std::string(text) + std::string(n - count, ' ');
   if (n == 1) return "…";
-  return term::FromRunes(std::u32string_view(runes).substr(0, n - 1)) + "…";
+  return joined(chars, 0, n - 1) + "…";
 }
 
 std::string fitLeft(std::string_view text, int n) {
   if (n <= 0) return "";
-  const std::u32string runes = term::ToRunes(text);
-  const int count = static_cast<int>(runes.size());
+  const std::vector<term::Grapheme> chars = term::Graphemes(text);
+  const int count = static_cast<int>(chars.size());
   if (count <= n) return std::string(text);
   if (n == 1) return "…";
-  return "…" + term::FromRunes(std::u32string_view(runes).substr(count - (n - 1)));
+  return "…" + joined(chars, count - (n - 1), count);
 }
 
 std::string fitCells(std::string_view text, int n) {

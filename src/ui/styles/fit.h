@@ -10,11 +10,11 @@
 namespace corvane::ui {
 
 /// text as exactly n characters: padded with spaces, or cut to end in "…";
-/// empty for n <= 0. Counts characters, not cells.
+/// empty for n <= 0. Counts characters (grapheme clusters), not cells.
 std::string fit(std::string_view text, int n);
 
-/// text unchanged when it has at most n characters, else "…" and its last
-/// n - 1 characters (a path keeps its end); empty for n <= 0.
+/// text unchanged when it has at most n characters (grapheme clusters), else
+/// "…" and its last n - 1 characters (a path keeps its end); empty for n <= 0.
 std::string fitLeft(std::string_view text, int n);
 
 /// text unchanged when it is at most n cells wide, else its longest leading

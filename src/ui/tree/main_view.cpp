@@ -4,6 +4,7 @@
 // the tree cache.
 #include <chrono>
 
+#include "base/printable.h"
 #include "nsc/claims.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
@@ -13,6 +14,8 @@
 
 namespace corvane::ui {
 namespace {
+
+using base::Printable;
 
 constexpr nsc::Duration kSoon = std::chrono::hours(24 * 30);
 
@@ -38,13 +41,14 @@ std::string loadingView(int width) {
 std::string noOperatorView(const nsc::Store& store, int width, const std::string& errMsg) {
   const Palette& p = palette();
   std::string out = titleBar(width, "corvane — no operator") + "\n\n";
-  out += " " + p.labelStyle.Render("Store:") + " " + store.Env.StoreDir + "\n";
+  out += " " + p.labelStyle.Render("Store:") + " " + Printable(store.Env.StoreDir) + "\n";
   if (store.Operators.empty()) {
     out += " The store has no operators yet.\n\n " +
            helpLine({"enter/O", "initialize an environment or add an operator", "?", "help", "q",
                      "quit"});
   } else {
-    out += " Operators: " + joined(store.Operators, ", ") + " — none is selected.\n\n " +
+    out += " Operators: " + joined(base::PrintableAll(store.Operators), ", ") +
+           " — none is selected.\n\n " +
            helpLine({"enter/O", "select an operator", "?", "help", "q", "quit"});
   }
   if (!errMsg.empty()) out += "\n\n" + p.errStyle.Render(" " + fit(errMsg, width - 2));
@@ -69,7 +73,8 @@ std::string Model::mainView() {
   const nsc::Operator& op = *store->Op;
   const jwt::OperatorClaims* oc = op.Claims ? &*op.Claims : nullptr;
 
-  std::string out = titleBar(width, "NATS security settings for operator " + op.Name) + "\n";
+  std::string out =
+      titleBar(width, "NATS security settings for operator " + Printable(op.Name)) + "\n";
 
   std::string id, issued, expires;
   if (oc != nullptr) {
@@ -77,15 +82,15 @@ std::string Model::mainView() {
     issued = nsc::Date(time0(oc->Claims.IssuedAt));
     expires = nsc::HumanExpiry(&oc->Claims, now);
   }
-  out += packLine(width, {part(" Operator: ", op.Name), part("   ID: ", id),
+  out += packLine(width, {part(" Operator: ", Printable(op.Name)), part("   ID: ", id),
                           part("   Issued: ", issued), part("   Expires: ", expires)}) +
          "\n";
 
   std::string server, system, urls;
   if (oc != nullptr) {
-    server = oc->AccountServerURL;
-    if (!oc->SystemAccount.empty()) system = treeCache.nameOf(oc->SystemAccount);
-    urls = joined(oc->OperatorServiceURLs, " ");
+    server = Printable(oc->AccountServerURL);
+    if (!oc->SystemAccount.empty()) system = Printable(treeCache.nameOf(oc->SystemAccount));
+    urls = joined(base::PrintableAll(oc->OperatorServiceURLs), " ");
   }
   out += packLine(width, {part(" Account server: ", orNone(server)),
                           part("   System account: ", orNone(system)),
@@ -93,8 +98,8 @@ std::string Model::mainView() {
          "\n";
 
   const ExpiryCounts counts = treeCache.expiries();
-  const std::string storeDir = fitLeft(store->Env.StoreDir, std::max(10, width / 3));
-  const std::string current = part("   Current account: ", orNone(store->Env.Account));
+  const std::string storeDir = fitLeft(Printable(store->Env.StoreDir), std::max(10, width / 3));
+  const std::string current = part("   Current account: ", orNone(Printable(store->Env.Account)));
   if (counts.expired != 0 || counts.soon != 0) {
     out += packLine(
         width, {p.warnStyle.Render(expiryWarning(counts)), part("   Store: ", storeDir), current});
@@ -129,18 +134,19 @@ std::string Model::mainView() {
   int drawn = 0;
   for (int i = offset; i < total && drawn < h; ++i, ++drawn) {
     const Node& n = rows[i];
+    const std::string shown = Printable(n.name());
     std::string name;
     if (n.kind == nsc::KindOperator) {
-      name = "▾ " + n.name();
+      name = "▾ " + shown;
     } else if (n.kind == nsc::KindAccount) {
       auto it = expanded.find(n.acct->Name);
       const bool open = filtered || (it != expanded.end() && it->second);
-      name = std::string("  ") + (n.acct->Users.empty() ? "· " : open ? "▾ " : "▸ ") + n.name();
+      name = std::string("  ") + (n.acct->Users.empty() ? "· " : open ? "▾ " : "▸ ") + shown;
     } else {
-      name = "      " + n.name();
+      name = "      " + shown;
     }
     const jwt::Common* c = n.claims();
-    const std::string key = width < 120 ? nsc::ShortKey(n.pub()) : n.pub();
+    const std::string key = Printable(width < 120 ? nsc::ShortKey(n.pub()) : n.pub());
     const std::string line = " " + fitWidth(name, cols.name) + " " +
                              fitWidth(nsc::KindString(n.kind), cols.type) + " " +
                              fitWidth(key, cols.key) + " " +
@@ -171,8 +177,8 @@ std::string Model::mainView() {
   const Node sel = selected();
   if (!sel.empty()) {
     out += p.labelStyle.Render(" Selected: ") +
-           p.boldStyle.Render(nsc::KindString(sel.kind) + " " + sel.name()) + "  " +
-           p.dimStyle.Render(sel.pub()) + "\n";
+           p.boldStyle.Render(nsc::KindString(sel.kind) + " " + Printable(sel.name())) + "  " +
+           p.dimStyle.Render(Printable(sel.pub())) + "\n";
     out += p.dimStyle.Render(" " + fitWidth(selectionLine(*store, sel,
                                                           [this](const std::string& key) {
                                                             return treeCache.nameOf(key);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <vector>
 
+#include "base/printable.h"
 #include "nsc/flags.h"
 
 namespace corvane::ui {
@@ -65,12 +66,8 @@ void accountParts(const nsc::Store& store, const nsc::Account& acct,
   if (hasPermLists(c.DefaultPermissions)) parts.push_back("default perms");
 }
 
-void userParts(const nsc::Store& store, const Node& row, std::vector<std::string>& parts) {
-  const nsc::User& user = *row.user;
-  if (!user.Claims) return;
-  const jwt::UserClaims& c = *user.Claims;
-  const jwt::UserPermissionLimits& u = c.User;
-  if (row.revoked()) parts.push_back("REVOKED");
+// What a user may do: its own claims, or the template of its signing key's scope.
+void permLimitParts(const jwt::UserPermissionLimits& u, std::vector<std::string>& parts) {
   if (u.BearerToken) parts.push_back("bearer");
   if (hasPermLists(u.Perms)) parts.push_back(permSummary(u.Perms));
   if (u.Limits.Subs != -1 || u.Limits.Data != -1 || u.Limits.Payload != -1) {
@@ -85,11 +82,36 @@ void userParts(const nsc::Store& store, const Node& row, std::vector<std::string
     }
     parts.push_back(types);
   }
-  if (!c.IssuerAccount.empty()) parts.push_back("signed by sk");
+}
+
+void userParts(const nsc::Store& store, const Node& row, std::vector<std::string>& parts) {
+  const nsc::User& user = *row.user;
+  if (!user.Claims) return;
+  const jwt::UserClaims& c = *user.Claims;
+  if (row.revoked()) parts.push_back("REVOKED");
+  if (const jwt::UserScope* scope = userScope(user)) {
+    parts.push_back(scopeName(*scope));
+    permLimitParts(scope->Template, parts);
+  } else {
+    permLimitParts(c.User, parts);
+    if (!c.IssuerAccount.empty()) parts.push_back("signed by sk");
+  }
   if (store.Creds.contains(c.Claims.Subject)) parts.push_back("creds");
 }
 
 }  // namespace
+
+const jwt::UserScope* userScope(const nsc::User& user) {
+  if (!user.Claims || user.Claims->Claims.Issuer.empty()) return nullptr;
+  if (user.Acct == nullptr || !user.Acct->Claims) return nullptr;
+  const auto& keys = user.Acct->Claims->SigningKeys;
+  const auto it = keys.find(user.Claims->Claims.Issuer);
+  return it != keys.end() && it->second ? &*it->second : nullptr;
+}
+
+std::string scopeName(const jwt::UserScope& scope) {
+  return "scope " + (scope.Role.empty() ? nsc::ShortKey(scope.Key) : scope.Role);
+}
 
 nsc::Time time0(int64_t seconds) {
   if (seconds == 0) return nsc::Time{};
@@ -137,7 +159,7 @@ std::string summary(const nsc::Store& store, const Node& row) {
     const Error* err = row.err();
     parts.push_back(err != nullptr ? "⚠ " + err->Message() : "⚠ unverified");
   }
-  return join(parts, ", ");
+  return base::Printable(join(parts, ", "));
 }
 
 std::string selectionLine(const nsc::Store& store, const Node& row, const KeyNamer& nameOf) {
@@ -159,11 +181,14 @@ std::string selectionLine(const nsc::Store& store, const Node& row, const KeyNam
   }
   if (row.user != nullptr && row.user->Claims) {
     const jwt::UserClaims& u = *row.user->Claims;
-    if (hasPermLists(u.User.Perms)) parts.push_back(permText(u.User.Perms));
+    const jwt::UserScope* scope = userScope(*row.user);
+    if (scope != nullptr) parts.push_back(scopeName(*scope) + " applies");
+    const jwt::Permissions& perms = scope != nullptr ? scope->Template.Perms : u.User.Perms;
+    if (hasPermLists(perms)) parts.push_back(permText(perms));
     auto creds = store.Creds.find(u.Claims.Subject);
     if (creds != store.Creds.end()) parts.push_back("creds " + creds->second);
   }
-  return join(parts, " · ");
+  return base::Printable(join(parts, " · "));
 }
 
 }  // namespace corvane::ui

@@ -28,14 +28,24 @@ std::string permSummary(const jwt::Permissions& perms);
 /// then "resp %d/%s", each when it applies, joined by two blanks.
 std::string permText(const jwt::Permissions& perms);
 
-/// The Details text of a tree row: counts and flags joined by ", ".
+/// The scope a user's claims give way to: its issuer is a signing key of its
+/// account with a scope, whose template then applies in place of the user's
+/// own permissions and limits (as nsc and the server apply it); null otherwise.
+const jwt::UserScope* userScope(const nsc::User& user);
+
+/// "scope <role>", or "scope <short key>" for a scope without a role.
+std::string scopeName(const jwt::UserScope& scope);
+
+/// The Details text of a tree row: counts and flags joined by ", ", as
+/// Printable shows it.
 std::string summary(const nsc::Store& store, const Node& row);
 
 /// The display name of a key, as Store::NameOf gives it.
 using KeyNamer = std::function<std::string(const std::string&)>;
 
-/// The selection line of a row: dates, issuer and permissions joined by " · ";
-/// the issuer is named by nameOf (Store::NameOf when none is given).
+/// The selection line of a row: dates, issuer and permissions joined by " · ",
+/// as Printable shows it; the issuer is named by nameOf (Store::NameOf when
+/// none is given).
 std::string selectionLine(const nsc::Store& store, const Node& row, const KeyNamer& nameOf = {});
 
 }  // namespace corvane::ui

@@ -99,6 +99,25 @@ TEST_F(AccountPlans, EditSetsChangesAndClears) {
   ExpectSame(Spec("A"), off);
 }
 
+// nsc lower-cases tags by Unicode's rules when it adds and when it removes
+// them: a non-ASCII tag retyped in capitals is the same tag and must stay.
+TEST_F(AccountPlans, NonAsciiTagRetypedInOtherCaseStays) {
+  AccountSpec loaded = Spec("A");
+  AccountSpec wanted = loaded;
+  wanted.Tags = {"\xC3\x89LAN"};  // ÉLAN
+  Run(EditAccount(loaded, wanted));
+  AccountSpec got = Spec("A");
+  ASSERT_EQ(got.Tags, StringList{"\xC3\xA9lan"});  // élan
+  AccountSpec retyped = got;
+  retyped.Tags = {"\xC3\x89LAN"};
+  EXPECT_TRUE(EditAccount(got, retyped).Empty());
+  retyped.Tags = {"\xC3\x89LAN", "x"};
+  Run(EditAccount(got, retyped));
+  got = Spec("A");
+  EXPECT_TRUE(diffTags(got.Tags, {"\xC3\xA9lan", "x"}).Added.empty());
+  EXPECT_TRUE(diffTags(got.Tags, {"\xC3\xA9lan", "x"}).Removed.empty());
+}
+
 TEST_F(AccountPlans, JetStreamCreatedWithZeroLimitsKeepsThemZero) {
   AccountSpec loaded = Spec("A");
   AccountSpec wanted = loaded;

@@ -187,6 +187,61 @@ TEST_F(DeleteOperatorTest, RefusesCredsAndKeysReachedThroughALink) {
   EXPECT_TRUE(fs::exists(outside_ / "AB" / "OAB.nk"));
 }
 
+TEST_F(DeleteOperatorTest, RefusesACredsDirectoryThatIsALink) {
+  // The keystore's creds directory itself points outside, where a directory
+  // named like the operator holds something precious.
+  touch(outside_ / "O" / "precious");
+  fs::rename(keystore_ / "creds", root_ / "creds-moved");
+  fs::create_directory_symlink(outside_, keystore_ / "creds");
+  Store s = operatorO();
+  std::vector<Result> results = DeleteOperator(s, true, true).Execute(NoNsc{});
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1].ExitCode, 1);
+  EXPECT_EQ(results[1].Stderr, "refusing to remove " + (keystore_ / "creds" / "O").string() + ": " +
+                                   (keystore_ / "creds").string() + " is a symbolic link");
+  EXPECT_TRUE(fs::exists(outside_ / "O" / "precious"));
+  EXPECT_TRUE(fs::exists(keyO_));  // the run stopped before the keys
+}
+
+TEST_F(DeleteOperatorTest, LeavesCredsAndKeysAloneWhenTheKeyPathsDisagree) {
+  touch(outside_ / "creds" / "O" / "precious");
+  const fs::path elsewhere = touch(outside_ / "keys" / "A" / "AA" / "AAA.nk");
+  struct Case {
+    const char* name;
+    fs::path odd;  // listed before the operator's own keys
+  };
+  const Case cases[] = {
+      {"another keystore", elsewhere},
+      {"dot dot", keystore_ / "keys" / ".." / ".." / "outside" / "keys" / "A" / "AA" / "AAA.nk"},
+      {"relative", "outside/keys/A/AA/AAA.nk"},
+      {"not under keys", keystore_ / "creds" / "O" / "A" / "AAA.nk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store s = store("O", {c.odd, keyO_, keyA_});
+    EXPECT_EQ(s.KeystoreRoot(), "");
+    Plan plan = DeleteOperator(s, true, true);
+    ASSERT_EQ(plan.Cmds.size(), 1u);
+    EXPECT_EQ(plan.Notes,
+              (StringList{"the key paths nsc lists do not agree on one keystore, so the creds "
+                          "files were left alone",
+                          "the key paths nsc lists do not agree on one keystore, so the private "
+                          "keys were left alone",
+                          "nsc cannot do this: the files are removed directly, and nothing here "
+                          "can undo it"}));
+  }
+  Store s = store("O", {elsewhere, keyO_, keyA_});
+  EXPECT_FALSE(Failed(DeleteOperator(s, true, true).Execute(NoNsc{})));
+  EXPECT_FALSE(fs::exists(stores_ / "O"));
+  EXPECT_TRUE(fs::exists(outside_ / "creds" / "O" / "precious"));
+  EXPECT_TRUE(fs::exists(elsewhere));
+  EXPECT_TRUE(fs::exists(keystore_ / "creds" / "O" / "A" / "u.creds"));
+  EXPECT_TRUE(fs::exists(keyO_));
+
+  // Agreeing paths name their keystore.
+  EXPECT_EQ(store("O", {keyO_, keyA_, keyP_}).KeystoreRoot(), keystore_.string());
+}
+
 TEST(RemoveInside, RefusesPathsOutsideTheirDirectory) {
   const fs::path root = "/nonexistent/corvane/root";
   struct Case {

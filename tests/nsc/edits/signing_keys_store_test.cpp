@@ -13,6 +13,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 class SigningKeyPlanStoreTest : public PlanStoreTest {
  protected:
@@ -81,6 +82,28 @@ TEST_F(SigningKeyPlanStoreTest, PromotesEditsAndGeneratesScopedKeys) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// nsc upper-cases the connection types of a scope when it adds and when it
+// removes them: a type retyped in other capitals must stay.
+TEST_F(SigningKeyPlanStoreTest, ConnectionTypeRetypedInOtherCaseStays) {
+  store.Nsc({"edit", "account", "-n", "alpha", "--sk", "generate"});
+  const std::string key = Keys("alpha").begin()->first;
+  SigningKeySpec plain = SigningKeySpecFrom("alpha", key, std::nullopt);
+  SigningKeySpec scoped = plain;
+  scoped.Role = "ops";
+  scoped.ConnTypes = {"STANDARD"};
+  Run(EditSigningKey(plain, scoped));
+  SigningKeySpec loaded = SigningKeySpecFrom("alpha", key, Scoped(Keys("alpha"), key));
+  ASSERT_THAT(loaded.ConnTypes, ElementsAre("STANDARD"));
+
+  SigningKeySpec retyped = loaded;
+  retyped.ConnTypes = {"standard"};
+  EXPECT_TRUE(EditSigningKey(loaded, retyped).Empty());
+  retyped.ConnTypes = {"standard", "mqtt"};
+  Run(EditSigningKey(loaded, retyped));
+  SigningKeySpec after = SigningKeySpecFrom("alpha", key, Scoped(Keys("alpha"), key));
+  EXPECT_THAT(after.ConnTypes, UnorderedElementsAre("MQTT", "STANDARD"));
 }
 
 using CalloutPlanStoreTest = PlanStoreTest;

@@ -1,4 +1,5 @@
 // User plans run through the real nsc: each change must be accepted and land.
+#include <algorithm>
 #include <filesystem>
 
 #include "nsc/claims.h"
@@ -46,6 +47,53 @@ class UserPlans : public LiveStore {
     for (size_t i = 0; i < got.Times.size(); ++i) {
       EXPECT_EQ(timeRangeText(got.Times[i]), timeRangeText(want.Times[i]));
     }
+  }
+
+  // The plan renaming the user as the store has it; fails the test when refused.
+  Plan Rename(const std::string& name, const std::string& newName) {
+    std::unique_ptr<Store> s = Reload();
+    const User& user = UserIn(*s, "A", name);
+    if (!user.Claims) {
+      ADD_FAILURE() << name << " has no claims";
+      return {};
+    }
+    Expected<Plan> plan = RenameUser("A", newName, *user.Claims, SignerOf(*s, user));
+    EXPECT_TRUE(plan.has_value()) << plan.error().Message();
+    return plan ? *plan : Plan{};
+  }
+
+  // The names of the account's users, in order.
+  StringList Users() {
+    std::unique_ptr<Store> s = Reload();
+    StringList names;
+    for (const User& user : AccountIn(*s, "A").Users) names.push_back(user.Name);
+    return names;
+  }
+
+  // A new signing key of account A, with a scope when role is given.
+  std::string SigningKey(const std::string& role) {
+    const StringList before = KeysOfA();
+    store_.Nsc({"edit", "account", "-n", "A", "--sk", "generate"});
+    for (const std::string& key : KeysOfA()) {
+      if (std::find(before.begin(), before.end(), key) != before.end()) continue;
+      if (!role.empty()) {
+        store_.Nsc({"edit", "signing-key", "-a", "A", "--sk", key, "--role", role, "--allow-pub",
+                    "ops.>", "--payload", "100"});
+      }
+      return key;
+    }
+    ADD_FAILURE() << "no new signing key";
+    return {};
+  }
+
+  StringList KeysOfA() {
+    std::unique_ptr<Store> s = Reload();
+    StringList keys;
+    const Account& acct = AccountIn(*s, "A");
+    if (acct.Claims) {
+      for (const auto& [key, scope] : acct.Claims->SigningKeys) keys.push_back(key);
+    }
+    return keys;
   }
 
   static UserSpec Everything(UserSpec s) {
@@ -166,7 +214,7 @@ TEST_F(UserPlans, RenameKeepsTheKeyAndEverySetting) {
   std::unique_ptr<Store> before = Reload();
   const jwt::UserClaims claims = *UserIn(*before, "A", "u").Claims;
 
-  Run(RenameUser("A", "renamed", claims));
+  Run(Rename("u", "renamed"));
   std::unique_ptr<Store> after = Reload();
   EXPECT_EQ(after->FindAccount("A")->FindUser("u"), nullptr);
   const User& renamed = UserIn(*after, "A", "renamed");
@@ -175,6 +223,119 @@ TEST_F(UserPlans, RenameKeepsTheKeyAndEverySetting) {
   EXPECT_EQ(renamed.Claims->Claims.Expires, claims.Claims.Expires);
   EXPECT_EQ(renamed.Claims->Claims.NotBefore, claims.Claims.NotBefore);
   ExpectSame(UserSpecFrom("A", "renamed", &*renamed.Claims), wanted);
+}
+
+// nsc reads delete user's -n as a CSV list: a name holding a comma or a quote
+// must reach it as one name, or other users are deleted in its place.
+TEST_F(UserPlans, NamesWithCommasAndQuotesMeanOneUser) {
+  for (const char* name : {"a", "b", "a,b", "q\"x"})
+    store_.Nsc({"add", "user", "-a", "A", "-n", name});
+  Run(DeleteUser("A", "a,b", false, true, false));
+  EXPECT_EQ(Users(), (StringList{"a", "b", "q\"x", "u"}));
+  Run(DeleteUser("A", "q\"x", false, true, false));
+  EXPECT_EQ(Users(), (StringList{"a", "b", "u"}));
+
+  store_.Nsc({"add", "user", "-a", "A", "-n", "a,b"});
+  Run(Rename("a,b", "c,\"d\""));
+  EXPECT_EQ(Users(), (StringList{"a", "b", "c,\"d\"", "u"}));
+}
+
+// Every list flag is read as CSV: a tag or a subject holding a comma is one
+// value when added and when removed.
+TEST_F(UserPlans, ListValuesWithCommasStayWhole) {
+  UserSpec loaded = Spec("u");
+  UserSpec wanted = loaded;
+  wanted.Tags = {"x,y", "z"};
+  wanted.PubAllow = {"p,q", "r"};
+  Run(EditUser(loaded, wanted));
+  UserSpec got = Spec("u");
+  EXPECT_EQ(got.Tags, (StringList{"x,y", "z"}));
+  EXPECT_EQ(got.PubAllow, (StringList{"p,q", "r"}));
+  UserSpec fewer = got;
+  fewer.Tags = {"z"};
+  fewer.PubAllow = {"r"};
+  Run(EditUser(got, fewer));
+  got = Spec("u");
+  EXPECT_EQ(got.Tags, StringList{"z"});
+  EXPECT_EQ(got.PubAllow, StringList{"r"});
+}
+
+// nsc upper-cases connection types and lower-cases tags by Unicode's rules,
+// both when it adds them and when it removes them: a value retyped in other
+// capitals is the same value and must stay.
+TEST_F(UserPlans, ConnectionTypesAndTagsRetypedInOtherCaseStay) {
+  UserSpec loaded = Spec("u");
+  UserSpec wanted = loaded;
+  wanted.ConnTypes = {"STANDARD"};
+  wanted.Tags = {"\xC3\x89LAN"};  // ÉLAN
+  Run(EditUser(loaded, wanted));
+  UserSpec got = Spec("u");
+  ASSERT_EQ(got.ConnTypes, StringList{"STANDARD"});
+  ASSERT_EQ(got.Tags, StringList{"\xC3\xA9lan"});  // élan
+
+  UserSpec retyped = got;
+  retyped.ConnTypes = {"standard"};
+  retyped.Tags = {"\xC3\x89LAN"};
+  EXPECT_TRUE(EditUser(got, retyped).Empty());
+  retyped.ConnTypes = {"standard", "websocket"};
+  retyped.Tags = {"\xC3\x89LAN", "x"};
+  Run(EditUser(got, retyped));
+  UserSpec after = Spec("u");
+  EXPECT_EQ(after.ConnTypes, (StringList{"STANDARD", "WEBSOCKET"}));
+  EXPECT_TRUE(diffTags(after.Tags, {"\xC3\xA9lan", "x"}).Added.empty());
+  EXPECT_TRUE(diffTags(after.Tags, {"\xC3\xA9lan", "x"}).Removed.empty());
+}
+
+TEST_F(UserPlans, RenameOfAScopedUserKeepsItsSigningKeyAndScope) {
+  const std::string key = SigningKey("ops");
+  store_.Nsc(
+      {"add", "user", "-a", "A", "-n", "su", "-K", key, "--tag", "T", "--expiry", "2035-01-02"});
+  std::unique_ptr<Store> before = Reload();
+  const User& su = UserIn(*before, "A", "su");
+  ASSERT_TRUE(su.Claims.has_value());
+  const UserSigner signer = SignerOf(*before, su);
+  EXPECT_EQ(signer.Key, key);
+  EXPECT_TRUE(signer.Scoped);
+  EXPECT_TRUE(signer.Stored);
+
+  Run(Rename("su", "sv"));
+  std::unique_ptr<Store> after = Reload();
+  EXPECT_EQ(AccountIn(*after, "A").FindUser("su"), nullptr);
+  const User& sv = UserIn(*after, "A", "sv");
+  ASSERT_TRUE(sv.Claims.has_value());
+  EXPECT_EQ(sv.Claims->Claims.Issuer, key);
+  EXPECT_EQ(sv.Claims->Claims.Subject, su.Claims->Claims.Subject);
+  EXPECT_EQ(sv.Claims->Claims.Expires, su.Claims->Claims.Expires);
+  EXPECT_EQ(sv.Claims->Claims.Tags, StringList{"t"});
+  // Its own permissions and limits are as before: the scope still decides.
+  EXPECT_TRUE(permLimitsFrom(sv.Claims->User) == permLimitsFrom(su.Claims->User));
+  EXPECT_TRUE(SignerOf(*after, sv).Scoped);
+
+  // Without the key in the keystore the rename is refused: another key would
+  // drop the scope.
+  std::filesystem::remove(after->Keys.at(key).KeyPath);
+  std::unique_ptr<Store> keyless = Reload();
+  const User& again = UserIn(*keyless, "A", "sv");
+  ASSERT_TRUE(again.Claims.has_value());
+  const UserSigner lost = SignerOf(*keyless, again);
+  EXPECT_TRUE(lost.Scoped);
+  EXPECT_FALSE(lost.Stored);
+  EXPECT_FALSE(RenameUser("A", "sw", *again.Claims, lost).has_value());
+}
+
+TEST_F(UserPlans, RenameKeepsAPlainSigningKeyAndEverySetting) {
+  const std::string key = SigningKey("");
+  store_.Nsc({"add", "user", "-a", "A", "-n", "p", "-K", key});
+  UserSpec loaded = Spec("p");
+  UserSpec wanted = Everything(loaded);
+  Run(EditUser(loaded, wanted));
+  Run(Rename("p", "q"));
+  std::unique_ptr<Store> after = Reload();
+  const User& q = UserIn(*after, "A", "q");
+  ASSERT_TRUE(q.Claims.has_value());
+  EXPECT_EQ(q.Claims->Claims.Issuer, key);
+  EXPECT_FALSE(SignerOf(*after, q).Scoped);
+  ExpectSame(UserSpecFrom("A", "q", &*q.Claims), wanted);
 }
 
 }  // namespace

@@ -201,28 +201,46 @@ TEST(AddUser, TTLWithoutMaximumIsNotSent) {
 TEST(DeleteUser, OptionsInOrderAndDangerous) {
   expectCommands(DeleteUser("A", "N", false, false, false),
                  {{"delete the user JWT", {"delete", "user", "-a", "A", "-n", "N"}, true}});
+  // nsc reads -n as a list: a comma in a name must not make two names.
+  EXPECT_EQ(DeleteUser("A", "a,b", false, false, false).Cmds[0].Args,
+            (ArgList{"delete", "user", "-a", "A", "-n", "\"a,b\""}));
   Plan all = DeleteUser("A", "N", true, true, true);
   EXPECT_EQ(all.Title, "Delete user N from account A");
   EXPECT_EQ(all.Cmds[0].Args, (ArgList{"delete", "user", "-a", "A", "-n", "N", "--revoke",
                                        "--rm-creds", "--rm-nkey"}));
 }
 
-TEST(RenameUser, DeletesAndAddsAgainWithTheSameKeyAndDates) {
+// The first two steps of every rename of user "old" to "new" with key UPUB,
+// the add without its flags.
+const Step kRenameDelete = {
+    "delete the user JWT and its creds file, keeping its key in the keystore",
+    {"delete", "user", "-a", "A", "-n", "old", "--rm-creds"},
+    true};
+const std::string kRenameAdd =
+    "add it again under the new name with the same key, which reissues the JWT";
+
+// The claims of user "old" with key UPUB and nothing else.
+jwt::UserClaims oldUser() {
   jwt::UserClaims c;
   c.Claims.Name = "old";
   c.Claims.Subject = "UPUB";
+  return c;
+}
+
+TEST(RenameUser, DeletesAndAddsAgainWithTheSameKeyAndDates) {
+  jwt::UserClaims c = oldUser();
   c.Claims.Expires = 1767225600;  // 2026-01-01 00:00:00 UTC
   c.User.Perms.Sub.Allow = {"s"};
   c.User.Limits = {{}, {}, "", -1, -1, 128};
   c.User.AllowedConnectionTypes = {"STANDARD"};
-  Plan plan = RenameUser("A", "new", c);
+  Expected<Plan> renamed = RenameUser("A", "new", c, {});
+  ASSERT_TRUE(renamed.has_value());
+  const Plan& plan = *renamed;
   EXPECT_EQ(plan.Title, "Rename user old to new");
   expectCommands(
       plan,
-      {{"delete the user JWT and its creds file, keeping its key in the keystore",
-        {"delete", "user", "-a", "A", "-n", "old", "--rm-creds"},
-        true},
-       {"add it again under the new name with the same key, which reissues the JWT",
+      {kRenameDelete,
+       {kRenameAdd,
         {"add", "user", "-a", "A", "-n", "new", "-k", "UPUB", "--allow-sub", "s", "--expiry",
          "2026-01-01 00:00:00 UTC"}},
        {"set limits, times and connection types",
@@ -231,6 +249,56 @@ TEST(RenameUser, DeletesAndAddsAgainWithTheSameKeyAndDates) {
   EXPECT_EQ(plan.Notes[2],
             "if a later command fails the user is left deleted — its key stays in the keystore, so "
             "the same plan can be run again");
+}
+
+TEST(RenameUser, SignsAgainWithTheUsersSigningKey) {
+  jwt::UserClaims c = oldUser();
+  c.Claims.Tags = {"t"};
+  c.User.Perms.Sub.Allow = {"s"};
+  c.User.Limits = {{}, {}, "", -1, -1, 128};
+
+  // A plain signing key signs both commands.
+  Expected<Plan> plain = RenameUser("A", "new", c, {"ASK", false, true});
+  ASSERT_TRUE(plain.has_value());
+  expectCommands(*plain,
+                 {kRenameDelete,
+                  {kRenameAdd,
+                   {"add", "user", "-a", "A", "-n", "new", "-k", "UPUB", "-K", "ASK", "--allow-sub",
+                    "s", "--tag", "t"}},
+                  {"set limits, times and connection types",
+                   {"edit", "user", "-a", "A", "-n", "new", "-K", "ASK", "--payload", "128"}}});
+  EXPECT_EQ(plain->Notes.back(), "it is signed again by the same signing key");
+
+  // A plain signing key the keystore lacks leaves the account's own key to sign:
+  // the user's rights are its own either way.
+  Expected<Plan> unstored = RenameUser("A", "new", c, {"ASK", false, false});
+  ASSERT_TRUE(unstored.has_value());
+  ASSERT_EQ(unstored->Cmds.size(), 3u);
+  EXPECT_EQ(unstored->Cmds[1].Args, (ArgList{"add", "user", "-a", "A", "-n", "new", "-k", "UPUB",
+                                             "--allow-sub", "s", "--tag", "t"}));
+  EXPECT_EQ(unstored->Notes.size(), 3u);
+
+  // A scoped key: its template sets the rights, so only tags and dates are restated.
+  c.Claims.Expires = 1767225600;  // 2026-01-01 00:00:00 UTC
+  Expected<Plan> scoped = RenameUser("A", "new", c, {"ASK", true, true});
+  ASSERT_TRUE(scoped.has_value());
+  ASSERT_EQ(scoped->Cmds.size(), 2u);
+  EXPECT_EQ(scoped->Cmds[1].Args,
+            (ArgList{"add", "user", "-a", "A", "-n", "new", "-k", "UPUB", "-K", "ASK", "--tag", "t",
+                     "--expiry", "2026-01-01 00:00:00 UTC"}));
+  EXPECT_EQ(scoped->Notes.back(),
+            "it is signed again by its scoped signing key, so the permissions and limits of that "
+            "scope keep applying");
+}
+
+TEST(RenameUser, RefusesAScopedUserWhoseSigningKeyIsNotInTheKeystore) {
+  jwt::UserClaims c = oldUser();
+  Expected<Plan> plan = RenameUser("A", "new", c, {"ASK", true, false});
+  ASSERT_FALSE(plan.has_value());
+  EXPECT_EQ(
+      plan.error().Message(),
+      "user old is signed by the scoped signing key ASK, which is not in the keystore: signed "
+      "again by another key, it would lose the restrictions of that scope");
 }
 
 }  // namespace

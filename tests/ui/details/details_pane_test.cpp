@@ -185,6 +185,23 @@ TEST_F(DetailsPaneTest, RawJSONViewFlipsWithJ) {
   EXPECT_EQ(m_->scr, screenMain);
 }
 
+TEST_F(DetailsPaneTest, LaidOutAgainWhenTheTerminalIsResized) {
+  m_->Update(Size(120, 30));
+  Open("alice");
+  const std::string& path = (*store_)->Keys.at(sample_->Alice.Key).KeyPath;
+  const auto shows = [&](const std::string& text) {
+    return Plain(*m_).find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(shows(Row("Private key", path))) << Plain(*m_);
+  m_->vp.LineDown(2);
+  m_->Update(Size(60, 30));
+  EXPECT_FALSE(shows(path)) << Plain(*m_);
+  EXPECT_TRUE(shows(Row("Private key", "…" + path.substr(path.size() - 34)))) << Plain(*m_);
+  EXPECT_EQ(m_->vp.YOffset(), 2);  // the scroll position stays
+  m_->Update(Size(120, 30));
+  EXPECT_TRUE(shows(Row("Private key", path))) << Plain(*m_);
+}
+
 TEST_F(DetailsPaneTest, KeysOfThePane) {
   Open("acme");
   for (const char* key : {"x", "i", "M", "R", "C"}) {

@@ -27,6 +27,9 @@ TEST(FitTest, PadsOrCutsToExactlyNCharacters) {
       {"negative is empty", "abc", -3, ""},
       {"counts characters, not bytes", "äöüß", 4, "äöüß"},
       {"cuts whole characters", "äöüßx", 3, "äö…"},
+      {"a joined emoji is one character", "a👨\u200D👩\u200D👧b", 3, "a👨\u200D👩\u200D👧b"},
+      {"never cut inside a joined emoji", "👨\u200D👩\u200D👧xyz", 2, "👨\u200D👩\u200D👧…"},
+      {"a letter keeps its marks", "e\u0301e\u0301e\u0301", 2, "e\u0301…"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -41,9 +44,12 @@ TEST(FitTest, FitLeftKeepsTheEndOfALongPath) {
     int n;
     std::string want;
   } cases[] = {
-      {"long keeps its end", "/a/b/c", 4, "…b/c"},       {"short is not padded", "abc", 5, "abc"},
-      {"one is the ellipsis", "/a/b/c", 1, "…"},         {"zero is empty", "/a/b/c", 0, ""},
+      {"long keeps its end", "/a/b/c", 4, "…b/c"},
+      {"short is not padded", "abc", 5, "abc"},
+      {"one is the ellipsis", "/a/b/c", 1, "…"},
+      {"zero is empty", "/a/b/c", 0, ""},
       {"multibyte end kept whole", "/dir/éé", 3, "…éé"},
+      {"joined emoji end kept whole", "/dir/x👨\u200D👩\u200D👧", 3, "…x👨\u200D👩\u200D👧"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

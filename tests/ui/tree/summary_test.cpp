@@ -109,6 +109,28 @@ TEST_F(SummaryTest, UserParts) {
             "signed by sk, creds");
 }
 
+TEST_F(SummaryTest, ScopedSigningKeyTemplateReplacesTheUsersOwnClaims) {
+  const std::string sk = testing::FakeKey('A', "sk");
+  jwt::UserScope scope;
+  scope.Key = sk;
+  scope.Role = "dev";
+  scope.Template.Limits = {{}, {}, "", -1, -1, -1};
+  alpha().Claims->SigningKeys[sk] = scope;
+  nsc::User& u = addUser("u");
+  u.Claims->Claims.Issuer = sk;
+  u.Claims->User.Limits.Payload = 0;  // nsc writes zeros into a scoped user's own JWT
+  u.Claims->User.Perms.Pub.Allow = {"own"};
+  EXPECT_EQ(summaryOf(u), "scope dev");
+  EXPECT_EQ(selectionLine(*store_, Node::Of(u)).find("own"), std::string::npos);
+
+  alpha().Claims->SigningKeys[sk]->Role = "";
+  alpha().Claims->SigningKeys[sk]->Template.BearerToken = true;
+  EXPECT_EQ(summaryOf(u), "scope " + nsc::ShortKey(sk) + ", bearer");
+
+  alpha().Claims->SigningKeys[sk].reset();  // the key lost its scope
+  EXPECT_EQ(summaryOf(u), "pub 1, limits");
+}
+
 TEST_F(SummaryTest, UserResponseOnlyHasNoPermissionPart) {
   nsc::User& u = addUser("u");
   u.Claims->User.Perms.Resp = jwt::ResponsePermission{1, 0};
