@@ -3,6 +3,7 @@
 // goes to nsc trimmed, since nsc refuses a date with blanks around it. When
 // nsc stops at a file it cannot read, the error names that file, which nsc
 // itself does not.
+#include "base/printable.h"
 #include "base/strings.h"
 #include "nsc/claims.h"
 #include "nsc/expiration_report.h"
@@ -60,7 +61,7 @@ Table Model::expirationsTable(const std::string& within, const nsc::ExpirationRe
   t.kind = tableExpirations;
   t.title = "Expiration report (within " + within + ")";
   t.desc = "JWTs and creds files of the operator by expiry (nsc expirations --within " + within +
-           "); threshold " + rep.Threshold + ".";
+           "); threshold " + base::Printable(rep.Threshold) + ".";
   t.cols = {{"State", 8}, {"Resource", 0}, {"Expires", 22}, {"When", 14}};
   t.help = helpLine({"w", "change the window", "s", "toggle only expiring", "esc", "back"});
   t.empty = "nothing expires within " + within;
@@ -71,7 +72,8 @@ Table Model::expirationsTable(const std::string& within, const nsc::ExpirationRe
     const std::string date =
         e.Expiry > 0 ? nsc::Date(std::chrono::system_clock::from_time_t(e.Expiry)) : "";
     const term::Style* style = e.Expired ? &pal.badStyle : state.empty() ? nullptr : &pal.warnStyle;
-    t.rows.push_back(trow{{state, e.Resource, date, e.When}, style, {}});
+    t.rows.push_back(
+        trow{{state, base::Printable(e.Resource), date, base::Printable(e.When)}, style, {}});
   }
   return t;
 }

@@ -3,6 +3,7 @@
 // authorization callout among the account keys; it is shown as what it is.
 #include <algorithm>
 
+#include "base/printable.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
 #include "ui/styles/palette.h"
@@ -35,7 +36,7 @@ term::Cmd Model::showKeys() {
 Table Model::keysTable() const {
   Table t;
   t.kind = ui::tableKeys;  // the kind, not the member of that name
-  t.title = "Keys of operator " + (store && store->Op ? store->Op->Name : std::string());
+  t.title = "Keys of operator " + base::Printable(store && store->Op ? store->Op->Name : "");
   t.desc =
       "Every key nsc knows for this operator (nsc list keys -A): identity and signing keys, and "
       "whether the private key is in the keystore.";
@@ -52,10 +53,11 @@ Table Model::keysTable() const {
     return std::tuple(rank(*a), a->Name, a->Pub) < std::tuple(rank(*b), b->Name, b->Pub);
   });
   for (const nsc::KeyInfo* key : keys) {
-    t.rows.push_back(trow{{key->Name, kindOf(*key), key->Pub, key->Signing ? "yes" : "",
-                           key->Stored() ? "yes" : "no", key->KeyPath},
-                          key->Stored() ? nullptr : &palette().warnStyle,
-                          *key});
+    // Names and paths come from nsc's listing: shown as visible characters.
+    t.rows.push_back(trow{base::PrintableAll(std::vector<std::string>{
+                              key->Name, kindOf(*key), key->Pub, key->Signing ? "yes" : "",
+                              key->Stored() ? "yes" : "no", key->KeyPath}),
+                          key->Stored() ? nullptr : &palette().warnStyle, *key});
   }
   return t;
 }

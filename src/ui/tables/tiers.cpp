@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 
+#include "base/printable.h"
 #include "base/strings.h"
 #include "nsc/claims.h"
 #include "nsc/edits/account.h"
@@ -70,7 +71,7 @@ term::Cmd Model::showTiers(const nsc::Account* acct) {
 Table Model::tiersTable(const nsc::Account& acct) const {
   Table t;
   t.kind = tableTiers;
-  t.title = "JetStream tiers of account " + acct.Name;
+  t.title = "JetStream tiers of account " + base::Printable(acct.Name);
   t.cols = {{"Tier", 8},       {"Memory", 12},      {"Disk", 12},           {"Streams", 9},
             {"Consumers", 10}, {"Ack pending", 12}, {"Max mem stream", 15}, {"Max disk stream", 16},
             {"Max bytes", 0}};

@@ -100,5 +100,26 @@ TEST_F(KeysTableTest, OpensTheKeyDialogsAndReturnsToTheTable) {
   EXPECT_EQ(rowOf(live.sample.Bob.Key)->cells[4], "yes");
 }
 
+TEST(KeysTableTextTest, NamesAndPathsShowAsVisibleCharacters) {
+  auto store = std::make_shared<nsc::Store>();
+  store->Op = std::make_unique<nsc::Operator>();
+  store->Op->Name = "acme";
+  nsc::KeyInfo key;
+  key.Name = "ev\x1b[31mil";
+  key.Pub = "UKEY";
+  key.KeyPath = "/keys/U/\nUKEY.nk";
+  key.ExpectedKind = "user";
+  store->Keys[key.Pub] = key;
+  auto m = New(nullptr, {});
+  m->Update(Size(120, 30));
+  m->Update(Loaded(store));
+  m->showKeys();
+  ASSERT_EQ(m->tbl->rows.size(), 1u);
+  EXPECT_EQ(m->tbl->rows[0].cells[0], "ev^[[31mil");
+  EXPECT_EQ(m->tbl->rows[0].cells[5], "/keys/U/\\nUKEY.nk");
+  EXPECT_EQ(m->tbl->rows[0].as<nsc::KeyInfo>()->Name, key.Name);  // the object stays as listed
+  EXPECT_EQ(Plain(*m).find('\x1b'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvane::ui
