@@ -1,13 +1,14 @@
 #pragma once
-// A Model over a sample store made by the real nsc, driven the way the event
-// loop drives it: every command runs at once and its message goes straight
-// back, so a key press ends with the store reloaded when it ran a plan.
+// A Model wired to the real nsc over a sample store: commands run
+// synchronously as the event loop would run them, plans are confirmed through
+// the preview and result screens, and the editor's rows are set by key.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "nsc/runner.h"
 #include "support/sample_store.h"
 #include "support/temp_store.h"
 #include "term/cmd.h"
@@ -15,63 +16,103 @@
 
 namespace corvane::ui::testing {
 
-/// The row of the open editor with that key (the buttons row, after a
-/// failure, when there is none).
-inline Field& EditorRow(Model& m, const std::string& key) {
-  for (Field& f : m.editor->fields) {
-    if (f.key == key) return f;
-  }
-  ADD_FAILURE() << "no row " << key;
-  return m.editor->fields.back();
-}
-
-class LiveModel {
- public:
-  LiveModel() : sample(corvane::testing::MakeSampleStore(temp)) {
-    m = New(std::make_shared<nsc::Exec>(temp.Dirs()), temp.Dirs());
-    m->Update(Size(120, 40));
-    Run(m->Init());
+class LiveModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sample_ = corvane::testing::MakeSampleStore(temp_);
+    m_ = New(std::make_shared<nsc::Exec>(temp_.Runner()), temp_.Dirs());
+    m_->Update(Size(140, 40));
+    Drive(m_->load());
+    ASSERT_TRUE(m_->store && m_->store->Op) << m_->errMsg;
   }
 
-  /// Runs cmd and every command that the messages it brings back lead to.
-  void Run(term::Cmd cmd) {
-    if (!cmd) return;
-    const term::Msg msg = cmd();
-    const std::vector<term::Cmd> batch = term::BatchCmds(msg);
-    if (!batch.empty()) {
-      for (const term::Cmd& c : batch) Run(c);
-      return;
+  /// Runs cmd and every command that follows from it, one after the other.
+  void Drive(term::Cmd cmd) {
+    while (cmd) {
+      const term::Msg msg = cmd();
+      const std::vector<term::Cmd> batch = term::BatchCmds(msg);
+      if (!batch.empty()) {
+        for (const term::Cmd& c : batch) Drive(c);
+        return;
+      }
+      cmd = m_->Update(msg);
     }
-    Run(m->Update(msg));
   }
 
-  void Press(const std::string& key) { Run(m->Update(Key(key))); }
+  void Press(const std::string& key) { Drive(m_->Update(Key(key))); }
+
   void Type(const std::string& text) {
-    for (const term::Msg& k : Typed(text)) Run(m->Update(k));
+    for (const term::Msg& k : Typed(text)) Drive(m_->Update(k));
   }
-  /// Runs the previewed plan and leaves its result, which reloads the store.
+
+  /// Runs the previewed plan, checks that every command succeeded, and
+  /// leaves the result screen, which reloads the store.
   void Confirm() {
-    ASSERT_EQ(m->scr, screenPreview) << Plain(*m);
+    ASSERT_EQ(m_->scr, screenPreview) << "status: " << m_->status << " error: " << m_->errMsg;
     Press("y");
-    ASSERT_EQ(m->scr, screenResult) << Plain(*m);
-    ASSERT_FALSE(nsc::Failed(m->results)) << Plain(*m);
+    ASSERT_EQ(m_->scr, screenResult);
+    for (const nsc::Result& r : m_->results) {
+      std::string line;
+      for (const std::string& a : r.Args) line += " " + a;
+      EXPECT_TRUE(r.OK()) << "nsc" << line << "\n" << r.Output();
+    }
     Press("enter");
   }
-  /// Puts the cursor of the main screen on the row of that name.
-  void Select(const std::string& name) {
-    for (int i = 0; i < static_cast<int>(m->rows.size()); ++i) {
-      if (m->rows[i].name() == name) {
-        m->cursor = i;
+
+  /// The preview's commands as shell lines, one per line.
+  std::string Previewed() const {
+    std::string out;
+    for (const nsc::Command& c : m_->plan.Cmds) out += m_->commandLine(c) + "\n";
+    return out;
+  }
+
+  const nsc::Account& Acct(const std::string& name) const {
+    const nsc::Account* a = m_->store->FindAccount(name);
+    if (a == nullptr) throw std::runtime_error("no account " + name);
+    return *a;
+  }
+
+  /// The decoded claims of the account in the Model's current store.
+  const jwt::AccountClaims& Claims(const std::string& name) const {
+    const nsc::Account& a = Acct(name);
+    if (!a.Claims) throw std::runtime_error("no claims for " + name);
+    return *a.Claims;
+  }
+
+  Field& Row(const std::string& key) {
+    for (Field& f : m_->editor->fields) {
+      if (f.key == key) return f;
+    }
+    throw std::runtime_error("no editor row " + key);
+  }
+  void SetText(const std::string& key, const std::string& text) { Row(key).text = text; }
+  void SetOn(const std::string& key, bool on) { Row(key).on = on; }
+  void Choose(const std::string& key, const std::string& choice) {
+    Field& f = Row(key);
+    for (size_t i = 0; i < f.choices.size(); ++i) {
+      if (f.choices[i] == choice) {
+        f.choice = static_cast<int>(i);
         return;
       }
     }
-    ADD_FAILURE() << "no row " << name;
+    throw std::runtime_error("no choice " + choice + " in " + key);
   }
-  std::string Screen() { return Plain(*m); }
 
-  corvane::testing::TempStore temp;
-  corvane::testing::SampleStore sample;
-  std::unique_ptr<Model> m;
+  /// Moves the cursor of the open table to the first row whose cell holds text.
+  void Select(size_t column, const std::string& text) {
+    for (size_t i = 0; i < m_->tbl->rows.size(); ++i) {
+      if (m_->tbl->rows[i].cells.at(column) == text) {
+        m_->tbl->cursor = static_cast<int>(i);
+        m_->tbl->clamp();
+        return;
+      }
+    }
+    throw std::runtime_error("no row with " + text);
+  }
+
+  corvane::testing::TempStore temp_;
+  corvane::testing::SampleStore sample_;
+  std::unique_ptr<Model> m_;
 };
 
 }  // namespace corvane::ui::testing

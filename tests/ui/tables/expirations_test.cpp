@@ -14,35 +14,33 @@ namespace {
 
 using namespace testing;
 
-class ExpirationsTest : public ::testing::Test {
+class ExpirationsTest : public LiveModelTest {
  protected:
   // The resources of the table's rows.
   std::vector<std::string> resources() const {
     std::vector<std::string> out;
-    for (const trow& r : live.m->tbl->rows) out.push_back(r.cells.at(1));
+    for (const trow& r : m_->tbl->rows) out.push_back(r.cells.at(1));
     return out;
   }
   const trow* rowOf(const std::string& resource) const {
-    for (const trow& r : live.m->tbl->rows) {
+    for (const trow& r : m_->tbl->rows) {
       if (r.cells.at(1) == resource) return &r;
     }
     return nullptr;
   }
   // Changes the window with "w".
   void window(const std::string& text) {
-    live.Press("w");
-    ASSERT_EQ(live.m->scr, screenForm);
-    live.m->form->input.SetValue(text);
-    live.Press("enter");
+    Press("w");
+    ASSERT_EQ(m_->scr, screenForm);
+    m_->form->input.SetValue(text);
+    Press("enter");
   }
-
-  LiveModel live;
 };
 
 TEST_F(ExpirationsTest, ReportForAMonthNarrowsAndRunsAgain) {
-  live.Press("X");
-  ASSERT_EQ(live.m->scr, screenTable) << live.m->errMsg;
-  const Table& t = *live.m->tbl;
+  Press("X");
+  ASSERT_EQ(m_->scr, screenTable) << m_->errMsg;
+  const Table& t = *m_->tbl;
   EXPECT_EQ(t.title, "Expiration report (within 1M)");
   EXPECT_TRUE(t.desc.starts_with(
       "JWTs and creds files of the operator by expiry (nsc expirations --within 1M); threshold "))
@@ -59,58 +57,58 @@ TEST_F(ExpirationsTest, ReportForAMonthNarrowsAndRunsAgain) {
   EXPECT_EQ(alice->cells[2], "");
   EXPECT_EQ(alice->cells[3], "Never");
 
-  live.Press("s");
-  for (const trow& r : live.m->tbl->rows) EXPECT_EQ(r.cells[0], "soon") << r.cells[1];
-  EXPECT_EQ(live.m->tbl->rows.size(), 2u);  // the user and its creds file
-  live.Press("s");
-  EXPECT_EQ(live.m->scr, screenTable);
-  EXPECT_EQ(live.m->tbl->rows.size(), all);
+  Press("s");
+  for (const trow& r : m_->tbl->rows) EXPECT_EQ(r.cells[0], "soon") << r.cells[1];
+  EXPECT_EQ(m_->tbl->rows.size(), 2u);  // the user and its creds file
+  Press("s");
+  EXPECT_EQ(m_->scr, screenTable);
+  EXPECT_EQ(m_->tbl->rows.size(), all);
 }
 
 TEST_F(ExpirationsTest, TwoWeeksLeaveTheTenDayUserOutAndXRemembersTheWindow) {
-  live.Press("X");
+  Press("X");
   window("2w");
-  ASSERT_EQ(live.m->scr, screenTable);
-  EXPECT_EQ(live.m->tbl->title, "Expiration report (within 2w)");
+  ASSERT_EQ(m_->scr, screenTable);
+  EXPECT_EQ(m_->tbl->title, "Expiration report (within 2w)");
   EXPECT_EQ(rowOf("acme/alpha/expiring")->cells[0], "soon");
   window("1d");
   EXPECT_EQ(rowOf("acme/alpha/expiring")->cells[0], "");
 
-  live.Press("esc");
-  live.Press("X");
-  EXPECT_EQ(live.m->tbl->title, "Expiration report (within 1d)");
+  Press("esc");
+  Press("X");
+  EXPECT_EQ(m_->tbl->title, "Expiration report (within 1d)");
   // Another table shown since: the window starts over.
-  live.Press("esc");
-  live.Press("K");
-  live.Press("esc");
-  live.Press("X");
-  EXPECT_EQ(live.m->tbl->title, "Expiration report (within 1M)");
+  Press("esc");
+  Press("K");
+  Press("esc");
+  Press("X");
+  EXPECT_EQ(m_->tbl->title, "Expiration report (within 1M)");
 }
 
 TEST_F(ExpirationsTest, WindowFormChecksAndTrimsWhatNscWouldRefuse) {
-  live.Press("X");
+  Press("X");
   for (const char* bad : {"soon", "", "  "}) {
     SCOPED_TRACE(bad);
     window(bad);
-    EXPECT_EQ(live.m->scr, screenForm);
-    EXPECT_EQ(live.m->form->err, "a date or a relative amount like 2w, 3M, 1y");
-    live.Press("esc");
-    EXPECT_EQ(live.m->scr, screenTable);
+    EXPECT_EQ(m_->scr, screenForm);
+    EXPECT_EQ(m_->form->err, "a date or a relative amount like 2w, 3M, 1y");
+    Press("esc");
+    EXPECT_EQ(m_->scr, screenTable);
   }
   // nsc refuses a date with a blank after it; the form's check trims it.
-  EXPECT_FALSE(live.temp.Runner().Run({"expirations", "--json", "--within", "2099-01-01 "}).OK());
+  EXPECT_FALSE(temp_.Runner().Run({"expirations", "--json", "--within", "2099-01-01 "}).OK());
   window("2099-01-01 ");
-  ASSERT_EQ(live.m->scr, screenTable) << live.m->errMsg;
-  EXPECT_EQ(live.m->tbl->title, "Expiration report (within 2099-01-01)");
+  ASSERT_EQ(m_->scr, screenTable) << m_->errMsg;
+  EXPECT_EQ(m_->tbl->title, "Expiration report (within 2099-01-01)");
 }
 
 TEST_F(ExpirationsTest, AnUnreadableJWTIsNamedInTheError) {
-  const std::string path = live.m->store->Op->Dir + "/accounts/beta/users/bob.jwt";
+  const std::string path = m_->store->Op->Dir + "/accounts/beta/users/bob.jwt";
   std::ofstream(path) << "junk";
-  live.Press("X");
-  EXPECT_EQ(live.m->scr, screenMain);
-  EXPECT_TRUE(live.m->errMsg.starts_with("nsc expirations: ")) << live.m->errMsg;
-  EXPECT_NE(live.m->errMsg.find("(at " + path + ": "), std::string::npos) << live.m->errMsg;
+  Press("X");
+  EXPECT_EQ(m_->scr, screenMain);
+  EXPECT_TRUE(m_->errMsg.starts_with("nsc expirations: ")) << m_->errMsg;
+  EXPECT_NE(m_->errMsg.find("(at " + path + ": "), std::string::npos) << m_->errMsg;
 }
 
 TEST(ExpirationsTableTest, StateAndStyleComeFromTheFlags) {

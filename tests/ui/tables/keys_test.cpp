@@ -11,30 +11,29 @@ namespace {
 
 using namespace testing;
 
-class KeysTableTest : public ::testing::Test {
+class KeysTableTest : public LiveModelTest {
  protected:
   void SetUp() override {
+    LiveModelTest::SetUp();
     // A curve key, which nsc lists as an account key.
-    live.temp.Nsc({"edit", "authcallout", "-a", "beta", "--auth-user", live.sample.Bob.Key,
-                   "--curve", "generate"});
-    live.Press("r");
-    live.Press("K");
-    ASSERT_EQ(live.m->scr, screenTable);
+    temp_.Nsc({"edit", "authcallout", "-a", "beta", "--auth-user", sample_.Bob.Key, "--curve",
+               "generate"});
+    Press("r");
+    Press("K");
+    ASSERT_EQ(m_->scr, screenTable);
   }
 
   // The row of the key, or null.
   const trow* rowOf(const std::string& pub) const {
-    for (const trow& r : live.m->tbl->rows) {
+    for (const trow& r : m_->tbl->rows) {
       if (r.cells.size() > 2 && r.cells[2] == pub) return &r;
     }
     return nullptr;
   }
-
-  LiveModel live;
 };
 
 TEST_F(KeysTableTest, ListsEveryKeyByKindWithCurveKeysApart) {
-  const Table& t = *live.m->tbl;
+  const Table& t = *m_->tbl;
   EXPECT_EQ(t.title, "Keys of operator acme");
   std::vector<std::string> kinds;
   for (const trow& r : t.rows) {
@@ -48,11 +47,11 @@ TEST_F(KeysTableTest, ListsEveryKeyByKindWithCurveKeysApart) {
     std::vector<std::string> cells;  // entity, kind, signing, stored
   };
   const Case cases[] = {
-      {"operator", live.sample.Operator.Key, {"acme", "operator", "", "yes"}},
-      {"operator signing key", live.sample.SigningKey.Key, {"acme", "operator", "yes", "yes"}},
-      {"account", live.sample.Alpha.Key, {"alpha", "account", "", "yes"}},
-      {"user", live.sample.Alice.Key, {"alice", "user", "", "yes"}},
-      {"user without its key file", live.sample.Keyless.Key, {"keyless", "user", "", "no"}},
+      {"operator", sample_.Operator.Key, {"acme", "operator", "", "yes"}},
+      {"operator signing key", sample_.SigningKey.Key, {"acme", "operator", "yes", "yes"}},
+      {"account", sample_.Alpha.Key, {"alpha", "account", "", "yes"}},
+      {"user", sample_.Alice.Key, {"alice", "user", "", "yes"}},
+      {"user without its key file", sample_.Keyless.Key, {"keyless", "user", "", "no"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,26 +77,26 @@ TEST_F(KeysTableTest, OpensTheKeyDialogsAndReturnsToTheTable) {
   const Case cases[] = {{"a", "Generate an nkey"}, {"E", "Export keys"}, {"I", "Import keys"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    live.Press(c.key);
-    ASSERT_EQ(live.m->scr, screenEditor);
-    EXPECT_EQ(live.m->editor->title, c.title);
-    live.Press("esc");
-    EXPECT_EQ(live.m->scr, screenTable);
+    Press(c.key);
+    ASSERT_EQ(m_->scr, screenEditor);
+    EXPECT_EQ(m_->editor->title, c.title);
+    Press("esc");
+    EXPECT_EQ(m_->scr, screenTable);
   }
   // A key exported from here with --remove shows as missing once the table
   // is rebuilt after the run.
   corvane::testing::ScratchDir out;
-  live.Press("E");
-  EditorRow(*live.m, "dir").text = out.Path().string();
-  for (const char* kind : {"op", "accts", "curves"}) EditorRow(*live.m, kind).on = false;
-  EditorRow(*live.m, "filter").text = live.sample.Alice.Key;
-  EditorRow(*live.m, "remove").on = true;
-  live.Press("ctrl+s");
-  live.Confirm();
-  ASSERT_EQ(live.m->scr, screenTable);
-  ASSERT_NE(rowOf(live.sample.Alice.Key), nullptr);
-  EXPECT_EQ(rowOf(live.sample.Alice.Key)->cells[4], "no");
-  EXPECT_EQ(rowOf(live.sample.Bob.Key)->cells[4], "yes");
+  Press("E");
+  Row("dir").text = out.Path().string();
+  for (const char* kind : {"op", "accts", "curves"}) Row(kind).on = false;
+  Row("filter").text = sample_.Alice.Key;
+  Row("remove").on = true;
+  Press("ctrl+s");
+  Confirm();
+  ASSERT_EQ(m_->scr, screenTable);
+  ASSERT_NE(rowOf(sample_.Alice.Key), nullptr);
+  EXPECT_EQ(rowOf(sample_.Alice.Key)->cells[4], "no");
+  EXPECT_EQ(rowOf(sample_.Bob.Key)->cells[4], "yes");
 }
 
 TEST(KeysTableTextTest, NamesAndPathsShowAsVisibleCharacters) {
