@@ -99,6 +99,35 @@ TEST_F(KeysTableTest, OpensTheKeyDialogsAndReturnsToTheTable) {
   EXPECT_EQ(rowOf(sample_.Bob.Key)->cells[4], "yes");
 }
 
+TEST(KeysTableOrderTest, UnknownKindsSortWithTheOperatorsAndCurvesLast) {
+  auto store = std::make_shared<nsc::Store>();
+  store->Op = std::make_unique<nsc::Operator>();
+  store->Op->Name = "acme";
+  struct Key {
+    const char* name;
+    const char* pub;
+    const char* kind;
+    bool curve;
+  };
+  const Key keys[] = {{"b", "U2", "user", false},        {"a", "X1", "account", true},
+                      {"zed", "S1", "server", false},    {"acme", "O2", "operator", false},
+                      {"acme", "O1", "operator", false}, {"a", "A1", "account", false}};
+  for (const Key& k : keys) {
+    nsc::KeyInfo info;
+    info.Name = k.name;
+    info.Pub = k.pub;
+    info.ExpectedKind = k.kind;
+    info.Curve = k.curve;
+    store->Keys[info.Pub] = info;
+  }
+  auto m = New(nullptr, {});
+  m->Update(Loaded(store));
+  m->showKeys();
+  std::vector<std::string> order;
+  for (const trow& r : m->tbl->rows) order.push_back(r.cells[2]);
+  EXPECT_EQ(order, (std::vector<std::string>{"O1", "O2", "S1", "A1", "U2", "X1"}));
+}
+
 TEST(KeysTableTextTest, NamesAndPathsShowAsVisibleCharacters) {
   auto store = std::make_shared<nsc::Store>();
   store->Op = std::make_unique<nsc::Operator>();
