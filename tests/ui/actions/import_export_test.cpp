@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support/scratch_dir.h"
+#include "ui/actions/expand_path.h"
 #include "ui/live_model.h"
 
 namespace corvane::ui {
@@ -100,6 +101,29 @@ TEST_F(ImportExportTest, UserJWTGoesToAFileThatNscReadsBack) {
   Confirm();
   const nsc::Result described = temp_.Nsc({"describe", "jwt", "-f", path, "--json"});
   EXPECT_NE(described.Stdout.find(sample_.Alice.Key), std::string::npos) << described.Stdout;
+}
+
+TEST_F(ImportExportTest, EachKindIsWrittenByItsOwnDescribe) {
+  struct Case {
+    std::string row;
+    nsc::ArgList head;
+  };
+  const Case cases[] = {
+      {"acme", {"describe", "operator", "-n", "acme"}},
+      {"alpha", {"describe", "account", "-n", "alpha"}},
+      {"bob", {"describe", "user", "-a", "beta", "-n", "bob"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    choose(c.row, "jwt");
+    EXPECT_EQ(m_->form->Value(), c.row + ".jwt");
+    submitPath("~/out.jwt");
+    ASSERT_EQ(m_->scr, screenPreview);
+    nsc::ArgList want = c.head;
+    want.insert(want.end(), {"--raw", "--output-file", expandPath("~/out.jwt")});
+    EXPECT_EQ(m_->plan.Cmds.at(0).Args, want);
+    Press("esc");
+  }
 }
 
 TEST_F(ImportExportTest, AccountJWTRefusesTheStoreAndWarnsBeforeOverwriting) {
