@@ -45,10 +45,11 @@ Expected<int> readFactor(const std::string& text, const std::vector<int>& existi
   const std::string_view t = base::TrimSpace(text);
   int n = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-  if (ec == std::errc::result_out_of_range && !t.starts_with("-")) {
+  const bool whole = end == t.data() + t.size();
+  if (ec == std::errc::result_out_of_range && whole && !t.starts_with("-")) {
     return std::unexpected(Error("a number of 1 or more, at most " + std::to_string(INT_MAX)));
   }
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || n < 1) {
+  if (t.empty() || ec != std::errc() || !whole || n < 1) {
     return std::unexpected(Error("a number of 1 or more"));
   }
   if (std::find(existing.begin(), existing.end(), n) != existing.end()) {

@@ -116,6 +116,7 @@ TEST_F(TiersTest, AnotherFactorIsReadWithinBounds) {
       {"-3", "a number of 1 or more"},
       {"3x", "a number of 1 or more"},
       {"99999999999999999999", "a number of 1 or more, at most 2147483647"},
+      {"99999999999999999999x", "a number of 1 or more"},
       {" 1", "tier R1 is already there"},
   };
   for (const Case& c : cases) {
