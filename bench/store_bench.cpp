@@ -17,6 +17,7 @@
 #include <sodium.h>
 
 #include "jwt/decode.h"
+#include "jwt/json_text.h"
 #include "jwt/nkeys.h"
 #include "nsc/dump.h"
 #include "nsc/runner.h"
@@ -118,7 +119,7 @@ void BM_BuildAndWriteDump(benchmark::State& state) {
     state.SkipWithError("the store did not load");
     return;
   }
-  const auto now = std::chrono::system_clock::now();
+  const auto now = corvane::nsc::Now();
   for (auto _ : state) {
     corvane::nsc::Dump d = corvane::nsc::BuildDump(*loaded.store, now, std::chrono::hours(720));
     std::string text = d.JSON();
@@ -150,6 +151,25 @@ void BM_ParseUserPayload(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseUserPayload);
+
+// A payload holding one object of state.range(0) keys, read in its key order
+// as -json and the raw view read it: the time should grow with the key count.
+void BM_ParseOrderedWideObject(benchmark::State& state) {
+  std::string text = "{";
+  for (int64_t i = state.range(0); i > 0; --i) {
+    text += "\"k" + std::to_string(i) + "\":" + (i > 1 ? "0," : "0}");
+  }
+  for (auto _ : state) {
+    auto j = corvane::jwt::ParseOrderedJson(text);
+    benchmark::DoNotOptimize(j);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParseOrderedWideObject)
+    ->RangeMultiplier(4)
+    ->Range(1 << 12, 1 << 18)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // The Ed25519 check alone, the floor under every decode.
 void BM_VerifySignature(benchmark::State& state) {

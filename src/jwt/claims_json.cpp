@@ -223,20 +223,6 @@ Expected<Claims> finish(ParseState& state, Claims claims) {
 
 }  // namespace
 
-Expected<json> ParseJson(std::string_view text) {
-  try {
-    return json::parse(text);
-  } catch (const json::exception& e) {
-    std::string msg = e.what();
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    if (size_t close = msg.find("] ");
-        msg.starts_with("[json.exception.") && close != std::string::npos) {
-      msg = msg.substr(close + 2);
-    }
-    return std::unexpected(Error(msg));
-  }
-}
-
 Expected<OperatorClaims> OperatorFromJson(const json& payload) {
   ParseState state;
   OperatorClaims c;

@@ -8,11 +8,9 @@
 
 #include "base/error.h"
 #include "jwt/claims.h"
+#include "jwt/json_text.h"
 
 namespace corvane::jwt {
-
-/// The JSON value of a text; fails with the parser's message (invalid UTF-8 included).
-Expected<nlohmann::json> ParseJson(std::string_view text);
 
 /// The claims of a parsed payload; fails when it is not an object or a known
 /// key holds a value of the wrong type.

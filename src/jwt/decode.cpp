@@ -60,6 +60,12 @@ Expected<std::string> decodeBase64Url(std::string_view text) {
   return out;
 }
 
+std::optional<Error> checkSize(std::string_view token) {
+  if (token.size() <= kMaxTokenSize) return std::nullopt;
+  return Error("token size " + std::to_string(token.size()) + " exceeds maximum of " +
+               std::to_string(kMaxTokenSize) + " bytes: token too large");
+}
+
 std::vector<std::string_view> split(std::string_view token) {
   std::vector<std::string_view> parts;
   size_t start = 0;
@@ -181,11 +187,7 @@ struct Token {
 
 // The checks before the signature, in the published library's order.
 Expected<Token> read(std::string_view token) {
-  if (token.size() > kMaxTokenSize) {
-    return std::unexpected(Error("token size " + std::to_string(token.size()) +
-                                 " exceeds maximum of " + std::to_string(kMaxTokenSize) +
-                                 " bytes: token too large"));
-  }
+  if (auto err = checkSize(token)) return std::unexpected(*err);
   Token t;
   t.parts = split(token);
   if (t.parts.size() != 3) return std::unexpected(Error("expected 3 chunks"));
@@ -268,6 +270,8 @@ Expected<Claims> decodeAs(std::string_view token, const std::string& kind,
 }  // namespace
 
 Expected<std::string> Payload(std::string_view token) {
+  // What a failed decode falls back to reads no more than the decode would.
+  if (auto err = checkSize(token)) return std::unexpected(*err);
   auto parts = split(token);
   if (parts.size() != 3) {
     return std::unexpected(Error("not a JWT (" + std::to_string(parts.size()) + " parts)"));

@@ -11,7 +11,8 @@
 namespace corvane::jwt {
 
 /// The decoded middle part of a token; fails with "not a JWT (%d parts)" unless
-/// the token has exactly three dot-separated parts, or with the base64 error.
+/// the token has exactly three dot-separated parts, with the base64 error, or
+/// with "token too large" past the size the decoder accepts.
 Expected<std::string> Payload(std::string_view token);
 
 /// The claims of a JSON payload read without any check; fails on JSON that is

@@ -14,9 +14,19 @@
 
 namespace corvane::nsc {
 
-/// An absolute instant; the zero (epoch) value stands for "not set".
-using Time = std::chrono::system_clock::time_point;
-using Duration = std::chrono::nanoseconds;
+/// An absolute instant in whole seconds, so that every claim time (any
+/// 64-bit count of seconds) is one; the zero (epoch) value stands for "not set".
+using Time = std::chrono::sys_seconds;
+using Duration = std::chrono::seconds;
+
+/// The current time, to the second.
+Time Now();
+/// to − from, held at the ends of Duration's range instead of overflowing.
+Duration Between(Time from, Time to);
+/// What is left from now until a later t. Now is taken to the second below,
+/// and the true instant lies within that second: a whole second less, as a
+/// finer clock would truncate it.
+Duration Until(Time now, Time t);
 
 /// One weighted target of an account's subject mapping.
 struct MappingEntry {

@@ -1,11 +1,10 @@
 // Claim times: expiry tests, relative texts, dates, and the expiry and TTL
 // validators of the editors.
-#include <time.h>
-
-#include <limits>
+#include <cstdio>
 #include <regex>
 
 #include "base/strings.h"
+#include "nsc/calendar.h"
 #include "nsc/claims.h"
 
 namespace corvane::nsc {
@@ -15,22 +14,21 @@ using std::chrono::hours;
 using std::chrono::minutes;
 using std::chrono::seconds;
 
-// Claim seconds as an instant; values past what the clock holds (a forged or
-// broken JWT) stick to its ends instead of overflowing.
 Time fromUnix(int64_t secs) {
-  constexpr int64_t kMax = std::numeric_limits<Duration::rep>::max() / 1'000'000'000;
-  if (secs > kMax) return Time::max();
-  if (secs < -kMax) return Time::min();
-  return Time{} + seconds(secs);
+  return Time{seconds(secs)};
 }
 
-std::string format(Time t, bool utc, const char* layout) {
-  const time_t secs = std::chrono::system_clock::to_time_t(std::chrono::floor<seconds>(t));
-  tm parts{};
-  if ((utc ? gmtime_r(&secs, &parts) : localtime_r(&secs, &parts)) == nullptr) return {};
-  char buf[64];
-  const size_t n = strftime(buf, sizeof buf, layout, &parts);
-  return std::string(buf, n);
+// "2006-01-02 15:04", and ":05" when the seconds are asked for.
+std::string format(Time t, bool utc, bool withSeconds) {
+  const CalendarTime c = Calendar(t.time_since_epoch().count(), utc);
+  char clock[16];
+  snprintf(clock, sizeof clock, " %02d:%02d", c.Hour, c.Minute);
+  std::string out = DayText(c) + clock;
+  if (withSeconds) {
+    snprintf(clock, sizeof clock, ":%02d", c.Second);
+    out += clock;
+  }
+  return out;
 }
 
 const std::regex& expiryPattern() {
@@ -60,14 +58,32 @@ bool Expired(const jwt::Common* claims, Time now) {
 
 bool ExpiresWithin(const jwt::Common* claims, Time now, Duration window) {
   const Time exp = ExpiresAt(claims);
-  return exp != Time{} && now < exp && exp - now <= window;
+  return exp != Time{} && now < exp && Between(now, exp) <= window;
 }
 
 std::string HumanExpiry(const jwt::Common* claims, Time now) {
   const Time exp = ExpiresAt(claims);
   if (exp == Time{}) return "never";
-  if (now < exp) return "in " + HumanDuration(exp - now);
-  return "expired " + HumanDuration(now - exp) + " ago";
+  if (now < exp) return "in " + HumanDuration(Until(now, exp));
+  return "expired " + HumanDuration(Between(exp, now)) + " ago";
+}
+
+Time Now() {
+  return std::chrono::floor<seconds>(std::chrono::system_clock::now());
+}
+
+Duration Between(Time from, Time to) {
+  Duration::rep diff = 0;
+  if (__builtin_sub_overflow(to.time_since_epoch().count(), from.time_since_epoch().count(),
+                             &diff)) {
+    return to > from ? Duration::max() : Duration::min();
+  }
+  return Duration(diff);
+}
+
+Duration Until(Time now, Time t) {
+  const Duration left = Between(now, t);
+  return left > Duration::zero() ? left - seconds(1) : Duration::zero();
 }
 
 std::string HumanDuration(Duration d) {
@@ -93,11 +109,11 @@ std::string HumanDuration(Duration d) {
 }
 
 std::string Date(Time t) {
-  return t == Time{} ? "" : format(t, false, "%Y-%m-%d %H:%M");
+  return t == Time{} ? "" : format(t, false, false);
 }
 
 std::string TimeFlag(Time t) {
-  return t == Time{} ? "" : format(t, true, "%Y-%m-%d %H:%M:%S UTC");
+  return t == Time{} ? "" : format(t, true, true) + " UTC";
 }
 
 std::optional<std::string> ValidExpiry(const std::string& text) {

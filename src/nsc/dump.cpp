@@ -3,8 +3,6 @@
 
 #include "nsc/dump.h"
 
-#include <time.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +12,8 @@
 
 #include "base/printable.h"
 #include "jwt/decode.h"
+#include "jwt/json_text.h"
+#include "nsc/calendar.h"
 
 namespace corvane::nsc {
 namespace {
@@ -56,20 +56,22 @@ void fillBase(EntityDump& e, const Entity& entity, const char* kind) {
 }
 
 // RFC 3339 in the local zone, "Z" for UTC, the way a JSON time is written.
+// Its four-digit year cannot hold every claim time: one outside years 0 to
+// 9999 is written as the nearest end of that range.
 std::string rfc3339(int64_t unixSeconds) {
-  time_t t = static_cast<time_t>(unixSeconds);
-  struct tm local {};
-  if (localtime_r(&t, &local) == nullptr) return std::to_string(unixSeconds);
-  char buf[64];
-  size_t n = strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &local);
-  std::string out(buf, n);
-  long off = local.tm_gmtoff;
+  CalendarTime t = Calendar(unixSeconds, false);
+  if (t.Year < 0) return "0000-01-01T00:00:00Z";
+  if (t.Year > 9999) return "9999-12-31T23:59:59Z";
+  char clock[16];
+  snprintf(clock, sizeof clock, "T%02d:%02d:%02d", t.Hour, t.Minute, t.Second);
+  const std::string out = DayText(t) + clock;
+  int64_t off = t.Offset;
   if (off == 0) return out + "Z";
-  char zone[32];
   const char sign = off < 0 ? '-' : '+';
   if (off < 0) off = -off;
+  char zone[16];
   snprintf(zone, sizeof zone, "%c%02d:%02d", sign, static_cast<int>(off / 3600),
-           static_cast<int>((off % 3600) / 60));
+           static_cast<int>(off % 3600 / 60));
   return out + zone;
 }
 
@@ -94,8 +96,7 @@ ojson entityJSON(const EntityDump& e) {
   if (!e.Tags.empty()) j["tags"] = e.Tags;
   j["jwt_path"] = e.JWTPath;
   if (!e.Claims.empty()) {
-    ojson claims = ojson::parse(e.Claims, nullptr, /*allow_exceptions=*/false);
-    if (!claims.is_discarded()) j["claims"] = std::move(claims);
+    if (auto claims = jwt::ParseOrderedJson(e.Claims)) j["claims"] = std::move(*claims);
   }
   return j;
 }
@@ -196,14 +197,14 @@ int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err) 
   }
   if (loaded.err) err << "corvane: warning: " << base::Printable(loaded.err->Message()) << "\n";
 
-  const Time now = std::chrono::system_clock::now();
+  const Time now = Now();
   const Dump d = BuildDump(*loaded.store, now, std::chrono::hours(720));
-  if (!json) {
-    out << d.Tree(now);
-    return 0;
-  }
   errno = 0;
-  out << d.JSON() << "\n";
+  if (json) {
+    out << d.JSON() << "\n";
+  } else {
+    out << d.Tree(now);
+  }
   out.flush();
   if (!out) {
     std::string reason = errno != 0 ? std::strerror(errno) : "output stream failed";

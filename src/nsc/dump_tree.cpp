@@ -1,22 +1,15 @@
 // The -tree text: one line per operator, account and user, drawn from the
 // same Dump record as the JSON document.
 
-#include <time.h>
-
 #include "base/printable.h"
 #include "base/strings.h"
+#include "nsc/calendar.h"
 #include "nsc/dump.h"
 
 namespace corvane::nsc {
 namespace {
 
-// Claim times can be any int64; keep the arithmetic inside what a
-// nanosecond duration holds.
-constexpr int64_t kMaxSeconds = 9'000'000'000;
-
-int64_t clampSeconds(int64_t s) {
-  return s > kMaxSeconds ? kMaxSeconds : (s < -kMaxSeconds ? -kMaxSeconds : s);
-}
+using std::chrono::seconds;
 
 // Pads to a width in characters (not bytes), so non-ASCII names line up.
 std::string padRight(const std::string& s, size_t width) {
@@ -27,20 +20,11 @@ std::string padRight(const std::string& s, size_t width) {
   return chars >= width ? s : s + std::string(width - chars, ' ');
 }
 
-std::string localDay(int64_t unixSeconds) {
-  time_t t = static_cast<time_t>(unixSeconds);
-  struct tm local {};
-  if (localtime_r(&t, &local) == nullptr) return std::to_string(unixSeconds);
-  char buf[32];
-  size_t n = strftime(buf, sizeof buf, "%Y-%m-%d", &local);
-  return std::string(buf, n);
-}
-
 std::string expiryText(const EntityDump& e, Time now) {
   if (e.Expires == 0) return "never";
-  if (e.Expired) return "EXPIRED " + localDay(e.Expires);
-  const Duration left = std::chrono::seconds(clampSeconds(e.Expires)) - now.time_since_epoch();
-  return "expires " + localDay(e.Expires) + " (in " + HumanDuration(left) + ")";
+  const std::string day = DayText(Calendar(e.Expires, false));
+  if (e.Expired) return "EXPIRED " + day;
+  return "expires " + day + " (in " + HumanDuration(Until(now, Time(seconds(e.Expires)))) + ")";
 }
 
 void line(std::string& out, int depth, const EntityDump& e, std::vector<std::string> flags,

@@ -17,6 +17,10 @@ IOError ioError(const char* op, const std::string& path, int code) {
   return IOError{code, std::string(op) + " " + path + ": " + reason};
 }
 
+IOError notRegular(const std::string& path) {
+  return IOError{EINVAL, "open " + path + ": not a regular file"};
+}
+
 // Closes the descriptor on every path out of ReadFile.
 struct Fd {
   int fd;
@@ -39,13 +43,21 @@ bool IOError::NotExist() const {
 }
 
 std::expected<std::string, IOError> ReadFile(const std::string& path) {
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return std::unexpected(ioError("open", path, errno));
+  // A FIFO would block the open and a device never end: only regular files
+  // are read, checked before the open and again on what was opened.
   struct stat st {};
-  std::string content;
-  if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    content.reserve(static_cast<size_t>(st.st_size));
+  if (::stat(path.c_str(), &st) != 0) return std::unexpected(ioError("open", path, errno));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(ioError("read", path, EISDIR));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(notRegular(path));
+  Fd file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (file.fd < 0) return std::unexpected(ioError("open", path, errno));
+  if (::fstat(file.fd, &st) != 0) return std::unexpected(ioError("read", path, errno));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(notRegular(path));
+  if (st.st_size > static_cast<off_t>(kMaxFileSize)) {
+    return std::unexpected(ioError("read", path, EFBIG));
   }
+  std::string content;
+  content.reserve(static_cast<size_t>(st.st_size));
   char buf[16384];
   for (;;) {
     ssize_t n = ::read(file.fd, buf, sizeof buf);
@@ -54,6 +66,10 @@ std::expected<std::string, IOError> ReadFile(const std::string& path) {
       return std::unexpected(ioError("read", path, errno));
     }
     if (n == 0) break;
+    // The file may grow after the size check.
+    if (content.size() + static_cast<size_t>(n) > kMaxFileSize) {
+      return std::unexpected(ioError("read", path, EFBIG));
+    }
     content.append(buf, static_cast<size_t>(n));
   }
   return content;

@@ -20,7 +20,12 @@ struct DirEntry {
   bool dir = false;  // a directory itself, not a link to one
 };
 
-/// The whole content of a file; fails with "open ..." or "read ..." texts.
+/// Store files are JWTs of at most a mebibyte; a larger file is refused unread.
+inline constexpr size_t kMaxFileSize = 4 * 1024 * 1024;
+
+/// The whole content of a regular file of at most kMaxFileSize bytes, read
+/// without blocking on the open; fails with "open ..." or "read ..." texts,
+/// "open <path>: not a regular file" for a FIFO, device or socket.
 std::expected<std::string, IOError> ReadFile(const std::string& path);
 
 /// The entries of a directory without "." and "..", in the system's order.

@@ -36,6 +36,13 @@ void flagSet::raw(const ArgList& words) {
   Args.insert(Args.end(), words.begin(), words.end());
 }
 
+void flagSet::positional(const ArgList& words) {
+  const bool flagLike = std::any_of(words.begin(), words.end(),
+                                    [](const std::string& w) { return w.starts_with("-"); });
+  if (flagLike) Args.push_back("--");
+  raw(words);
+}
+
 std::string joinComma(const StringList& values) {
   std::string out;
   for (const std::string& value : values) {

@@ -36,6 +36,9 @@ struct flagSet {
   void num(const std::string& flag, int64_t value);
   /// The words as they are.
   void raw(const ArgList& words);
+  /// Positional arguments (names), behind "--" when one begins with "-" so
+  /// that nsc takes it as that name and not as a flag; goes after every flag.
+  void positional(const ArgList& words);
   bool empty() const { return Args.empty(); }
   size_t size() const { return Args.size(); }
 };

@@ -36,6 +36,15 @@ Result runLocal(const Command& cmd) {
   return result;
 }
 
+// The line of the output that holds marker, or empty.
+std::string lineWith(const std::string& output, const std::string& marker) {
+  const size_t at = output.find(marker);
+  if (at == std::string::npos) return "";
+  const size_t start = output.rfind('\n', at);
+  const size_t from = start == std::string::npos ? 0 : start + 1;
+  return output.substr(from, output.find('\n', at) - from);
+}
+
 }  // namespace
 
 std::vector<Result> Plan::Execute(const Runner& runner) const {
@@ -56,6 +65,11 @@ std::vector<Result> Plan::Execute(const Runner& runner) const {
   for (const Command& cmd : Cmds) {
     Result result = cmd.Local ? runLocal(cmd) : runner.Run(cmd.Args);
     result.Args = cmd.Args;
+    if (result.OK() && !FailsOn.empty()) {
+      if (std::string line = lineWith(result.Output(), FailsOn); !line.empty()) {
+        result.Err = Error(std::move(line));
+      }
+    }
     const bool failed = !result.OK();
     results.push_back(std::move(result));
     if (failed) break;

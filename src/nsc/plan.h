@@ -28,6 +28,9 @@ struct Plan {
   std::string Title;
   std::vector<Command> Cmds;
   std::vector<std::string> Notes;
+  // Some nsc commands report a failure on an output line and still exit 0;
+  // when set, a run whose output has a line with this text failed.
+  std::string FailsOn;
 
   /// Appends an ordinary nsc command.
   void Add(std::string desc, ArgList args);
@@ -41,7 +44,8 @@ struct Plan {
   bool Dangerous() const;
   /// Runs the commands in order and stops after the first that fails; one
   /// Result per command that ran. Local steps report "done" or their error
-  /// with exit code 1. When an nsc command holds an argument with a NUL byte
+  /// with exit code 1; a run whose output has the FailsOn text carries that
+  /// line as its error. When an nsc command holds an argument with a NUL byte
   /// nothing runs, and the one Result is that command's refusal.
   std::vector<Result> Execute(const Runner& runner) const;
 };

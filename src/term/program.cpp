@@ -85,7 +85,10 @@ class Loop {
  private:
   void dispatch(Cmd cmd) {
     if (!cmd) return;
-    std::thread([queue = queue_, cmd = std::move(cmd)] { queue->Post(cmd()); }).detach();
+    std::thread([queue = queue_, cmd = std::move(cmd)] {
+      EnsureSignalStack();
+      queue->Post(cmd());
+    }).detach();
   }
 
   void handle(const Msg& msg) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace corvane::term {
 
@@ -53,9 +54,40 @@ void install(int sig, void (*handler)(int)) {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
+  // On the thread's own signal stack: after a stack overflow there is no other.
+  sa.sa_flags = SA_RESTART | SA_ONSTACK;
   sigaction(sig, &sa, &gOld[sig]);
 }
+
+// Room for the fatal handler and the handler it passes the signal on to.
+constexpr size_t kSignalStackSize = 64 * 1024;
+
+// A thread's signal stack, set up once and taken down with the thread.
+class SignalStack {
+ public:
+  void Ensure() {
+    stack_t current{};
+    // A stack set up before us (a sanitizer's) serves as well.
+    if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) return;
+    const size_t size = std::max(kSignalStackSize, static_cast<size_t>(SIGSTKSZ));
+    memory_ = std::make_unique<char[]>(size);
+    stack_t ours{};
+    ours.ss_sp = memory_.get();
+    ours.ss_size = size;
+    if (sigaltstack(&ours, nullptr) != 0) memory_.reset();
+  }
+  ~SignalStack() {
+    if (!memory_) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+  }
+
+ private:
+  std::unique_ptr<char[]> memory_;
+};
+
+thread_local SignalStack tSignalStack;
 
 }  // namespace
 
@@ -66,7 +98,12 @@ bool IsSignalByte(unsigned char b) {
   return false;
 }
 
+void EnsureSignalStack() {
+  tSignalStack.Ensure();
+}
+
 void InstallSignalHandlers(int wakeFd, const std::string& restore) {
+  EnsureSignalStack();
   SetRestoreSequence(restore);
   gHaveModes = tcgetattr(STDIN_FILENO, &gSavedModes) == 0;
   gWakeFd = wakeFd;

@@ -16,6 +16,11 @@ bool IsSignalByte(unsigned char b);
 /// proceeds. Call before ncurses starts, so it leaves these signals to us.
 void InstallSignalHandlers(int wakeFd, const std::string& restore);
 
+/// Gives the calling thread a signal stack of its own unless it has one, so
+/// that the fatal handlers still run after a stack overflow. Installing the
+/// handlers does this for the installing thread; workers call it when they start.
+void EnsureSignalStack();
+
 /// Replaces what the fatal handlers write to standard output.
 void SetRestoreSequence(const std::string& restore);
 

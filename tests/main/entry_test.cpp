@@ -181,6 +181,20 @@ TEST_F(EntryTest, DumpsRunTheNamedNscWithTheDirectoryFlags) {
   }
 }
 
+TEST_F(EntryTest, DumpsThatCannotBeWrittenFail) {
+  // The real nsc on an empty store of our own; the output goes to a full device.
+  nsc::Dirs shell;
+  shell.Binary = "/bin/sh";
+  for (const char* mode : {"-json", "-tree"}) {
+    SCOPED_TRACE(mode);
+    const nsc::Result r =
+        nsc::Exec(shell).Run({"-c", "exec \"$0\" \"$@\" >/dev/full", corvane_.Binary, mode, "-H",
+                              (dir_ / "home").string()});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr, "corvane: write: no space left on device\n");
+  }
+}
+
 TEST_F(EntryTest, InterfaceNeedsATerminal) {
   // Without -json or -tree corvane starts the interface; with pipes instead of
   // a terminal it cannot, and says so before nsc is ever run.

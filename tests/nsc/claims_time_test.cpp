@@ -34,16 +34,25 @@ TEST(ClaimsTimeTest, HumanDurationThresholds) {
     Duration in;
     const char* want;
   } cases[] = {
-      {seconds(0), "0 seconds"},      {seconds(1), "1 second"},
-      {seconds(59), "59 seconds"},    {seconds(60), "1 minute"},
-      {seconds(90), "1 minute"},      {minutes(59), "59 minutes"},
-      {hours(1), "1 hour"},           {hours(47), "47 hours"},
-      {hours(48), "2 days"},          {kDay * 20, "20 days"},
-      {kDay * 21, "3 weeks"},         {kDay * 89, "12 weeks"},
-      {kDay * 90, "3 months"},        {kDay * 729, "24 months"},
-      {kDay * 730, "2 years"},        {kDay * 1000, "2 years"},
-      {seconds(-90), "1 minute"},     {std::chrono::milliseconds(999), "0 seconds"},
-      {Duration::min(), "292 years"}, {Duration::max(), "292 years"},
+      {seconds(0), "0 seconds"},
+      {seconds(1), "1 second"},
+      {seconds(59), "59 seconds"},
+      {seconds(60), "1 minute"},
+      {seconds(90), "1 minute"},
+      {minutes(59), "59 minutes"},
+      {hours(1), "1 hour"},
+      {hours(47), "47 hours"},
+      {hours(48), "2 days"},
+      {kDay * 20, "20 days"},
+      {kDay * 21, "3 weeks"},
+      {kDay * 89, "12 weeks"},
+      {kDay * 90, "3 months"},
+      {kDay * 729, "24 months"},
+      {kDay * 730, "2 years"},
+      {kDay * 1000, "2 years"},
+      {seconds(-90), "1 minute"},
+      {Duration::min(), "292471208677 years"},
+      {Duration::max(), "292471208677 years"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want);
@@ -62,6 +71,12 @@ TEST(ClaimsTimeTest, ExpiryTexts) {
   EXPECT_EQ(HumanExpiry(&exact, now), "expired 0 seconds ago");
   EXPECT_EQ(HumanExpiry(&soon, now), "in 1 minute");
   EXPECT_EQ(HumanExpiry(&past, now), "expired 3 days ago");
+  // Now lies somewhere within its second: ten whole days ahead are a fraction
+  // less than ten days away, as nsc's own clock would read it.
+  const jwt::Common tenDays = expiring(1'700'000'000 + 10 * 86400);
+  EXPECT_EQ(HumanExpiry(&tenDays, now), "in 9 days");
+  EXPECT_EQ(Until(now, at(1'700'000'060)), seconds(59));
+  EXPECT_EQ(Until(now, now), seconds(0));
 }
 
 TEST(ClaimsTimeTest, ExpiredAndExpiresWithin) {
@@ -88,13 +103,59 @@ TEST(ClaimsTimeTest, ExpiredAndExpiresWithin) {
   EXPECT_FALSE(ExpiresWithin(nullptr, now, kDay));
 }
 
-TEST(ClaimsTimeTest, ClaimTimesBeyondTheClockDoNotOverflow) {
-  jwt::Common claims = expiring(std::numeric_limits<int64_t>::max());
-  claims.NotBefore = std::numeric_limits<int64_t>::min();
-  EXPECT_EQ(ExpiresAt(&claims), Time::max());
-  EXPECT_EQ(StartsAt(&claims), Time::min());
-  EXPECT_FALSE(Expired(&claims, at(1'700'000'000)));
-  EXPECT_EQ(HumanExpiry(&claims, at(1'700'000'000)), "in 238 years");
+// Claim times come from files anyone can write: every 64-bit value keeps its
+// own date, and relative texts hold at the ends instead of overflowing.
+TEST(ClaimsTimeTest, ClaimTimesKeepTheirWholeRange) {
+  ScopedTZ zone("UTC");
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const Time now = at(1'700'000'000);
+  struct Case {
+    const char* name;
+    int64_t secs;
+    const char* date;
+    const char* flag;
+    const char* human;
+  } cases[] = {
+      {"the largest", kMax, "292277026596-12-04 15:30", "292277026596-12-04 15:30:07 UTC",
+       "in 292471208623 years"},
+      {"the smallest", kMin, "-292277022657-01-27 08:29", "-292277022657-01-27 08:29:52 UTC",
+       "expired 292471208677 years ago"},
+      {"a thousand years ahead", 33'326'236'800, "3026-01-25 08:00", "3026-01-25 08:00:00 UTC",
+       "in 1002 years"},
+      {"past the nanosecond clock", 9'300'000'000, "2264-09-14 21:20", "2264-09-14 21:20:00 UTC",
+       "in 240 years"},
+      {"before 1735", -10'000'000'000, "1653-02-10 06:13", "1653-02-10 06:13:20 UTC",
+       "expired 371 years ago"},
+      {"a three-digit year", -30'610'224'001, "0999-12-31 23:59", "0999-12-31 23:59:59 UTC",
+       "expired 1024 years ago"},
+      {"a year before year 0", -62'198'755'201, "-0002-12-31 23:59", "-0002-12-31 23:59:59 UTC",
+       "expired 2026 years ago"},
+      {"a second before 1970", -1, "1969-12-31 23:59", "1969-12-31 23:59:59 UTC",
+       "expired 53 years ago"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    jwt::Common claims = expiring(c.secs);
+    claims.NotBefore = c.secs;
+    EXPECT_EQ(ExpiresAt(&claims).time_since_epoch().count(), c.secs);
+    EXPECT_EQ(StartsAt(&claims).time_since_epoch().count(), c.secs);
+    EXPECT_EQ(Date(ExpiresAt(&claims)), c.date);
+    EXPECT_EQ(TimeFlag(ExpiresAt(&claims)), c.flag);
+    EXPECT_EQ(HumanExpiry(&claims, now), c.human);
+    EXPECT_EQ(Expired(&claims, now), c.secs < 1'700'000'000);
+    EXPECT_FALSE(ExpiresWithin(&claims, now, kDay * 30));
+  }
+  // Far from now in either direction, the differences hold at the ends.
+  EXPECT_EQ(Between(Time::min(), Time::max()), Duration::max());
+  EXPECT_EQ(Between(Time::max(), Time::min()), Duration::min());
+  EXPECT_EQ(Between(at(10), at(-5)), seconds(-15));
+  const jwt::Common oldest = expiring(kMin);
+  EXPECT_EQ(HumanExpiry(&oldest, Time::max()), "expired 292471208677 years ago");
+  EXPECT_FALSE(ExpiresWithin(&oldest, Time::max(), kDay));
+  const jwt::Common latest = expiring(kMax);
+  EXPECT_TRUE(ExpiresWithin(&latest, Time::max() - seconds(5), kDay));
+  EXPECT_EQ(HumanExpiry(&latest, Time::min()), "in 292471208677 years");
 }
 
 TEST(ClaimsTimeTest, StartsAtReadsNotBefore) {
@@ -109,7 +170,7 @@ TEST(ClaimsTimeTest, StartsAtReadsNotBefore) {
 TEST(ClaimsTimeTest, DateIsLocalAndTimeFlagIsUTC) {
   ScopedTZ zone("IST-5:30");
   // 2023-11-14 22:13:20 UTC is already the 15th in India.
-  const Time t = at(1'700'000'000) + std::chrono::milliseconds(900);
+  const Time t = at(1'700'000'000);
   EXPECT_EQ(Date(t), "2023-11-15 03:43");
   EXPECT_EQ(TimeFlag(t), "2023-11-14 22:13:20 UTC");
   EXPECT_EQ(Date(Time{}), "");

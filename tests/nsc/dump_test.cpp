@@ -1,6 +1,7 @@
 #include "nsc/dump.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <sstream>
 
 #include "jwt/decode.h"
+#include "jwt/json_text.h"
+#include "jwt/sign.h"
 #include "support/fake_runner.h"
 #include "support/sample_store.h"
 #include "support/scoped_env.h"
@@ -53,6 +56,14 @@ std::string row(int depth, const std::string& kind, const std::string& name, con
                 const std::string& rest) {
   return std::string(depth * 2, ' ') + kind + std::string(9 - kind.size(), ' ') + " " + name +
          std::string(24 - name.size(), ' ') + " " + key + "  " + rest + "\n";
+}
+
+// The dump's operator entry, named and of its kind.
+EntityDump& operatorEntry(Dump& d, const std::string& name) {
+  EntityDump& op = d.Entity.emplace();
+  op.Kind = "operator";
+  op.Name = name;
+  return op;
 }
 
 class SampleDumpTest : public testing::SampleStoreSuite {
@@ -235,9 +246,7 @@ TEST(DumpTest, TimesCarryTheLocalZoneOffset) {
 TEST(DumpTest, TreeFlagsComeInTheirOrder) {
   ScopedTZ tz("UTC");
   Dump d;
-  EntityDump& op = d.Entity.emplace();
-  op.Kind = "operator";
-  op.Name = "an-operator-name-longer-than-the-column";
+  EntityDump& op = operatorEntry(d, "an-operator-name-longer-than-the-column");
   op.Verified = true;
   op.KeyStored = true;
   op.Expires = 1767225600;  // 2026-01-01
@@ -279,9 +288,7 @@ TEST(DumpTest, TreeJoinsTagsWithSingleSpaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Dump d;
-    EntityDump& op = d.Entity.emplace();
-    op.Kind = "operator";
-    op.Name = "op";
+    EntityDump& op = operatorEntry(d, "op");
     op.Verified = true;
     op.Tags = c.tags;
     EXPECT_EQ(d.Tree(at(0)), row(0, "operator", "op", "", "never" + c.flags));
@@ -320,24 +327,128 @@ TEST(DumpTest, NoSystemAccountWithoutTheOperatorNamingOne) {
   EXPECT_EQ(d.Tree(at(0)).find("system account"), std::string::npos);
 }
 
-// Directory names need not be UTF-8 and claim times can be any integer; the
-// dump must still come out whole.
-TEST(DumpTest, OddNamesAndHugeTimesStillDump) {
-  ScopedTZ tz("UTC");
+// Directory names need not be UTF-8; the dump must still come out whole.
+TEST(DumpTest, OddNamesStillDump) {
   Dump d;
-  EntityDump& op = d.Entity.emplace();
-  op.Kind = "operator";
-  op.Name = "bad\xff\xfename";
-  op.Expires = std::numeric_limits<int64_t>::max();
-  op.IssuedAt = std::numeric_limits<int64_t>::min();
+  operatorEntry(d, "bad\xff\xfename");
   std::string text;
   ASSERT_NO_THROW(text = d.JSON());
   const ojson j = ojson::parse(text);
   EXPECT_EQ(j["operator_jwt"]["name"], "bad\xef\xbf\xbd\xef\xbf\xbdname");
-  EXPECT_TRUE(j["operator_jwt"].contains("expires"));
-  const std::string tree = d.Tree(at(1797229988));
-  EXPECT_NE(tree.find("expires "), std::string::npos) << tree;
-  EXPECT_NE(tree.find(" years)"), std::string::npos) << tree;
+}
+
+// Claim times can be any 64-bit value: each is written as valid RFC 3339 (a
+// four-digit year, held at its ends) and drawn in the tree with its own date.
+TEST(DumpTest, EveryClaimTimeIsValidRFC3339AndKeepsItsDate) {
+  ScopedTZ tz("UTC");
+  const Time now = at(1'797'229'988);
+  struct Case {
+    const char* name;
+    int64_t secs;
+    const char* rfc3339;
+    const char* expiry;  // the tree's
+  } cases[] = {
+      {"the largest", std::numeric_limits<int64_t>::max(), "9999-12-31T23:59:59Z",
+       "expires 292277026596-12-04 (in 292471208620 years)"},
+      {"the smallest", std::numeric_limits<int64_t>::min(), "0000-01-01T00:00:00Z",
+       "EXPIRED -292277022657-01-27"},
+      {"the last of year 9999", 253'402'300'799, "9999-12-31T23:59:59Z",
+       "expires 9999-12-31 (in 7978 years)"},
+      {"a thousand years ahead", 33'326'236'800, "3026-01-25T08:00:00Z",
+       "expires 3026-01-25 (in 999 years)"},
+      {"a three-digit year", -30'610'224'001, "0999-12-31T23:59:59Z", "EXPIRED 0999-12-31"},
+      {"the first of year 0", -62'167'219'200, "0000-01-01T00:00:00Z", "EXPIRED 0000-01-01"},
+      {"before 1735", -10'000'000'000, "1653-02-10T06:13:20Z", "EXPIRED 1653-02-10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dump d;
+    EntityDump& op = operatorEntry(d, "op");
+    op.Verified = op.KeyStored = true;
+    op.IssuedAt = op.Expires = op.NotBefore = c.secs;
+    op.Expired = c.secs <= now.time_since_epoch().count();
+    const ojson j = ojson::parse(d.JSON())["operator_jwt"];
+    EXPECT_EQ(j["issued_at"], c.rfc3339);
+    EXPECT_EQ(j["expires"], c.rfc3339);
+    EXPECT_EQ(j["not_before"], c.rfc3339);
+    EXPECT_EQ(d.Tree(now), row(0, "operator", "op", "", c.expiry));
+  }
+}
+
+// A token whose payload is the text as given, under a made-up signature.
+std::string unsignedToken(const std::string& payload) {
+  return jwt::Base64Url(R"({"typ":"JWT","alg":"ed25519-nkey"})") + "." + jwt::Base64Url(payload) +
+         ".c2ln";
+}
+
+std::string userPayload(const std::string& name, const std::string& extra) {
+  return R"({"name":")" + name + R"(","sub":"UKEY)" + name +
+         R"(","nats":{"type":"user","version":2,"extra":)" + extra + "}}";
+}
+
+// Hostile user files in a hand-made store: a payload nested past what nsc
+// reads, a huge object, and a FIFO. Each is that user's own problem; the
+// dump ends, keeps the others and the key order of what it shows.
+TEST(DumpEntryTest, HostileUserFilesDumpAsTheirErrors) {
+  ScopedTZ tz("UTC");
+  testing::TempStore dir;
+  const std::filesystem::path acct = dir.Dir() / "acme" / "accounts" / "alpha";
+  std::filesystem::create_directories(acct / "users");
+  std::ofstream(dir.Dir() / "acme" / "acme.jwt")
+      << unsignedToken(R"({"name":"acme","sub":"OKEY","nats":{"type":"operator","version":2}})");
+  std::ofstream(acct / "alpha.jwt")
+      << unsignedToken(R"({"name":"alpha","sub":"AKEY","nats":{"type":"account","version":2}})");
+  // The payload's own two levels and these arrays go one past the bound.
+  const size_t arrays = jwt::kMaxJsonDepth - 1;
+  std::ofstream(acct / "users" / "deep.jwt")
+      << unsignedToken(userPayload("deep", std::string(arrays, '[') + std::string(arrays, ']')));
+  // A large object, its keys in descending order.
+  constexpr int kKeys = 20'000;
+  std::string object = "{";
+  for (int i = kKeys; i > 0; --i)
+    object += "\"" + std::to_string(i) + "\":" + (i > 1 ? "0," : "0}");
+  std::ofstream(acct / "users" / "wide.jwt") << unsignedToken(userPayload("wide", object));
+  // Past the token size the decoder reads, so the fallback must not read it either.
+  const std::string huge =
+      unsignedToken(userPayload("huge", "\"" + std::string(800'000, 'x') + "\""));
+  std::ofstream(acct / "users" / "huge.jwt") << huge;
+  ASSERT_EQ(mkfifo((acct / "users" / "fifo.jwt").c_str(), 0600), 0);
+  FakeRunner runner([&](const ArgList& args) {
+    if (args == ArgList{"env"}) return Printed(EnvTable(dir.Dir().string(), "acme"));
+    return Printed("[]");
+  });
+
+  std::ostringstream out, err;
+  ASSERT_EQ(dump(runner, true, out, err), 0);
+  EXPECT_EQ(err.str(), "");
+  auto j = jwt::ParseOrderedJson(out.str());
+  ASSERT_TRUE(j) << j.error().Message();
+  ASSERT_EQ((*j)["accounts"].size(), 1u) << out.str().substr(0, 3000);
+  const ojson& users = (*j)["accounts"][0]["users"];
+  const ojson& deep = named(users, "deep");
+  EXPECT_EQ(deep["error"], "invalid character '[' exceeded max depth");
+  EXPECT_FALSE(deep.contains("claims"));
+  EXPECT_FALSE(deep["verified"]);
+  EXPECT_EQ(named(users, "fifo")["error"],
+            "open " + (acct / "users" / "fifo.jwt").string() + ": not a regular file");
+  const ojson& extra = named(users, "wide")["claims"]["nats"]["extra"];
+  ASSERT_EQ(extra.size(), static_cast<size_t>(kKeys));
+  EXPECT_EQ(extra.begin().key(), std::to_string(kKeys));
+  EXPECT_EQ((--extra.end()).key(), "1");
+  const ojson& tooLarge = named(users, "huge");
+  EXPECT_EQ(tooLarge["error"], "token size " + std::to_string(huge.size()) +
+                                   " exceeds maximum of 1048576 bytes: token too large");
+  EXPECT_FALSE(tooLarge.contains("claims"));
+
+  std::ostringstream tree, treeErr;
+  ASSERT_EQ(dump(runner, false, tree, treeErr), 0);
+  for (const std::string user : {"deep", "fifo", "huge", "wide"}) {
+    const std::string key = user == "wide" ? "UKEYwide" : "";
+    EXPECT_NE(tree.str().find(row(2, "user", user, key, "never  [UNVERIFIED, no key]")),
+              std::string::npos)
+        << user << "\n"
+        << tree.str();
+  }
 }
 
 // dump itself: what reaches standard error, and the exit status.
@@ -387,11 +498,14 @@ TEST(DumpEntryTest, FailedWriteIsFatal) {
     if (args == ArgList{"env"}) return Printed(EnvTable(dir.Dir().string()));
     return Printed("[]");
   });
-  FailingBuf buf;
-  std::ostream out(&buf);
-  std::ostringstream err;
-  EXPECT_EQ(dump(runner, true, out, err), 1);
-  EXPECT_EQ(err.str().rfind("corvane: write: ", 0), 0u) << err.str();
+  for (bool json : {true, false}) {
+    SCOPED_TRACE(json ? "json" : "tree");
+    FailingBuf buf;
+    std::ostream out(&buf);
+    std::ostringstream err;
+    EXPECT_EQ(dump(runner, json, out, err), 1);
+    EXPECT_EQ(err.str().rfind("corvane: write: ", 0), 0u) << err.str();
+  }
 }
 
 TEST_F(SampleDumpTest, DumpWritesTheRealStore) {

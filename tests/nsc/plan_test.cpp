@@ -18,6 +18,11 @@ class RecordingRunner : public Runner {
       r.Stderr = "boom";
       r.Err = Error("exit status 1");
     }
+    if (!args.empty() && args[0] == "quiet-failure") {
+      r.Stdout = "/tmp/ctx.json\n";
+      r.Stderr =
+          "[ OK ] checked\n[ERR ] failed to write context file: `/tmp/ctx.json` already exists\n";
+    }
     return r;
   }
   mutable std::vector<ArgList> ran;
@@ -37,6 +42,24 @@ TEST(Plan, ExecuteStopsAfterTheFirstFailure) {
   EXPECT_FALSE(results[1].OK());
   EXPECT_TRUE(Failed(results));
   EXPECT_EQ(runner.ran.size(), 2u);
+}
+
+TEST(Plan, AnOutputLineMarkedAsFailureFailsARunThatExitedZero) {
+  Plan plan;
+  plan.FailsOn = "[ERR ]";
+  plan.Add("one", {"quiet-failure"});
+  plan.Add("two", {"quiet-failure"});
+  RecordingRunner runner;
+  std::vector<Result> results = plan.Execute(runner);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_FALSE(results[0].OK());
+  EXPECT_EQ(results[0].Err,
+            Error("[ERR ] failed to write context file: `/tmp/ctx.json` already exists"));
+  EXPECT_TRUE(Failed(results));
+
+  // Without the marker the same output is a success.
+  plan.FailsOn.clear();
+  EXPECT_TRUE(plan.Execute(runner)[0].OK());
 }
 
 TEST(Plan, ExecuteRunsNothingWhenACommandHoldsANulByte) {

@@ -1,6 +1,7 @@
 #include "nsc/store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "jwt/decode.h"
 #include "jwt/sign.h"
+#include "nsc/fileio.h"
 #include "support/fake_runner.h"
 #include "support/sample_store.h"
 #include "support/temp_store.h"
@@ -359,6 +361,63 @@ TEST_F(HandMadeStoreTest, KeepsEveryBrokenUserWithWhatCouldBeRead) {
   // The bad signature still shows who the token was made for.
   EXPECT_EQ(alpha->FindUser("badsig")->Claims->Claims.Name, "alice");
   EXPECT_EQ(loaded.store->NameOf(alpha->FindUser("badsig")->Claims->Claims.Subject), "badsig");
+}
+
+// A FIFO blocks an open and a device never ends: neither may stall the load
+// or fill the memory; each stays on its entity as the error.
+TEST_F(HandMadeStoreTest, FilesThatAreNotRegularOrTooLargeAreTheirEntitysError) {
+  const fs::path alpha = dir_ / "acme" / "accounts" / "alpha";
+  const fs::path beta = dir_ / "acme" / "accounts" / "beta";
+  writeFile(dir_ / "acme" / "acme.jwt", token("acme/acme.jwt"));
+  writeFile(alpha / "alpha.jwt", token("acme/accounts/alpha/alpha.jwt"));
+  writeFile(alpha / "users" / "good.jwt", token("acme/accounts/alpha/users/alice.jwt"));
+  ASSERT_EQ(mkfifo((alpha / "users" / "fifo.jwt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", alpha / "users" / "zero.jwt");
+  fs::create_symlink("/dev/null", alpha / "users" / "null.jwt");
+  writeFile(alpha / "users" / "huge.jwt", std::string(kMaxFileSize + 1, 'a'));
+  fs::create_directories(beta);
+  ASSERT_EQ(mkfifo((beta / "beta.jwt").c_str(), 0600), 0);
+
+  Loaded loaded = Load(runner("acme"));
+  ASSERT_TRUE(loaded.store && loaded.store->Op);
+  EXPECT_FALSE(loaded.err);
+  const Account* a = loaded.store->FindAccount("alpha");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(namesOf(a->Users), (std::vector<std::string>{"fifo", "good", "huge", "null", "zero"}));
+  const std::string notRegular = ": not a regular file";
+  struct Case {
+    const char* name;
+    std::string err;
+  } cases[] = {
+      {"fifo", "open " + (alpha / "users" / "fifo.jwt").string() + notRegular},
+      {"zero", "open " + (alpha / "users" / "zero.jwt").string() + notRegular},
+      {"null", "open " + (alpha / "users" / "null.jwt").string() + notRegular},
+      {"huge", "read " + (alpha / "users" / "huge.jwt").string() + ": file too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const User* u = a->FindUser(c.name);
+    ASSERT_NE(u, nullptr);
+    ASSERT_TRUE(u->Err);
+    EXPECT_EQ(u->Err->Message(), c.err);
+    EXPECT_FALSE(u->Claims);
+  }
+  EXPECT_TRUE(a->FindUser("good")->Verified);
+
+  const Account* b = loaded.store->FindAccount("beta");
+  ASSERT_TRUE(b && b->Err);
+  EXPECT_EQ(b->Err->Message(), "open " + (beta / "beta.jwt").string() + notRegular);
+}
+
+TEST_F(HandMadeStoreTest, OperatorJWTThatIsAFIFOIsTheLoadsError) {
+  fs::create_directories(dir_ / "acme");
+  ASSERT_EQ(mkfifo((dir_ / "acme" / "acme.jwt").c_str(), 0600), 0);
+  Loaded loaded = Load(runner("acme"));
+  ASSERT_TRUE(loaded.store);
+  EXPECT_FALSE(loaded.store->Op);
+  ASSERT_TRUE(loaded.err);
+  EXPECT_EQ(loaded.err->Message(), "operator acme: open " + (dir_ / "acme" / "acme.jwt").string() +
+                                       ": not a regular file");
 }
 
 TEST_F(HandMadeStoreTest, LaterKeyRecordReplacesAnEarlierOneWithTheSamePublicKey) {

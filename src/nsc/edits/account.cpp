@@ -184,15 +184,27 @@ Plan DeleteAccount(const std::string& name, bool revoke, bool rmCreds, bool rmNk
   return plan;
 }
 
+namespace {
+
+ArgList renameArgs(const std::string& oldName, const std::string& newName) {
+  flagSet rename({"rename", "account", "--OK"});
+  rename.positional({oldName, newName});
+  return rename.Args;
+}
+
+}  // namespace
+
 Plan RenameAccount(const std::string& oldName, const std::string& newName, bool selectNew) {
   Plan plan;
   plan.Title = "Rename account " + oldName + " to " + newName;
   plan.AddDanger(
       "reissue the account JWT under the new name, move its users and creds, delete the old "
       "directory",
-      {"rename", "account", oldName, newName, "--OK"});
+      renameArgs(oldName, newName));
   if (selectNew) {
-    plan.Add("point nsc's current account at the new name", {"select", "account", newName});
+    flagSet select({"select", "account"});
+    select.positional({newName});
+    plan.Add("point nsc's current account at the new name", select.Args);
   }
   plan.Notes = {
       "the account keeps its public key, so its users stay valid and nothing has to be reissued",

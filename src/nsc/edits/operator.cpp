@@ -139,14 +139,18 @@ Plan Init(const std::string& name, const std::string& dir, const std::string& ac
 Plan SelectOperator(const std::string& name) {
   Plan plan;
   plan.Title = "Select operator " + name;
-  plan.Add("make it the current operator for nsc", {"select", "operator", name});
+  flagSet select({"select", "operator"});
+  select.positional({name});
+  plan.Add("make it the current operator for nsc", select.Args);
   return plan;
 }
 
 Plan SelectAccount(const std::string& name) {
   Plan plan;
   plan.Title = "Select account " + name;
-  plan.Add("make it the current account for nsc", {"select", "account", name});
+  flagSet select({"select", "account"});
+  select.positional({name});
+  plan.Add("make it the current account for nsc", select.Args);
   return plan;
 }
 

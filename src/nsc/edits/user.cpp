@@ -1,5 +1,8 @@
 #include "nsc/edits/user.h"
 
+#include <utility>
+
+#include "nsc/calendar.h"
 #include "nsc/claims.h"
 
 namespace corvane::nsc {
@@ -30,6 +33,17 @@ ArgList editBase(const UserSpec& spec) {
 // edit option"), so the subscription limit rides along at its unchanged value.
 void keepLocaleAccepted(flagSet& flags, int64_t subs) {
   if (flags.size() == 2 && flags.Args[0] == "--locale") flags.num("--subs", subs);
+}
+
+// nsc has no way to remove a time zone, but "--locale UTC" gives the one that
+// no time zone stands for (nsc itself writes UTC for an empty --locale).
+void clearLocale(Plan& plan, flagSet& flags, const std::string& oldLocale) {
+  if (oldLocale == "UTC") {
+    plan.Notes.push_back("nsc cannot remove a time zone: it stays UTC, the same as none");
+    return;
+  }
+  flags.str("--locale", "UTC");
+  plan.Notes.push_back("nsc cannot remove a time zone: it is set to UTC, the same as none");
 }
 
 // The plan that creates the user, signed by signingKey when one is given (so
@@ -85,6 +99,7 @@ Plan EditUser(const UserSpec& oldSpec, const UserSpec& newSpec) {
     plan.Add("remove the response permission", rm.Args);
   }
   flagSet flags(std::move(perms.Args));
+  if (!oldSpec.Locale.empty() && newSpec.Locale.empty()) clearLocale(plan, flags, oldSpec.Locale);
   ListDiff tags = diffTags(oldSpec.Tags, newSpec.Tags);
   flags.list("--tag", tags.Added);
   flags.list("--rm-tag", tags.Removed);
@@ -146,6 +161,18 @@ Expected<Plan> RenameUser(const std::string& account, const std::string& newName
   }
   stored.Expiry = TimeFlag(ExpiresAt(&claims.Claims));
   stored.Start = TimeFlag(StartsAt(&claims.Claims));
+  for (const auto& [what, secs] :
+       {std::pair{"expiry", claims.Claims.Expires}, std::pair{"start", claims.Claims.NotBefore}}) {
+    // nsc writes any year but reads a date back only with four digits:
+    // deleting such a user could not be undone by adding it again.
+    const int64_t year = Calendar(secs, true).Year;
+    if (secs != 0 && (year < 0 || year > 9999)) {
+      return std::unexpected(Error("the " + std::string(what) + " of user " + oldName + ", " +
+                                   TimeFlag(Time(std::chrono::seconds(secs))) +
+                                   ", is a date nsc cannot be given back: added again, the user "
+                                   "would lose it"));
+    }
+  }
 
   Plan plan;
   plan.Title = "Rename user " + oldName + " to " + newName;

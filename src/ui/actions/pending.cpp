@@ -9,9 +9,6 @@ term::Cmd Model::notAvailable(const std::string& what) {
   return nullptr;
 }
 
-term::Cmd Model::editEntity(const Node&) {
-  return notAvailable("Editing");
-}
 term::Cmd Model::addAccount() {
   return notAvailable("Adding an account");
 }
@@ -32,15 +29,6 @@ term::Cmd Model::switchOperator() {
 }
 term::Cmd Model::editAuthCallout(const nsc::Account*) {
   return notAvailable("The authorization callout editor");
-}
-term::Cmd Model::credentials(const Node&) {
-  return notAvailable("Showing credentials");
-}
-term::Cmd Model::revoke(const Node&) {
-  return notAvailable("Revoking");
-}
-term::Cmd Model::generate(const Node&) {
-  return notAvailable("Generating");
 }
 term::Cmd Model::showExports(const nsc::Account*) {
   return notAvailable("The exports table");

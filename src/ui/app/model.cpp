@@ -12,7 +12,7 @@ std::unique_ptr<Model> New(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs 
   auto m = std::make_unique<Model>();
   m->runner = std::move(runner);
   m->dirs = std::move(dirs);
-  m->now = std::chrono::system_clock::now();
+  m->now = nsc::Now();
   m->filter.Focus();
   m->vp = term::Viewport(m->width, std::max(m->height - 2, 3));
   m->vp.horizontalStep = 20;

@@ -219,6 +219,7 @@ class Model : public term::Model {
   bool needServer();
 
   // --- actions: editors ---
+  /// The editor of the row's entity ("e" on the main screen and in the details).
   term::Cmd editEntity(const Node& row);
   /// Opens the user editor; the save previews the EditUser plan. No command.
   term::Cmd editUser(const nsc::User& user);
@@ -246,7 +247,7 @@ class Model : public term::Model {
   /// Previews pulling the row's account (all accounts on the operator row).
   term::Cmd pull(const Node& row);
 
-  // --- actions still to come ---
+  // --- other actions ---
   term::Cmd addAccount();
   term::Cmd addUser(const nsc::Account* acct);
   term::Cmd deleteEntity(const Node& row);

@@ -54,7 +54,7 @@ void Model::onWindowSize(const term::WindowSizeMsg& msg) {
 }
 
 term::Cmd Model::onLoaded(const LoadedMsg& msg) {
-  now = std::chrono::system_clock::now();
+  now = nsc::Now();
   // The rows point into the old store and are read while they are rebuilt:
   // keep it alive until then.
   const std::shared_ptr<const nsc::Store> old = store;

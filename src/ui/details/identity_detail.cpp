@@ -4,6 +4,7 @@
 
 #include "base/printable.h"
 #include "jwt/decode.h"
+#include "jwt/json_text.h"
 #include "ui/details/sections.h"
 #include "ui/styles/palette.h"
 #include "ui/tree/summary.h"
@@ -31,13 +32,11 @@ std::string claimsJSON(const Node& node) {
   }
   Expected<std::string> payload = jwt::Payload(tokenOf(node));
   if (!payload) return p.errStyle.Render(base::Printable(payload.error().Message()));
-  try {
-    // The writer escapes C0 controls in strings but passes DEL and C1 controls.
-    return base::PrintableLines(nlohmann::ordered_json::parse(*payload).dump(
-        2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-  } catch (const nlohmann::json::exception& e) {
-    return p.errStyle.Render(base::Printable(e.what()));
-  }
+  Expected<nlohmann::ordered_json> claims = jwt::ParseOrderedJson(*payload);
+  if (!claims) return p.errStyle.Render(base::Printable(claims.error().Message()));
+  // The writer escapes C0 controls in strings but passes DEL and C1 controls.
+  return base::PrintableLines(
+      claims->dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ Table Model::expirationsTable(const std::string& within, const nsc::ExpirationRe
   for (const nsc::ExpirationEntry& e : rep.Report) {
     const std::string state = stateOf(e);
     const std::string date =
-        e.Expiry > 0 ? nsc::Date(std::chrono::system_clock::from_time_t(e.Expiry)) : "";
+        e.Expiry > 0 ? nsc::Date(nsc::Time(std::chrono::seconds(e.Expiry))) : "";
     const term::Style* style = e.Expired ? &pal.badStyle : state.empty() ? nullptr : &pal.warnStyle;
     t.rows.push_back(
         trow{{state, base::Printable(e.Resource), date, base::Printable(e.When)}, style, {}});

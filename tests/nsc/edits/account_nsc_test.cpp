@@ -168,5 +168,16 @@ TEST_F(AccountPlans, RenameKeepsTheKeyAndUsersAndSelectsTheNewName) {
   EXPECT_EQ(after->Env.Account, "B");
 }
 
+TEST_F(AccountPlans, RenameTakesAnAccountWhoseNameLooksLikeAFlag) {
+  store_.Nsc({"add", "account", "-n", "-x"});  // made outside corvane, which refuses such names
+  std::unique_ptr<Store> before = Reload();
+  const std::string pub = AccountIn(*before, "-x").Claims->Claims.Subject;
+  Run(RenameAccount("-x", "plain", true));
+  std::unique_ptr<Store> after = Reload();
+  EXPECT_EQ(after->FindAccount("-x"), nullptr);
+  EXPECT_EQ(AccountIn(*after, "plain").Claims->Claims.Subject, pub);
+  EXPECT_EQ(after->Env.Account, "plain");
+}
+
 }  // namespace
 }  // namespace corvane::nsc

@@ -332,13 +332,18 @@ TEST(RenameAccount, SelectsTheNewNameOnlyWhenAsked) {
   EXPECT_EQ(plan.Title, "Rename account A to B");
   ASSERT_EQ(plan.Cmds.size(), 1u);
   EXPECT_TRUE(plan.Cmds[0].Danger);
-  EXPECT_EQ(plan.Cmds[0].Args, (ArgList{"rename", "account", "A", "B", "--OK"}));
+  EXPECT_EQ(plan.Cmds[0].Args, (ArgList{"rename", "account", "--OK", "A", "B"}));
   EXPECT_EQ(plan.Notes.size(), 3u);
   Plan selected = RenameAccount("A", "B", true);
   ASSERT_EQ(selected.Cmds.size(), 2u);
   EXPECT_FALSE(selected.Cmds[1].Danger);
   EXPECT_EQ(selected.Cmds[1].Args, (ArgList{"select", "account", "B"}));
   EXPECT_EQ(selected.Cmds[1].Desc, "point nsc's current account at the new name");
+
+  // A name nsc would read as a flag goes behind "--".
+  Plan dashed = RenameAccount("-x", "B", true);
+  EXPECT_EQ(dashed.Cmds[0].Args, (ArgList{"rename", "account", "--OK", "--", "-x", "B"}));
+  EXPECT_EQ(dashed.Cmds[1].Args, (ArgList{"select", "account", "B"}));
 }
 
 }  // namespace

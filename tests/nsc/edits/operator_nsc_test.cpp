@@ -113,6 +113,18 @@ TEST_F(OperatorPlans, SelectOperatorAndAccount) {
   EXPECT_EQ(s->Op->Name, "ONE");
 }
 
+TEST_F(OperatorPlans, SelectTakesNamesThatLookLikeFlags) {
+  store_.Nsc({"add", "operator", "-n", "-op"});
+  store_.Nsc({"add", "account", "-n", "-a1"});
+  store_.Nsc({"add", "account", "-n", "a2"});
+  store_.Nsc({"add", "operator", "-n", "other"});
+  Run(SelectOperator("-op"));
+  Run(SelectAccount("-a1"));
+  std::unique_ptr<Store> s = Reload();
+  EXPECT_EQ(s->Env.Operator, "-op");
+  EXPECT_EQ(s->Env.Account, "-a1");
+}
+
 TEST_F(OperatorPlans, InitCreatesTheEnvironmentWithItsAccountServer) {
   Run(Init("env", store_.Dir().string(), "http://127.0.0.1:9090/jwt/v1"));
   std::unique_ptr<Store> s = Reload();

@@ -170,6 +170,9 @@ TEST(Select, OperatorAndAccount) {
   EXPECT_EQ(acct.Title, "Select account A");
   EXPECT_EQ(acct.Cmds.at(0).Args, (ArgList{"select", "account", "A"}));
   EXPECT_EQ(acct.Cmds.at(0).Desc, "make it the current account for nsc");
+  // A name nsc would read as a flag goes behind "--".
+  EXPECT_EQ(SelectOperator("-o").Cmds.at(0).Args, (ArgList{"select", "operator", "--", "-o"}));
+  EXPECT_EQ(SelectAccount("-a").Cmds.at(0).Args, (ArgList{"select", "account", "--", "-a"}));
 }
 
 }  // namespace

@@ -154,6 +154,19 @@ TEST_F(UserPlans, LocaleAloneLands) {
   ExpectSame(Spec("u"), wanted);
 }
 
+TEST_F(UserPlans, AClearedTimeZoneLandsAsUTC) {
+  UserSpec loaded = Spec("u");
+  UserSpec zoned = loaded;
+  zoned.Locale = "Europe/Rome";
+  Run(EditUser(loaded, zoned));
+  loaded = Spec("u");
+  ASSERT_EQ(loaded.Locale, "Europe/Rome");
+  UserSpec cleared = loaded;
+  cleared.Locale.clear();
+  Run(EditUser(loaded, cleared));
+  EXPECT_EQ(Spec("u").Locale, "UTC");
+}
+
 TEST_F(UserPlans, ClearedResponseTTLLands) {
   UserSpec loaded = Spec("u");
   UserSpec timed = loaded;
@@ -204,6 +217,43 @@ TEST_F(UserPlans, DeleteRemovesTheUserAndItsCreds) {
   EXPECT_FALSE(std::filesystem::exists(creds));
   ASSERT_TRUE(AccountIn(*after, "A").Claims.has_value());
   EXPECT_TRUE(AccountIn(*after, "A").Claims->Revocations.count(pub));
+}
+
+// Dates far from now, on either side of what a nanosecond clock holds, are
+// passed back to nsc unchanged.
+TEST_F(UserPlans, RenameKeepsDatesFarFromNow) {
+  store_.Nsc({"add", "user", "-a", "A", "-n", "far", "--expiry", "1000y", "--start", "1650-03-04"});
+  std::unique_ptr<Store> before = Reload();
+  const jwt::UserClaims claims = *UserIn(*before, "A", "far").Claims;
+  ASSERT_GT(claims.Claims.Expires, int64_t{33'000'000'000});
+  ASSERT_EQ(claims.Claims.NotBefore, int64_t{-10'092'816'000});
+
+  Run(Rename("far", "renamed"));
+  std::unique_ptr<Store> after = Reload();
+  const User& renamed = UserIn(*after, "A", "renamed");
+  ASSERT_TRUE(renamed.Claims.has_value());
+  EXPECT_EQ(renamed.Claims->Claims.Expires, claims.Claims.Expires);
+  EXPECT_EQ(renamed.Claims->Claims.NotBefore, claims.Claims.NotBefore);
+}
+
+// nsc writes an expiry ten thousand years ahead but reads back only
+// four-digit years: such a user is not renamed at all.
+TEST_F(UserPlans, RenameRefusesADateNscCannotReadBack) {
+  store_.Nsc({"add", "user", "-a", "A", "-n", "farther", "--expiry", "10000y"});
+  std::unique_ptr<Store> s = Reload();
+  const User& user = UserIn(*s, "A", "farther");
+  ASSERT_TRUE(user.Claims.has_value());
+  const Time exp{std::chrono::seconds(user.Claims->Claims.Expires)};
+  ASSERT_EQ(TimeFlag(exp).find("-"), 5u) << TimeFlag(exp);  // a five-digit year
+  Expected<Plan> plan = RenameUser("A", "renamed", *user.Claims, SignerOf(*s, user));
+  ASSERT_FALSE(plan.has_value());
+  EXPECT_EQ(plan.error().Message(), "the expiry of user farther, " + TimeFlag(exp) +
+                                        ", is a date nsc cannot be given back: added again, the "
+                                        "user would lose it");
+  // What the plan would have run after the delete, nsc refuses indeed.
+  const Result again =
+      store_.Runner().Run({"add", "user", "-a", "A", "-n", "again", "--expiry", TimeFlag(exp)});
+  EXPECT_FALSE(again.OK());
 }
 
 TEST_F(UserPlans, RenameKeepsTheKeyAndEverySetting) {

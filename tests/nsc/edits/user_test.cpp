@@ -130,6 +130,23 @@ TEST(EditUser, BuildsCommandsInOrder) {
   }
 }
 
+TEST(EditUser, AClearedTimeZoneBecomesUTCWithANote) {
+  const ArgList apply{"edit", "user", "-a", "A", "-n", "N", "--locale", "UTC", "--subs", "-1"};
+  UserSpec a = user(), b = user();
+  a.Locale = "Europe/Rome";
+  Plan plan = EditUser(a, b);
+  expectCommands(plan, {{"apply the changes", apply}});
+  EXPECT_EQ(plan.Notes,
+            StringList{"nsc cannot remove a time zone: it is set to UTC, the same as none"});
+
+  // Already UTC: nothing to send, but the note says why nothing changes.
+  a.Locale = "UTC";
+  plan = EditUser(a, b);
+  EXPECT_TRUE(plan.Cmds.empty());
+  EXPECT_EQ(plan.Notes,
+            StringList{"nsc cannot remove a time zone: it stays UTC, the same as none"});
+}
+
 TEST(AddUser, BareRecordIsOneCommand) {
   Plan plan = AddUser(user(), "");
   EXPECT_EQ(plan.Title, "Add user N to account A");

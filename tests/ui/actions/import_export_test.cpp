@@ -8,7 +8,7 @@
 
 #include "support/scratch_dir.h"
 #include "ui/actions/expand_path.h"
-#include "ui/live_model.h"
+#include "ui/sample_model.h"
 
 namespace corvane::ui {
 namespace {
@@ -37,7 +37,7 @@ std::string contentOf(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class ImportExportTest : public LiveModelTest {
+class ImportExportTest : public SampleModelTest {
  protected:
   // Opens the menu on the row.
   void openMenu(const std::string& rowName) {

@@ -216,7 +216,10 @@ TEST_F(DetailsPaneTest, KeysOfThePane) {
   m_->Update(Key("x"));  // the user's account
   EXPECT_EQ(m_->status, "The exports table is not available yet");
   m_->Update(Key("e"));
-  EXPECT_EQ(m_->status, "Editing is not available yet");
+  EXPECT_EQ(m_->scr, screenEditor);
+  m_->Update(Key("esc"));
+  EXPECT_EQ(m_->scr, screenDetails);
+  EXPECT_EQ(m_->status, "Cancelled");
   m_->Update(Key("q"));
   EXPECT_EQ(m_->scr, screenMain);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jwt/json_text.h"
+#include "jwt/sign.h"
 #include "term/width.h"
 #include "ui/memory_store.h"
 
@@ -254,6 +256,28 @@ TEST_F(SectionsTest, IdentityWithoutClaims) {
                       Row("Directory", "/store/acme/accounts/alpha") + Row("Users", "0"));
   EXPECT_EQ(Plain(detailText(*store_, Node::Of(alpha()), true, 80, {})),
             "The JWT could not be decoded: unknown reason");
+}
+
+// The raw view reads the token's payload itself: nesting past what nsc reads is
+// shown as the error, and a large object keeps its key order.
+TEST_F(SectionsTest, RawViewOfHostilePayloads) {
+  auto token = [](const std::string& payload) {
+    return jwt::Base64Url(R"({"typ":"JWT","alg":"ed25519-nkey"})") + "." + jwt::Base64Url(payload) +
+           ".c2ln";
+  };
+  const size_t past = jwt::kMaxJsonDepth + 1;
+  alpha().Token = token(std::string(past, '[') + std::string(past, ']'));
+  EXPECT_EQ(Plain(detailText(*store_, Node::Of(alpha()), true, 80, {})),
+            "invalid character '[' exceeded max depth");
+
+  std::string object = "{";
+  std::string shown = "{\n";
+  for (int i = 5000; i > 0; --i) {
+    object += "\"" + std::to_string(i) + "\":" + std::to_string(i) + (i > 1 ? "," : "}");
+    shown += "  \"" + std::to_string(i) + "\": " + std::to_string(i) + (i > 1 ? ",\n" : "\n}");
+  }
+  alpha().Token = token(object);
+  EXPECT_EQ(Plain(detailText(*store_, Node::Of(alpha()), true, 80, {})), shown);
 }
 
 TEST_F(SectionsTest, IdentityDates) {

@@ -84,6 +84,14 @@ class Tmux {
 
   void Keys(const std::string& key) { exec_.Run({"-S", socket(), "send-keys", "-t", "e2e", key}); }
 
+  // A tmux format expanded for the pane, such as "#{alternate_on}".
+  std::string Display(const std::string& format) const {
+    std::string out =
+        exec_.Run({"-S", socket(), "display-message", "-p", "-t", "e2e", format}).Stdout;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+
   std::string Capture() const {
     return exec_.Run({"-S", socket(), "capture-pane", "-p", "-t", "e2e"}).Stdout;
   }

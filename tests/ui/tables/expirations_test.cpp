@@ -6,7 +6,7 @@
 
 #include "nsc/claims.h"
 
-#include "ui/live_model.h"
+#include "ui/sample_model.h"
 #include "ui/styles/palette.h"
 
 namespace corvane::ui {
@@ -14,7 +14,7 @@ namespace {
 
 using namespace testing;
 
-class ExpirationsTest : public LiveModelTest {
+class ExpirationsTest : public SampleModelTest {
  protected:
   // The resources of the table's rows.
   std::vector<std::string> resources() const {
@@ -135,7 +135,7 @@ TEST(ExpirationsTableTest, StateAndStyleComeFromTheFlags) {
   EXPECT_EQ(t.rows[0].style, nullptr);
   EXPECT_EQ(t.rows[1].cells[0], "expired");
   EXPECT_EQ(t.rows[1].style, &palette().badStyle);
-  EXPECT_EQ(t.rows[1].cells[2], nsc::Date(std::chrono::system_clock::from_time_t(1700000000)));
+  EXPECT_EQ(t.rows[1].cells[2], nsc::Date(nsc::Time(std::chrono::seconds(1700000000))));
   EXPECT_EQ(t.rows[2].cells[0], "soon");
   EXPECT_EQ(t.rows[2].style, &palette().warnStyle);
 

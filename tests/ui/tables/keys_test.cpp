@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/scratch_dir.h"
-#include "ui/live_model.h"
+#include "ui/sample_model.h"
 #include "ui/styles/palette.h"
 
 namespace corvane::ui {
@@ -11,10 +11,10 @@ namespace {
 
 using namespace testing;
 
-class KeysTableTest : public LiveModelTest {
+class KeysTableTest : public SampleModelTest {
  protected:
   void SetUp() override {
-    LiveModelTest::SetUp();
+    SampleModelTest::SetUp();
     // A curve key, which nsc lists as an account key.
     temp_.Nsc({"edit", "authcallout", "-a", "beta", "--auth-user", sample_.Bob.Key, "--curve",
                "generate"});

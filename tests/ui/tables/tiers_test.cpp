@@ -3,17 +3,17 @@
 // replication factor form, and the system account, which can have none.
 #include <gtest/gtest.h>
 
-#include "ui/live_model.h"
+#include "ui/sample_model.h"
 
 namespace corvane::ui {
 namespace {
 
 using namespace testing;
 
-class TiersTest : public LiveModelTest {
+class TiersTest : public SampleModelTest {
  protected:
   void SetUp() override {
-    LiveModelTest::SetUp();
+    SampleModelTest::SetUp();
     temp_.Nsc(
         {"edit", "account", "-n", "alpha", "--js-mem-storage", "1G", "--js-disk-storage", "2G"});
     Press("r");

@@ -272,8 +272,8 @@ TEST_F(MainScreenTest, SelectionAndMessageLines) {
   EXPECT_EQ(lines[n - 6], " Selected: user sys  " + sample_->SystemUser.Key);
   EXPECT_NE(lines[n - 5].find(" · issued by SYS (signing key) · creds "), std::string::npos)
       << Plain(*m_);
-  Press({"e"});
-  EXPECT_EQ(Lines(*m_)[n - 4], " " + fit("Editing is not available yet", 118));
+  Press({"e", "esc"});  // the user editor, cancelled
+  EXPECT_EQ(Lines(*m_)[n - 4], " " + fit("Cancelled", 118));
 }
 
 TEST_F(MainScreenTest, ActionKeysReachTheirOperations) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 #include "support/fake_runner.h"
+#include "support/scoped_env.h"
 #include "ui/driver.h"
 #include "ui/memory_store.h"
 #include "ui/styles/fit.h"
@@ -170,6 +172,50 @@ TEST_F(MainViewTest, SelectedRowIsDrawnInTheSelectionStyle) {
   }();
   EXPECT_NE(raw[6], term::StripEscapes(raw[6]));  // the cursor's row is styled
   EXPECT_EQ(raw[7], term::StripEscapes(raw[7]));  // a plain account row is not
+}
+
+// Claim times at the ends of the 64-bit range are drawn with their own dates
+// in the rows, the selection line and the details, and nothing overflows.
+TEST_F(MainViewTest, ClaimTimesAtTheEndsOfTheRange) {
+  corvane::testing::ScopedTZ zone("UTC");
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  std::vector<nsc::User>& users = store_->Op->Accounts[0].Users;
+  jwt::Common& oldest = users[0].Claims->Claims;
+  oldest.Expires = oldest.NotBefore = kMin;
+  oldest.IssuedAt = kMax;
+  jwt::Common& latest = users[1].Claims->Claims;
+  latest.Expires = latest.NotBefore = kMax;
+  latest.IssuedAt = kMin;
+  Load();
+  m_->Update(Size(160, 40));
+  m_->Update(Key("*"));
+  struct Case {
+    const char* user;
+    const char* selection;
+    const char* expires;
+  } cases[] = {
+      {"u0",
+       "issued 292277026596-12-04 15:30 · expires -292277022657-01-27 08:29 · valid from "
+       "-292277022657-01-27 08:29",
+       "-292277022657-01-27 08:29 (expired 292471208677 years ago)"},
+      {"u1",
+       "issued -292277022657-01-27 08:29 · expires 292277026596-12-04 15:30 · valid from "
+       "292277026596-12-04 15:30",
+       "292277026596-12-04 15:30 (in 2924712086"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    for (size_t i = 0; i < m_->rows.size(); ++i) {
+      if (m_->rows[i].name() == c.user) m_->cursor = static_cast<int>(i);
+    }
+    const std::string main = Plain(*m_);
+    EXPECT_NE(main.find(c.selection), std::string::npos) << main;
+    m_->Update(Key("enter"));
+    const std::string details = Plain(*m_);
+    EXPECT_NE(details.find(c.expires), std::string::npos) << details;
+    m_->Update(Key("esc"));
+  }
 }
 
 TEST_F(MainViewTest, KeysWithoutAnOperator) {

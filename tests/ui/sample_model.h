@@ -1,7 +1,8 @@
 #pragma once
-// A Model wired to the real nsc over a sample store: commands run
-// synchronously as the event loop would run them, plans are confirmed through
-// the preview and result screens, and the editor's rows are set by key.
+// A Model wired to the real nsc over the sample store of support/sample_store.h:
+// commands run synchronously as the event loop would run them, plans are
+// confirmed through the preview and result screens, and the editor's rows are
+// set by key.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 
 namespace corvane::ui::testing {
 
-class LiveModelTest : public ::testing::Test {
+class SampleModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sample_ = corvane::testing::MakeSampleStore(temp_);

@@ -1,0 +1,103 @@
+// "e" on a user: the editor of its permissions, limits and validity, saved as
+// the EditUser plan.
+#include "ui/actions/user_editor.h"
+
+#include "nsc/claims.h"
+#include "ui/actions/editor_sections.h"
+#include "ui/app/model.h"
+
+namespace corvane::ui {
+
+namespace {
+
+std::optional<std::string> checkTimes(const std::string& text) {
+  auto times = nsc::ParseTimes(text);
+  if (!times) return times.error().Message();
+  return std::nullopt;
+}
+
+void append(std::vector<Field>& rows, std::vector<Field> more) {
+  for (Field& f : more) rows.push_back(std::move(f));
+}
+
+}  // namespace
+
+std::vector<Field> Model::userFields(const jwt::UserClaims* claims,
+                                     const nsc::UserSpec& spec) const {
+  std::vector<Field> rows = {section("User"), infoField("Name", spec.Name),
+                             infoField("Account", spec.Account)};
+  if (claims != nullptr) rows.push_back(infoField("Public key", claims->Claims.Subject));
+  rows.push_back(boolField("bearer",
+                           "Bearer token (no connect challenge: the JWT alone authenticates)",
+                           spec.Bearer, ""));
+  rows.push_back(listField("tags", "Tags", spec.Tags, "comma-separated"));
+  append(rows, permFields("Permissions", spec));
+  rows.push_back(section("Limits"));
+  rows.push_back(
+      bytesField("payload", "Max message payload", spec.Payload, "-1 unlimited; k/m/g units"));
+  rows.push_back(bytesField("data", "Max data", spec.Data, "-1 unlimited"));
+  rows.push_back(intField("subs", "Max subscriptions", spec.Subs, "-1 unlimited"));
+  rows.push_back(listField("src", "Source networks", spec.Src,
+                           "CIDRs the user may connect from, comma-separated (blank: any)"));
+  rows.push_back(textField("times", "Times", nsc::Times(spec.Times),
+                           "hh:mm:ss-hh:mm:ss ranges, comma-separated (blank: any)", "(any)",
+                           checkTimes));
+  rows.push_back(textField("locale", "Time zone", spec.Locale,
+                           "IANA name for the times, e.g. Europe/Rome", "(UTC)"));
+  Field conn = listField("conn", "Connection types", spec.ConnTypes,
+                         "STANDARD, WEBSOCKET, LEAFNODE, LEAFNODE_WS, MQTT, MQTT_WS, IN_PROCESS "
+                         "(blank: all)");
+  // Checked in the row, so that a typo keeps the editor open with what was typed.
+  conn.validate = checkConnTypes;
+  rows.push_back(std::move(conn));
+  append(rows, validityFields(claims ? &claims->Claims : nullptr));
+  return rows;
+}
+
+Expected<nsc::UserSpec> userFromEditor(const Editor& ed, const nsc::UserSpec& base) {
+  nsc::UserSpec spec = base;
+  static_cast<nsc::Perms&>(spec) = permsFromEditor(ed);
+  spec.Bearer = ed.on("bearer");
+  spec.Tags = ed.list("tags");
+  // The rows' own checks have accepted these texts.
+  spec.Payload = ed.bytes("payload").value_or(-1);
+  spec.Data = ed.bytes("data").value_or(-1);
+  spec.Subs = ed.int64("subs").value_or(-1);
+  spec.Src = ed.list("src");
+  auto times = nsc::ParseTimes(ed.str("times"));
+  if (!times) return std::unexpected(times.error());
+  spec.Times = std::move(*times);
+  spec.Locale = ed.str("locale");
+  auto conn = connTypes(ed.list("conn"));
+  if (!conn) return std::unexpected(conn.error());
+  spec.ConnTypes = std::move(*conn);
+  spec.Expiry = ed.str("expiry");
+  spec.Start = ed.str("start");
+  return spec;
+}
+
+term::Cmd Model::editUser(const nsc::User& user) {
+  const std::string account = user.Acct ? user.Acct->Name : "";
+  const jwt::UserClaims* claims = user.Claims ? &*user.Claims : nullptr;
+  const nsc::UserSpec loaded = nsc::UserSpecFrom(account, user.Name, claims);
+  openEditor(newEditor("Edit user " + user.Name + " of account " + account,
+                       userFields(claims, loaded), width, height),
+             [loaded](Model& m, Editor& ed) -> term::Cmd {
+               auto edited = userFromEditor(ed, loaded);
+               if (!edited) {
+                 m.setError(edited.error().Message());
+                 return nullptr;
+               }
+               return m.runPlan(nsc::EditUser(loaded, *edited));
+             });
+  return nullptr;
+}
+
+term::Cmd Model::editEntity(const Node& row) {
+  if (row.kind == nsc::KindUser && row.user != nullptr) return editUser(*row.user);
+  // The account and operator editors are still to come.
+  if (row.kind == nsc::KindAccount || row.op != nullptr) return notAvailable("Editing");
+  return nullptr;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,181 @@
+// Credentials of a user on a store made by the real nsc: the menu, showing
+// the creds file or nsc's output, saving to a file that ends private, and
+// the nats CLI context.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
+#include "ui/actions/live_model.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+class CredentialsTest : public LiveModelTest {
+ protected:
+  std::vector<std::string> Values() {
+    std::vector<std::string> values;
+    for (const PickItem& item : m_->pk->items) values.push_back(item.value);
+    return values;
+  }
+
+  static unsigned Mode(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+  }
+
+  std::string CredsFile() { return m_->store->Creds.at(UserOf("A", "u").Claims->Claims.Subject); }
+};
+
+TEST_F(CredentialsTest, TheMenuShowsTheCredsFileWithoutRunningNsc) {
+  Select(nsc::KindAccount, "A");
+  Press({"c"});
+  EXPECT_EQ(m_->status, "Credentials are per user: select a user");
+  EXPECT_EQ(m_->scr, screenMain);
+
+  Select(nsc::KindUser, "u");
+  Press({"c"});
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_EQ(Values(), (std::vector<std::string>{"file", "show", "save", "context"}));
+  EXPECT_EQ(m_->pk->items[0].label, "Show the existing creds file " + CredsFile());
+  EXPECT_NE(Screen().find("A creds file holds the user JWT and its private seed"),
+            std::string::npos);
+  Choose("file");
+  ASSERT_EQ(m_->scr, screenText);
+  EXPECT_NE(Screen().find("Credentials of u"), std::string::npos);
+  EXPECT_NE(Screen().find("-----BEGIN NATS USER JWT-----"), std::string::npos);
+  Press({"q"});
+  EXPECT_EQ(m_->scr, screenMain);
+
+  // The file went away after the load: its read error on the error line.
+  const std::string file = CredsFile();
+  Press({"c"});
+  fs::remove(file);
+  Choose("file");
+  EXPECT_EQ(m_->scr, screenMain);
+  EXPECT_EQ(m_->errMsg.rfind("open " + file + ": ", 0), 0u) << m_->errMsg;
+
+  // Without a creds file the menu starts with nsc's own output.
+  Reload();
+  Select(nsc::KindUser, "u");
+  Press({"c"});
+  EXPECT_EQ(Values(), (std::vector<std::string>{"show", "save", "context"}));
+  Choose("show");
+  ASSERT_EQ(m_->scr, screenText);
+  EXPECT_NE(Screen().find("-----BEGIN USER NKEY SEED-----"), std::string::npos);
+}
+
+TEST_F(CredentialsTest, SavingWritesAPrivateFileAlsoOverAnOpenOne) {
+  // Outside the nsc home: nsc takes any directory there for an old keystore.
+  corvane::testing::ScratchDir out("corvane-creds");
+  const fs::path dir = out.Path() / "out";
+  fs::create_directory(dir);
+  Select(nsc::KindUser, "u");
+  Press({"c"});
+  Choose("save");
+  ASSERT_EQ(m_->scr, screenForm);
+  Type("   ");
+  Press({"enter"});
+  EXPECT_EQ(m_->scr, screenForm);
+  EXPECT_NE(Screen().find("a path is required"), std::string::npos);
+  Press({"ctrl+u"});
+  Type(dir.string());
+  Press({"enter"});
+  EXPECT_EQ(m_->scr, screenForm);  // a directory is no file to write
+  EXPECT_NE(Screen().find("that is a directory: give the path of a file"), std::string::npos);
+  Press({"esc"});
+
+  // A new file: one quiet command.
+  const fs::path fresh = dir / "u.creds";
+  Press({"c"});
+  Choose("save");
+  Type(fresh.string());
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Title, "Save credentials of u");
+  ASSERT_EQ(m_->plan.Cmds.size(), 1u);
+  EXPECT_EQ(m_->plan.Cmds[0].Args,
+            (nsc::ArgList{"generate", "creds", "-a", "A", "-n", "u", "-o", fresh.string()}));
+  EXPECT_FALSE(m_->plan.Dangerous());
+  Press({"y", "q"});
+  EXPECT_EQ(Mode(fresh), 0600u);
+
+  // Over a file others can read: marked, noted, and private afterwards.
+  const fs::path open = dir / "open.creds";
+  std::ofstream(open) << "old";
+  fs::permissions(open, fs::perms(0644));
+  Press({"c"});
+  Choose("save");
+  Type(open.string());
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_TRUE(m_->plan.Dangerous());
+  EXPECT_EQ(m_->plan.Notes,
+            std::vector<std::string>{open.string() + " exists and will be overwritten"});
+  ASSERT_EQ(m_->plan.Cmds.size(), 2u);
+  EXPECT_EQ(m_->commandLine(m_->plan.Cmds[1]), "chmod 600 " + nsc::ShellQuote(open.string()));
+  Press({"y"});
+  EXPECT_NE(Screen().find("✓ 2 command(s) ran."), std::string::npos) << Screen();
+  Press({"q"});
+  EXPECT_EQ(Mode(open), 0600u);
+  EXPECT_EQ(FirstLine(open), "-----BEGIN NATS USER JWT-----");
+}
+
+TEST_F(CredentialsTest, APathUnderTheHomeDirectoryIsExpanded) {
+  corvane::testing::ScratchDir home("corvane-home");
+  corvane::testing::ScopedEnv homeVar("HOME", home.Path().c_str());
+  Select(nsc::KindUser, "u");
+  Press({"c"});
+  Choose("save");
+  Type("~/u.creds");
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Cmds.at(0).Args.back(), (home.Path() / "u.creds").string());
+  Press({"y", "q"});
+  EXPECT_EQ(Mode(home.Path() / "u.creds"), 0600u);
+}
+
+TEST_F(CredentialsTest, AContextIsCreatedOnceAndAnExistingOneIsAFailure) {
+  // nsc writes contexts under the home directory: a fresh one for this test.
+  corvane::testing::ScratchDir home("corvane-home");
+  corvane::testing::ScopedEnv homeVar("HOME", home.Path().c_str());
+  corvane::testing::ScopedEnv config("XDG_CONFIG_HOME", (home.Path() / ".config").c_str());
+  Select(nsc::KindUser, "u");
+  Press({"c"});
+  Choose("context");
+  ASSERT_EQ(m_->scr, screenForm);
+  EXPECT_EQ(m_->form->Value(), "A-u");
+  Press({"ctrl+u"});
+  Type("a b");
+  Press({"enter"});
+  EXPECT_NE(Screen().find("no spaces or slashes"), std::string::npos);
+  Press({"ctrl+u"});
+  Type("ctx");
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Cmds[0].Args,
+            (nsc::ArgList{"generate", "context", "-a", "A", "-u", "u", "--context", "ctx"}));
+  Press({"y"});
+  EXPECT_NE(Screen().find("✓ 1 command(s) ran."), std::string::npos) << Screen();
+  Press({"q"});
+
+  // nsc exits 0 the second time; its "[ERR ]" line makes it the failure it is.
+  Press({"c"});
+  Choose("context");
+  Press({"ctrl+u"});
+  Type("ctx");
+  Press({"enter", "y"});
+  ASSERT_EQ(m_->scr, screenResult);
+  EXPECT_NE(Screen().find("✗ Command 1 of 1 failed"), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find("already exists"), std::string::npos);
+  EXPECT_TRUE(fs::exists(home.Path() / ".config/nats/context/ctx.json"));
+}
+
+}  // namespace
+}  // namespace corvane::ui

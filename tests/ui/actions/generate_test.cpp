@@ -1,0 +1,139 @@
+// "g" on a store made by the real nsc: the server configuration of each
+// resolver, shown or written, and activation tokens of private exports.
+#include <filesystem>
+#include <fstream>
+
+#include "support/scratch_dir.h"
+#include "ui/actions/live_model.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+class GenerateTest : public LiveModelTest {
+ protected:
+  std::string AccountKey(const std::string& name) {
+    return m_->store->FindAccount(name)->Claims->Claims.Subject;
+  }
+
+  corvane::testing::ScratchDir out_{"corvane-generate"};
+};
+
+TEST_F(GenerateTest, ServerConfigurationOfEachResolverIsShown) {
+  const std::vector<std::pair<std::string, std::string>> resolvers = {
+      {"--mem-resolver", "resolver_preload"},
+      {"--nats-resolver", "type: full"},
+      {"--nats-resolver-cache", "type: cache"},
+  };
+  for (const auto& [flag, text] : resolvers) {
+    SCOPED_TRACE(flag);
+    Select(nsc::KindOperator, "acme");
+    Press({"g"});
+    ASSERT_EQ(m_->scr, screenPicker);
+    EXPECT_NE(Screen().find("Generate a nats-server configuration"), std::string::npos);
+    Choose(flag);
+    ASSERT_EQ(m_->scr, screenForm);
+    EXPECT_NE(Screen().find("Write the configuration to"), std::string::npos);
+    Type("  ");  // blanks only: shown, not a file name
+    Press({"enter"});
+    ASSERT_EQ(m_->scr, screenText) << m_->errMsg;
+    EXPECT_NE(Screen().find("Server configuration (" + flag + ")"), std::string::npos);
+    EXPECT_NE(Screen().find(text), std::string::npos) << Screen();
+    Press({"q"});
+    EXPECT_EQ(m_->scr, screenMain);
+  }
+}
+
+TEST_F(GenerateTest, ServerConfigurationWrittenToAFileAndNeverOverADirectory) {
+  fs::create_directory(out_.Path() / "dir");
+  Select(nsc::KindOperator, "acme");
+  Press({"g"});
+  Choose("--mem-resolver");
+  Type((out_.Path() / "dir").string());
+  Press({"enter"});
+  EXPECT_EQ(m_->scr, screenForm);  // nsc's --force would remove the directory
+  EXPECT_NE(Screen().find("that is a directory: give the path of a file"), std::string::npos);
+  Press({"esc"});
+
+  const fs::path file = out_.Path() / "server.conf";
+  std::ofstream(file) << "old";
+  Press({"g"});
+  Choose("--mem-resolver");
+  Type(file.string());
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Title, "Generate server configuration");
+  EXPECT_EQ(m_->plan.Cmds.at(0).Args, (nsc::ArgList{"generate", "config", "--mem-resolver",
+                                                    "--config-file", file.string(), "--force"}));
+  EXPECT_TRUE(m_->plan.Dangerous());
+  EXPECT_NE(Screen().find("Note: " + file.string() + " exists and will be overwritten"),
+            std::string::npos);
+  Press({"y", "q"});
+  std::ifstream in(file);
+  const std::string conf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(conf.find("resolver_preload"), std::string::npos) << conf;
+}
+
+TEST_F(GenerateTest, ActivationTokenOfAPrivateExportShownAndWritten) {
+  temp_.Nsc({"add", "account", "-n", "B"});
+  temp_.Nsc({"add", "export", "-a", "A", "--subject", "pub.>"});
+  Reload();
+  Select(nsc::KindAccount, "A");
+  Press({"g"});
+  EXPECT_EQ(m_->status, "Account A has no private exports (only those need activation tokens)");
+  EXPECT_EQ(m_->scr, screenMain);
+
+  temp_.Nsc({"add", "export", "-a", "A", "--subject", "priv.>", "--private", "-n", "privy"});
+  Reload();
+  Select(nsc::KindAccount, "A");
+  Press({"g"});
+  ASSERT_EQ(m_->scr, screenPicker);
+  ASSERT_EQ(m_->pk->items.size(), 1u);
+  EXPECT_EQ(m_->pk->items[0].label, "stream   priv.>                         privy");
+  Choose("priv.>");
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_NE(Screen().find("Grant priv.> to which account?"), std::string::npos);
+  std::vector<std::string> values;
+  for (const PickItem& item : m_->pk->items) values.push_back(item.value);
+  // Never the exporting account itself; typing a key comes last.
+  EXPECT_EQ(values, (std::vector<std::string>{AccountKey("B"), AccountKey("SYS"),
+                                              std::string(1, '\0') + "manual"}));
+  Choose(AccountKey("B"));
+  ASSERT_EQ(m_->scr, screenForm);
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenText) << m_->errMsg;
+  EXPECT_NE(Screen().find("Activation token for priv.>"), std::string::npos);
+  EXPECT_NE(Screen().find("-----BEGIN NATS ACTIVATION JWT-----"), std::string::npos);
+  Press({"q"});
+
+  // A key typed by hand, then a file.
+  const fs::path token = out_.Path() / "b.tok";
+  Press({"g"});
+  Choose("priv.>");
+  Choose(std::string(1, '\0') + "manual");
+  ASSERT_EQ(m_->scr, screenForm);
+  Type(AccountKey("B") + " ");
+  Press({"enter"});
+  EXPECT_NE(Screen().find("an account public key is 56 characters starting with A"),
+            std::string::npos);
+  Press({"backspace", "enter"});
+  ASSERT_EQ(m_->scr, screenForm);
+  EXPECT_NE(Screen().find("Write the token to"), std::string::npos);
+  Type(token.string());
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Cmds.at(0).Args,
+            (nsc::ArgList{"generate", "activation", "-a", "A", "-s", "priv.>", "-t",
+                          AccountKey("B"), "-o", token.string()}));
+  EXPECT_FALSE(m_->plan.Dangerous());
+  Press({"y", "q"});
+  EXPECT_EQ(FirstLine(token), "-----BEGIN NATS ACTIVATION JWT-----");
+
+  // The importing side accepts it.
+  temp_.Nsc({"add", "import", "-a", "B", "--token", token.string(), "--name", "from-a"});
+}
+
+}  // namespace
+}  // namespace corvane::ui

@@ -1,0 +1,175 @@
+// The user editor on a store made by the real nsc: its rows, the plan that
+// saving previews, and the claims after it ran.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "support/scoped_env.h"
+#include "ui/actions/live_model.h"
+#include "ui/actions/user_editor.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+
+class UserEditorTest : public LiveModelTest {
+ protected:
+  std::vector<std::string> Labels() {
+    std::vector<std::string> labels;
+    for (const Field& f : m_->editor->fields) labels.push_back(f.label);
+    return labels;
+  }
+};
+
+TEST_F(UserEditorTest, RowsOfAUserWithAndWithoutClaims) {
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_NE(Screen().find("Edit user u of account A"), std::string::npos);
+  std::vector<std::string> withClaims = Labels();
+  ASSERT_EQ(withClaims.size(), 26u);  // 25 rows and the buttons
+  EXPECT_EQ(withClaims[3], "Public key");
+  EXPECT_EQ(m_->editor->fields[3].text, UserOf("A", "u").Claims->Claims.Subject);
+  EXPECT_EQ(Row("payload").text, "-1");
+  EXPECT_EQ(Row("subs").text, "-1");
+  EXPECT_EQ(Row("times").text, "");
+  EXPECT_EQ(m_->editor->fields[22].text, "never");
+  Press({"esc"});
+
+  // A JWT that does not decode: the unlimited record, no public key row.
+  std::ofstream(UserOf("A", "u").Path) << "not a jwt";
+  Reload();
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  ASSERT_EQ(m_->scr, screenEditor);
+  std::vector<std::string> without = Labels();
+  ASSERT_EQ(without.size(), 25u);
+  withClaims.erase(withClaims.begin() + 3);
+  EXPECT_EQ(without, withClaims);
+  EXPECT_EQ(Row("payload").text, "-1");
+  EXPECT_EQ(m_->editor->fields[21].text, "never");
+}
+
+TEST_F(UserEditorTest, AnEditIsPreviewedRunAndLandsInTheStore) {
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Row("pub_allow").text = "orders.>, shared";
+  Row("sub_deny").text = "admin.>";
+  Row("resp_max").text = "3";
+  Row("resp_ttl").text = "5s";
+  Row("payload").text = "64k";
+  Row("subs").text = "10";
+  Row("times").text = "08:00:00-17:00:00";
+  Row("conn").text = "mqtt, standard";
+  Row("expiry").text = "2035-01-02";
+  Press({"ctrl+s"});
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  ASSERT_EQ(m_->plan.Cmds.size(), 1u);
+  const std::string line = m_->commandLine(m_->plan.Cmds[0]);
+  EXPECT_EQ(line, "nsc -H " + nsc::ShellQuote(temp_.Dir().string()) +
+                      " edit user -a A -n u --allow-pub 'orders.>,shared' --deny-sub 'admin.>' "
+                      "--allow-pub-response=3 --response-ttl 5s --payload 64000 --subs 10 --time "
+                      "08:00:00-17:00:00 --conn-type MQTT,STANDARD --expiry 2035-01-02");
+  EXPECT_NE(Screen().find("[1/1] apply the changes"), std::string::npos);
+  EXPECT_NE(Screen().find("edit user -a A -n u --allow-pub 'orders.>,shared'"), std::string::npos);
+
+  Press({"y"});
+  ASSERT_EQ(m_->scr, screenResult);
+  EXPECT_NE(Screen().find("✓ 1 command(s) ran."), std::string::npos) << Screen();
+  Press({"q"});
+  EXPECT_EQ(m_->scr, screenMain);
+
+  const nlohmann::json nats = DescribeUser("A", "u")["nats"];
+  EXPECT_EQ(nats["pub"]["allow"], (nlohmann::json{"orders.>", "shared"}));
+  EXPECT_EQ(nats["sub"]["deny"], (nlohmann::json{"admin.>"}));
+  EXPECT_EQ(nats["resp"]["max"], 3);
+  EXPECT_EQ(nats["payload"], 64000);
+  EXPECT_EQ(nats["subs"], 10);
+  EXPECT_EQ(nats["allowed_connection_types"], (nlohmann::json{"MQTT", "STANDARD"}));
+  EXPECT_EQ(nats["times"][0]["start"], "08:00:00");
+  EXPECT_EQ(DescribeUser("A", "u")["exp"], 2051308800);  // 2035-01-02 00:00 UTC
+
+  // The reloaded editor shows what landed, and saving it again changes nothing.
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  EXPECT_EQ(Row("pub_allow").text, "orders.>, shared");
+  EXPECT_EQ(Row("payload").text, "64000");
+  EXPECT_EQ(Row("conn").text, "MQTT, STANDARD");
+  EXPECT_NE(m_->editor->fields[22].text, "never");
+  Press({"ctrl+s"});
+  EXPECT_EQ(m_->scr, screenMain);
+  EXPECT_EQ(m_->status, "Nothing to change");
+}
+
+TEST_F(UserEditorTest, AnUnknownConnectionTypeKeepsTheEditorOpen) {
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Row("tags").text = "blue";
+  Row("conn").text = "mqtt, websock";
+  Press({"ctrl+s"});
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->errMsg,
+            "Connection types: connection type \"WEBSOCK\": use STANDARD, WEBSOCKET, LEAFNODE, "
+            "LEAFNODE_WS, MQTT, MQTT_WS, IN_PROCESS");
+  EXPECT_EQ(Row("tags").text, "blue");  // nothing typed is lost
+  Row("conn").text = "mqtt, websocket";
+  Press({"ctrl+s"});
+  EXPECT_EQ(m_->scr, screenPreview);
+}
+
+TEST_F(UserEditorTest, AClearedTimeZoneSaysWhatNscDoes) {
+  temp_.Nsc({"edit", "user", "-a", "A", "-n", "u", "--locale", "Europe/Rome", "--subs", "-1"});
+  Reload();
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  EXPECT_EQ(Row("locale").text, "Europe/Rome");
+  Row("locale").text = "";
+  Press({"ctrl+s"});
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_NE(
+      Screen().find("Note: nsc cannot remove a time zone: it is set to UTC, the same as none"),
+      std::string::npos);
+  Press({"y", "q"});
+  EXPECT_EQ(DescribeUser("A", "u")["nats"]["times_location"], "UTC");
+}
+
+TEST(UserFromEditorTest, ReadsEveryRowOverTheBase) {
+  nsc::UserSpec base;
+  base.Account = "A";
+  base.Name = "u";
+  base.Tags = {"old"};
+  auto m = New(nullptr, nsc::Dirs{});
+  Editor ed = newEditor("t", m->userFields(nullptr, base), 80, 24);
+  auto set = [&](const std::string& key, const std::string& text) {
+    for (Field& f : ed.fields) {
+      if (f.key == key) f.text = text;
+    }
+  };
+  set("tags", "a, b");
+  set("payload", "1kib");
+  set("data", "");
+  set("times", "08:00:00-17:00:00, 20:00:00-22:00:00");
+  set("conn", "mqtt, websocket");
+  set("resp_ttl", "5s");  // without a maximum: dropped
+  set("start", "0");
+  auto spec = userFromEditor(ed, base);
+  ASSERT_TRUE(spec) << spec.error().Message();
+  EXPECT_EQ(spec->Account, "A");
+  EXPECT_EQ(spec->Tags, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(spec->Payload, 1024);
+  EXPECT_EQ(spec->Data, -1);
+  EXPECT_EQ(spec->Subs, -1);
+  EXPECT_EQ(spec->Times.size(), 2u);
+  EXPECT_EQ(spec->ConnTypes, (std::vector<std::string>{"MQTT", "WEBSOCKET"}));
+  EXPECT_EQ(spec->RespTTL, "");
+  EXPECT_EQ(spec->Start, "0");
+  EXPECT_EQ(spec->Expiry, "");
+
+  set("conn", "foo");
+  EXPECT_EQ(userFromEditor(ed, base).error().Message().rfind("connection type \"FOO\": use", 0),
+            0u);
+}
+
+}  // namespace
+}  // namespace corvane::ui
