@@ -17,11 +17,11 @@ std::optional<std::string> checkSampling(const std::string& text) {
   return std::nullopt;
 }
 
-// What a switched-on JetStream asks for unless other limits are typed.
-nsc::JSSpec unlimitedJS() {
-  nsc::JSSpec js;
-  js.MemStorage = js.DiskStorage = js.Streams = js.Consumers = js.MaxAckPending = -1;
-  js.MemMaxStream = js.DiskMaxStream = -1;
+// What a switched-on JetStream asks for unless other limits are typed; shown
+// with the toggle off.
+nsc::JSSpec unlimitedOffJS() {
+  nsc::JSSpec js = unlimitedJS();
+  js.Enabled = false;
   return js;
 }
 
@@ -81,7 +81,7 @@ std::vector<Field> Model::accountFields(const jwt::AccountClaims* claims,
     rows.push_back(section("JetStream (global tier)"));
     rows.push_back(boolField("js", "JetStream enabled", spec.JS.Enabled,
                              "off: every JetStream limit is removed (nsc --js-disable)"));
-    append(rows, jsLimitFields(spec.JS.Enabled ? spec.JS : unlimitedJS()));
+    append(rows, jsLimitFields(spec.JS.Enabled ? spec.JS : unlimitedOffJS()));
   }
   rows.push_back(section("Signing keys"));
   rows.push_back(signingKeyField(store, spec.SigningKeys,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "nsc/expiration_report.h"
 #include "nsc/runner.h"
 #include "nsc/store.h"
 #include "term/msg.h"
@@ -31,6 +32,12 @@ struct TextMsg : term::AppMsg {
   std::string text;
   std::string help;
   std::optional<Error> err;
+};
+
+/// nsc's expirations report for the window it was asked with.
+struct ExpirationsMsg : term::AppMsg {
+  std::string within;
+  nsc::ExpirationReport rep;
 };
 
 }  // namespace corvane::ui

@@ -15,6 +15,7 @@
 #include "base/error.h"
 #include "nsc/claims.h"
 #include "nsc/edits/account.h"
+#include "nsc/edits/tiers.h"
 #include "nsc/edits/user.h"
 #include "nsc/plan.h"
 #include "nsc/runner.h"
@@ -216,6 +217,39 @@ class Model : public term::Model {
   /// The revoked users table's keys: revoke a user (picked or typed), remove a revocation.
   term::Cmd revocationKeys(const std::string& key);
 
+  // --- keys table (src/ui/tables/keys.cpp) ---
+  /// Opens the keys table of the store.
+  term::Cmd showKeys();
+  /// The store's keys, sorted by kind (curve keys last), name and key.
+  Table keysTable() const;
+  /// The keys table's keys: generate an nkey, export and import keys.
+  term::Cmd keysKeys(const std::string& key);
+
+  // --- expirations report (src/ui/tables/expirations.cpp) ---
+  /// The busy screen and the command that runs nsc's report for the window
+  /// (trimmed) and brings back an ExpirationsMsg, or a TextMsg with the error.
+  term::Cmd runExpirations(const std::string& within);
+  /// The report of nsc expirations with that window as a table.
+  Table expirationsTable(const std::string& within, const nsc::ExpirationReport& rep) const;
+  /// The report's keys: "s" narrows to what expires or runs again, "w" asks a window.
+  term::Cmd expirationKeys(const std::string& key);
+
+  // --- JetStream tiers table (src/ui/tables/tiers.cpp, src/ui/actions/tier_limits.cpp) ---
+  using TierFn = std::function<term::Cmd(Model&, const nsc::TierSpec&)>;
+  /// Opens the account's tiers table; without an account, asks for one first.
+  term::Cmd showTiers(const nsc::Account* acct);
+  /// The account's global limits (when set) and replication tiers; the
+  /// system account's table has no rows and offers no change.
+  Table tiersTable(const nsc::Account& acct) const;
+  /// The tiers table's keys: add, edit and remove a tier.
+  term::Cmd tierKeys(const std::string& key);
+  /// The picker of a new tier's replication factor, then its limits editor.
+  term::Cmd addTier(const nsc::Account& acct);
+  /// The limits editor of the tier; done gets the tier with the edited limits.
+  term::Cmd editTierLimits(const std::string& account, TierFn done, const nsc::TierSpec& tier);
+  /// Edits a row's limits: the global tier through the account, others as a tier.
+  term::Cmd editTier(const nsc::Account& acct, const nsc::TierSpec& tier);
+
   // --- actions (src/ui/actions): each returns the command for the event loop ---
   /// A picker of the operator's accounts (nsc's current one preselected);
   /// next runs with the chosen account as found in the store then. Without
@@ -285,13 +319,25 @@ class Model : public term::Model {
   term::Cmd initEnv();
   /// The delete dialog of the store's current operator, confirmed by typing its name.
   term::Cmd deleteOperator(const nsc::Operator& op);
-
-  // --- actions still to come ---
-  term::Cmd importExport(const Node& row);
-  term::Cmd showKeys();
-  term::Cmd runExpirations(const std::string& within);
   term::Cmd showSigningKeys(const Node& row);
-  term::Cmd showTiers(const nsc::Account* acct);
+
+  // --- import/export menu and its dialogs (src/ui/actions, one file each) ---
+  /// The menu of moving JWTs and keys in and out, for the row under the cursor.
+  term::Cmd importExport(const Node& row);
+  /// Writes the row's JWT to a typed file (not inside the store) through a plan.
+  term::Cmd exportJWT(const Node& row);
+  /// The key export dialog; a directory inside the keystore is refused.
+  term::Cmd exportKeysToDir();
+  /// The key import dialog.
+  term::Cmd importKeysFromDir();
+  /// The dialog that imports an account from a JWT file.
+  term::Cmd importAccount();
+  /// The dialog that imports a user from a JWT or creds file.
+  term::Cmd importUser();
+  /// Describes a JWT or creds file (or URL) on the text screen; nothing changes.
+  term::Cmd describeJWT();
+  /// The nkey dialog: a key of one kind, printed or stored.
+  term::Cmd generateNkey();
 
   // --- key lists (src/ui/actions/key_list.cpp, key_candidates.cpp) ---
   /// The row with this key in the open editor; null when there is none. Dialog
@@ -404,6 +450,7 @@ class Model : public term::Model {
   term::Cmd onLoaded(const LoadedMsg& msg);
   term::Cmd onRan(const RanMsg& msg);
   term::Cmd onText(const TextMsg& msg);
+  term::Cmd onExpirations(const ExpirationsMsg& msg);
   void onWindowSize(const term::WindowSizeMsg& msg);
   term::Cmd updateScreen(const term::Msg& msg);
   term::Cmd updateEditor(const term::Msg& msg);
@@ -412,8 +459,6 @@ class Model : public term::Model {
   term::Cmd updatePreview(const term::Msg& msg);
   term::Cmd updateResult(const term::Msg& msg);
   term::Cmd updateScrolling(const term::Msg& msg);
-  /// "<what> is not available yet" on the status line; for actions still to come.
-  term::Cmd notAvailable(const std::string& what);
   /// Opens the picker of a key list; each pick is judged against held.
   void showKeyList(const KeyList& list, std::vector<PickItem> entries,
                    const std::set<std::string>& held, const std::string& focus);
@@ -433,6 +478,10 @@ std::string expandTabs(const std::string& text);
 
 /// The line wrapped into shell continuation lines of at most width - 2 bytes.
 std::string wrapCommand(const std::string& line, int width, const std::string& indent);
+
+/// Enabled JetStream limits with all seven limits unlimited (-1), the limits
+/// of a new tier.
+nsc::JSSpec unlimitedJS();
 
 /// The key map for a terminal of this width: one column below 98 cells, else two.
 std::string keymapView(int width);

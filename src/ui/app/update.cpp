@@ -23,6 +23,7 @@ term::Cmd Model::Update(const term::Msg& msg) {
   if (const auto* m = term::AppAs<RanMsg>(msg)) return onRan(*m);
   if (std::holds_alternative<term::ResumeMsg>(msg)) return nullptr;
   if (const auto* m = term::AppAs<LoadedMsg>(msg)) return onLoaded(*m);
+  if (const auto* m = term::AppAs<ExpirationsMsg>(msg)) return onExpirations(*m);
   return updateScreen(msg);
 }
 

@@ -58,6 +58,11 @@ std::optional<Table> Model::rebuildTable(const nsc::Account* acct) {
       return revocationsTable(*acct);
     case tableSigningKeys:
       return signingKeysTable(acct);
+    case ui::tableKeys:
+      return keysTable();
+    case tableTiers:
+      if (acct) return tiersTable(*acct);
+      return std::nullopt;
     default:
       return std::nullopt;  // the expirations report stays as it was
   }
@@ -75,6 +80,12 @@ term::Cmd Model::tableKeys(const std::string& key) {
       return revocationKeys(key);
     case tableSigningKeys:
       return signingKeyKeys(key);
+    case ui::tableKeys:
+      return keysKeys(key);
+    case tableExpirations:
+      return expirationKeys(key);
+    case tableTiers:
+      return tierKeys(key);
     default:
       return nullptr;
   }

@@ -78,9 +78,9 @@ term::Cmd Model::toggleMouse() {
 }
 
 term::Cmd Model::expirations() {
-  // The report's window is "1M" until the expirations table can hand back the
-  // window it was last shown with.
-  return runExpirations("1M");
+  // The window of the report shown last, unless another table came since.
+  const bool again = tbl && tbl->kind == tableExpirations && !tbl->within.empty();
+  return runExpirations(again ? tbl->within : "1M");
 }
 
 term::Cmd Model::updateEmpty(const term::KeyMsg& k) {

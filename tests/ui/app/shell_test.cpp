@@ -110,14 +110,6 @@ TEST_F(ShellTest, StatusAndErrorLinesReplaceEachOther) {
   EXPECT_FALSE(Shows("bad thing"));
 }
 
-TEST_F(ShellTest, ActionsOfLaterScreensSayTheyAreNotAvailable) {
-  WithStore();
-  m_->Update(Key("K"));
-  EXPECT_EQ(m_->status, "The keys table is not available yet");
-  EXPECT_TRUE(Shows("The keys table is not available yet"));
-  EXPECT_EQ(m_->scr, screenMain);
-}
-
 TEST_F(ShellTest, HelpOpensAndReturnsToTheMainScreen) {
   WithStore();
   for (const char* open : {"?", "f1"}) {

@@ -276,19 +276,22 @@ TEST_F(MainScreenTest, SelectionAndMessageLines) {
   EXPECT_EQ(Lines(*m_)[n - 4], " " + fit("Cancelled", 118));
 }
 
-TEST_F(MainScreenTest, ActionKeysReachTheirOperations) {
+TEST_F(MainScreenTest, ActionKeysOpenTheirScreensAndEscReturns) {
   struct Case {
     std::string key;
-    std::string status;
+    Screen screen;
   };
   const Case cases[] = {
-      {"X", "The expirations report is not available yet"},
-      {"K", "The keys table is not available yet"},
+      {"K", screenTable},   // the keys table
+      {"I", screenPicker},  // the import/export menu
+      {"O", screenPicker},  // the operator switcher
+      {"e", screenEditor},  // the operator editor
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     Press({c.key});
-    EXPECT_EQ(m_->status, c.status);
+    EXPECT_EQ(m_->scr, c.screen) << m_->status << m_->errMsg;
+    Press({"esc"});
     EXPECT_EQ(m_->scr, screenMain);
   }
 }

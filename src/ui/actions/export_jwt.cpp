@@ -1,0 +1,46 @@
+// Writing the JWT of the operator, an account or a user to a file, through a
+// one-command plan. The path may not lie inside the store, whose own JWTs it
+// would overwrite, and replacing an existing file is marked dangerous.
+#include <filesystem>
+
+#include "nsc/edits/jwt_files.h"
+#include "ui/actions/expand_path.h"
+#include "ui/actions/file_checks.h"
+#include "ui/app/model.h"
+
+namespace corvane::ui {
+
+term::Cmd Model::exportJWT(const Node& row) {
+  const nsc::Kind kind = row.kind;
+  const std::string name = row.name();
+  const std::string account =
+      kind == nsc::KindUser && row.user->Acct != nullptr ? row.user->Acct->Name : "";
+  const std::string storeDir = store ? store->Env.StoreDir : "";
+  const std::string kindWord = nsc::KindString(kind);
+
+  Validator check = [storeDir](const std::string& text) -> std::optional<std::string> {
+    if (auto err = nonEmpty("path")(text)) return err;
+    if (insideDir(expandPath(text), storeDir)) {
+      return text + " is inside the store: pick a path outside it";
+    }
+    return std::nullopt;
+  };
+  formVals.str = name + ".jwt";
+  Form f = inputForm("Write the JWT of " + name + " to",
+                     "The " + kindWord +
+                         " JWT is written as it is signed (nsc describe --raw); the file is "
+                         "overwritten.",
+                     name + ".jwt", formVals.str, std::move(check));
+  return openForm(std::move(f), [kind, account, name](Model& m) -> term::Cmd {
+    const std::string path = expandPath(m.formVals.str);
+    nsc::Plan plan = nsc::ExportJWT(kind, account, name, path);
+    std::error_code ec;
+    if (!plan.Empty() && std::filesystem::exists(path, ec)) {
+      plan.Cmds.front().Danger = true;
+      plan.Notes.push_back(path + " is already there: nsc overwrites it");
+    }
+    return m.runPlan(plan);
+  });
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,97 @@
+// The key export dialog: which kinds of key, narrowed how, written where.
+// A directory inside nsc's keystore is refused: nsc takes any .nk file there
+// outside its own key folders for an old layout and then asks every later
+// command for a keystore migration.
+#include "nsc/edits/keys.h"
+#include "ui/actions/expand_path.h"
+#include "ui/actions/file_checks.h"
+#include "ui/app/model.h"
+
+namespace corvane::ui {
+namespace {
+
+const char kAll[] = "(all)";
+
+// The directory nsc keeps its keys under: the listed keys tell it best, the
+// directory flags otherwise.
+std::string keystoreDir(const nsc::Store& store, const nsc::Dirs& dirs) {
+  std::string root = store.KeystoreRoot();
+  for (const std::string* fallback : {&dirs.Keystore, &dirs.All, &store.Env.Keystore}) {
+    if (root.empty()) root = *fallback;
+  }
+  return root;
+}
+
+}  // namespace
+
+term::Cmd Model::exportKeysToDir() {
+  if (!store || !store->Op) return nullptr;
+  const std::string keystore = keystoreDir(*store, dirs);
+  Validator dirCheck = [keystore](const std::string& text) -> std::optional<std::string> {
+    if (auto err = nonEmpty("directory")(text)) return err;
+    if (insideDir(expandPath(text), keystore)) {
+      return "a directory inside the keystore " + keystore +
+             " makes nsc ask for a keystore migration: pick one outside it";
+    }
+    return std::nullopt;
+  };
+  std::vector<std::string> accounts = {kAll};
+  for (const nsc::Account& acct : store->Op->Accounts) accounts.push_back(acct.Name);
+
+  std::vector<Field> fields = {
+      section("Export keys of operator " + store->Op->Name),
+      textField("dir", "Directory", "",
+                "the private keys are written there as <public key>.nk files; keep it as secret "
+                "as the keystore",
+                "required", std::move(dirCheck)),
+      section("What"),
+      boolField("op", "Operator keys (identity and signing)", true, ""),
+      boolField("accts", "Account keys", true, ""),
+      boolField("users", "User keys", true, ""),
+      boolField("curves", "Curve keys (xkeys, used by the authorization callout)", true, ""),
+      choiceField("acct", "Limit to account", accounts, kAll,
+                  "only this account's keys, and its users'"),
+      textField("user", "Limit to user", "", "a single user name, within the account above",
+                "(all)"),
+      textField("filter", "Filter", "", "keep only the keys whose public key contains this text",
+                "(none)"),
+      boolField("unref", "Only keys the operator does not reference (leftovers in the keystore)",
+                false, ""),
+      section("Files"),
+      boolField("jwts", "Also write the JWTs next to the keys", false, ""),
+      boolField("force", "Overwrite files that are already there", false, ""),
+      boolField("remove", "Remove each key from the keystore once it is written", false,
+                "the exported files become the only copy of those keys"),
+  };
+  std::vector<nsc::KeyInfo> curves;
+  for (const auto& [pub, key] : store->Keys) {
+    if (key.Curve) curves.push_back(key);
+  }
+  openEditor(newEditor("Export keys", std::move(fields), width, height),
+             [curves](Model& m, Editor& ed) -> term::Cmd {
+               nsc::KeyExportSpec spec;
+               spec.Dir = expandPath(ed.str("dir"));
+               spec.Operator = ed.on("op");
+               spec.Accounts = ed.on("accts");
+               spec.Users = ed.on("users");
+               spec.Curves = ed.on("curves");
+               if (!spec.Operator && !spec.Accounts && !spec.Users && !spec.Curves) {
+                 m.setError(
+                     "Pick at least one kind of key: with none nsc exports everything of the "
+                     "current account");
+                 return nullptr;
+               }
+               if (ed.choice("acct") != kAll) spec.Account = ed.choice("acct");
+               spec.User = ed.str("user");
+               spec.Filter = ed.str("filter");
+               spec.NotReferenced = ed.on("unref");
+               spec.IncludeJWTs = ed.on("jwts");
+               spec.Force = ed.on("force");
+               spec.Remove = ed.on("remove");
+               spec.CurveKeys = curves;
+               return m.runPlan(nsc::ExportKeys(spec));
+             });
+  return nullptr;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,33 @@
+#pragma once
+// Checks of the files and directories typed into the import and export
+// dialogs. The file checks stat the path on the event loop's thread: they are
+// quick, and they keep nsc from being handed something it would block on.
+
+#include <optional>
+#include <string>
+
+#include "ui/forms/form.h"
+
+namespace corvane::ui {
+
+/// "a file is required" for a blank text; "cannot read %s" when the path
+/// (trimmed, "~/" expanded) cannot be stat'ed; "%s is a directory"; "%s is
+/// not a regular file" for a FIFO, device or socket, which nsc would block on
+/// or misread. The messages name the trimmed text as typed.
+std::optional<std::string> existingFile(const std::string& text);
+
+/// Whether the trimmed text begins with http:// or https://.
+bool webAddress(const std::string& text);
+
+/// A web address passes unchecked; anything else must
+/// be an existingFile.
+std::optional<std::string> jwtSource(const std::string& text);
+
+/// A check that refuses a blank text with "a <noun> is required".
+Validator nonEmpty(const std::string& noun);
+
+/// Whether path (made absolute against the working directory, links resolved
+/// where they exist) is dir or lies below it; false when either is empty.
+bool insideDir(const std::string& path, const std::string& dir);
+
+}  // namespace corvane::ui

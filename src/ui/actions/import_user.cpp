@@ -1,0 +1,27 @@
+// The dialog that imports a user from its JWT or creds file.
+#include "nsc/edits/jwt_files.h"
+#include "ui/actions/expand_path.h"
+#include "ui/actions/file_checks.h"
+#include "ui/app/model.h"
+
+namespace corvane::ui {
+
+term::Cmd Model::importUser() {
+  std::vector<Field> fields = {
+      section("Import a user"),
+      textField("file", "JWT or creds file", "",
+                "the account that issued the user must already be in the store; a creds file "
+                "brings its private key in too",
+                "required", existingFile),
+      boolField("overwrite", "Overwrite the user if one of that name is already there", false, ""),
+      boolField("skip", "Import despite validation issues", false, ""),
+  };
+  openEditor(newEditor("Import user", std::move(fields), width, height),
+             [](Model& m, Editor& ed) -> term::Cmd {
+               return m.runPlan(
+                   nsc::ImportUser(expandPath(ed.str("file")), ed.on("overwrite"), ed.on("skip")));
+             });
+  return nullptr;
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,328 @@
+// The import/export menu and its dialogs against the real nsc: each dialog is
+// filled, its plan previewed and run, and the store checked afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/scratch_dir.h"
+#include "ui/actions/expand_path.h"
+#include "ui/sample_model.h"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::ScratchDir;
+using corvane::testing::TempStore;
+using namespace testing;
+
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ImportExportTest : public SampleModelTest {
+ protected:
+  // Opens the menu on the row.
+  void openMenu(const std::string& rowName) {
+    m_->expandAll(true);
+    m_->rebuildRows();
+    for (size_t i = 0; i < m_->rows.size(); ++i) {
+      if (m_->rows[i].name() == rowName) m_->cursor = static_cast<int>(i);
+    }
+    Press("I");
+    ASSERT_EQ(m_->scr, screenPicker);
+  }
+
+  // Opens the menu on the row and chooses the entry with that value.
+  void choose(const std::string& rowName, const std::string& value) {
+    openMenu(rowName);
+    const auto& items = m_->pk->items;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].value == value) {
+        m_->pk->cursor = static_cast<int>(i);
+        Press("enter");
+        return;
+      }
+    }
+    ADD_FAILURE() << "no entry " << value;
+  }
+
+  // Submits the JWT form with path as its text.
+  void submitPath(const std::string& path) {
+    ASSERT_EQ(m_->scr, screenForm);
+    m_->form->input.SetValue(path);
+    Press("enter");
+  }
+
+  ScratchDir out;
+};
+
+TEST_F(ImportExportTest, MenuListsItsSixEntriesForTheRow) {
+  openMenu("alice");
+  const std::string screen = Plain(*m_);
+  for (const char* label :
+       {"Import / export", "Export the JWT of user alice to a file…",
+        "Export keys to a directory (nsc export keys)…",
+        "Import keys from a directory (nsc import keys)…",
+        "Import an account from a JWT file (nsc import account)…",
+        "Import a user from a JWT or creds file (nsc import user)…",
+        "Describe a JWT or creds file, without importing it (nsc describe jwt)…"}) {
+    EXPECT_NE(screen.find(label), std::string::npos) << label << "\n" << screen;
+  }
+}
+
+TEST_F(ImportExportTest, UserJWTGoesToAFileThatNscReadsBack) {
+  choose("alice", "jwt");
+  ASSERT_EQ(m_->scr, screenForm);
+  EXPECT_EQ(m_->form->Value(), "alice.jwt");
+  const std::string path = (out.Path() / "alice.jwt").string();
+  submitPath(path);
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_FALSE(m_->plan.Dangerous());
+  EXPECT_EQ(m_->plan.Cmds[0].Args, (nsc::ArgList{"describe", "user", "-a", "alpha", "-n", "alice",
+                                                 "--raw", "--output-file", path}));
+  Confirm();
+  const nsc::Result described = temp_.Nsc({"describe", "jwt", "-f", path, "--json"});
+  EXPECT_NE(described.Stdout.find(sample_.Alice.Key), std::string::npos) << described.Stdout;
+}
+
+TEST_F(ImportExportTest, EachKindIsWrittenByItsOwnDescribe) {
+  struct Case {
+    std::string row;
+    nsc::ArgList head;
+  };
+  const Case cases[] = {
+      {"acme", {"describe", "operator", "-n", "acme"}},
+      {"alpha", {"describe", "account", "-n", "alpha"}},
+      {"bob", {"describe", "user", "-a", "beta", "-n", "bob"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    choose(c.row, "jwt");
+    EXPECT_EQ(m_->form->Value(), c.row + ".jwt");
+    submitPath("~/out.jwt");
+    ASSERT_EQ(m_->scr, screenPreview);
+    nsc::ArgList want = c.head;
+    want.insert(want.end(), {"--raw", "--output-file", expandPath("~/out.jwt")});
+    EXPECT_EQ(m_->plan.Cmds.at(0).Args, want);
+    Press("esc");
+  }
+}
+
+TEST_F(ImportExportTest, AccountJWTRefusesTheStoreAndWarnsBeforeOverwriting) {
+  choose("alpha", "jwt");
+  const std::string inside = m_->store->Op->Dir + "/accounts/beta/beta.jwt";
+  const std::string before = contentOf(inside);
+  submitPath(inside);
+  EXPECT_EQ(m_->scr, screenForm);
+  EXPECT_EQ(m_->form->err, inside + " is inside the store: pick a path outside it");
+
+  const std::string path = (out.Path() / "old.txt").string();
+  std::ofstream(path) << "keep me?";
+  submitPath(path);
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_TRUE(m_->plan.Dangerous());
+  EXPECT_EQ(m_->plan.Notes,
+            (std::vector<std::string>{path + " is already there: nsc overwrites it"}));
+  EXPECT_EQ(m_->plan.Cmds[0].Args[1], "account");
+  Confirm();
+  EXPECT_TRUE(contentOf(path).starts_with("-----BEGIN NATS ACCOUNT JWT-----")) << contentOf(path);
+  EXPECT_EQ(contentOf(inside), before);
+}
+
+TEST_F(ImportExportTest, KeysOfEachKindGoToADirectoryAndIntoAnotherStore) {
+  // A curve key, which nsc lists among the account keys.
+  temp_.Nsc(
+      {"edit", "authcallout", "-a", "beta", "--auth-user", sample_.Bob.Key, "--curve", "generate"});
+  Press("r");
+  std::string curve;
+  for (const auto& [pub, key] : m_->store->Keys) {
+    if (key.Curve) curve = pub;
+  }
+  ASSERT_FALSE(curve.empty());
+
+  struct Case {
+    const char* kind;
+    char prefix;
+  };
+  const Case cases[] = {{"op", 'O'}, {"accts", 'A'}, {"users", 'U'}, {"curves", 'X'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string dir = (out.Path() / c.kind).string();
+    m_->exportKeysToDir();
+    ASSERT_EQ(m_->scr, screenEditor);
+    Row("dir").text = dir;
+    for (const char* kind : {"op", "accts", "users", "curves"})
+      Row(kind).on = kind == std::string(c.kind);
+    Press("ctrl+s");
+    Confirm();
+    const std::vector<std::string> files = filesIn(dir);
+    ASSERT_FALSE(files.empty());
+    for (const std::string& f : files) {
+      if (c.prefix == 'A' && f[0] == 'X') continue;  // nsc writes an account's curve key too
+      EXPECT_EQ(f[0], c.prefix) << f;
+    }
+    if (c.prefix == 'X') {
+      EXPECT_EQ(files, (std::vector<std::string>{curve + ".nk"}));
+    }
+  }
+
+  TempStore other;
+  auto m = New(std::make_shared<nsc::Exec>(other.Dirs()), other.Dirs());
+  m->Update(Size(120, 40));
+  for (const Case& c : cases) {
+    m->importKeysFromDir();
+    m->editor->fields[1].text = (out.Path() / c.kind).string();
+    m->Update(Key("ctrl+s"));
+    ASSERT_EQ(m->scr, screenPreview);
+    m->Update(m->execute()());
+    ASSERT_FALSE(nsc::Failed(m->results)) << m->resultText();
+  }
+  for (const std::string& key :
+       {sample_.Operator.Key, sample_.Alpha.Key, sample_.Alice.Key, curve}) {
+    EXPECT_TRUE(fs::exists(corvane::testing::KeyFilePath(other, key))) << key;
+  }
+}
+
+TEST_F(ImportExportTest, KeyExportRefusesNoKindAndTheKeystore) {
+  m_->exportKeysToDir();
+  Row("dir").text = (out.Path() / "k").string();
+  for (const char* kind : {"op", "accts", "users", "curves"}) Row(kind).on = false;
+  Press("ctrl+s");
+  EXPECT_EQ(m_->scr, screenMain);
+  EXPECT_EQ(m_->errMsg,
+            "Pick at least one kind of key: with none nsc exports everything of the current "
+            "account");
+
+  // nsc would then ask every later command for a keystore migration.
+  m_->exportKeysToDir();
+  Row("dir").text = (temp_.Dir() / "exported").string();
+  Press("ctrl+s");
+  EXPECT_EQ(m_->scr, screenEditor);
+  EXPECT_NE(m_->editor->errMsg.find("Directory: a directory inside the keystore"),
+            std::string::npos)
+      << m_->editor->errMsg;
+  EXPECT_FALSE(fs::exists(temp_.Dir() / "exported"));
+}
+
+TEST_F(ImportExportTest, AccountAndUserComeInFromFiles) {
+  // An account and a user made in another store, handed over as files.
+  TempStore source;
+  source.Nsc({"add", "operator", "-n", "other"});
+  source.Nsc({"add", "account", "-n", "gamma"});
+  source.Nsc({"add", "user", "-a", "gamma", "-n", "gina"});
+  const std::string jwtFile = (out.Path() / "gamma.jwt").string();
+  const std::string credsFile = (out.Path() / "gina.creds").string();
+  source.Nsc({"describe", "account", "-n", "gamma", "--raw", "--output-file", jwtFile});
+  source.Nsc({"generate", "creds", "-a", "gamma", "-n", "gina", "-o", credsFile});
+
+  m_->importAccount();
+  Row("file").text = jwtFile;
+  Row("force").on = true;  // another operator signed it
+  Press("ctrl+s");
+  EXPECT_EQ(m_->plan.Cmds[0].Args,
+            (nsc::ArgList{"import", "account", "--file", jwtFile, "--force"}));
+  Confirm();
+  ASSERT_NE(m_->store->FindAccount("gamma"), nullptr);
+
+  m_->importUser();
+  Row("file").text = credsFile;
+  Press("ctrl+s");
+  Confirm();
+  const nsc::Account* gamma = m_->store->FindAccount("gamma");
+  ASSERT_NE(gamma, nullptr);
+  EXPECT_NE(gamma->FindUser("gina"), nullptr);
+
+  // A directory is refused before nsc sees it.
+  m_->importUser();
+  Row("file").text = out.Path().string();
+  Press("ctrl+s");
+  EXPECT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->errMsg, "JWT or creds file: " + out.Path().string() + " is a directory");
+}
+
+TEST_F(ImportExportTest, DescribesAJWTAndACredsFileWithoutImporting) {
+  const std::string jwtFile = (out.Path() / "beta.jwt").string();
+  temp_.Nsc({"describe", "account", "-n", "beta", "--raw", "--output-file", jwtFile});
+  const auto creds = m_->store->Creds.find(sample_.Alice.Key);
+  ASSERT_NE(creds, m_->store->Creds.end());
+  struct Case {
+    std::string file;
+    bool json;
+    std::string want;
+  };
+  const Case cases[] = {
+      {jwtFile, false, sample_.Beta.Key},
+      {jwtFile, true, "\"sub\": \"" + sample_.Beta.Key + "\""},
+      {creds->second, false, sample_.Alice.Key},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + (c.json ? " as JSON" : ""));
+    choose("alpha", "descjwt");
+    ASSERT_EQ(m_->scr, screenEditor);
+    Row("file").text = c.file;
+    Row("json").on = c.json;
+    Press("ctrl+s");
+    ASSERT_EQ(m_->scr, screenText) << m_->errMsg;
+    EXPECT_EQ(m_->vpTitle, "Describe " + c.file);
+    EXPECT_NE(Plain(*m_).find(c.want), std::string::npos) << Plain(*m_);
+    Press("esc");
+  }
+}
+
+TEST_F(ImportExportTest, NkeysOfEachKindArePrintedOrStored) {
+  struct Case {
+    const char* kind;
+    const char* seed;
+  };
+  const Case cases[] = {{"operator", "SO"}, {"account", "SA"}, {"user", "SU"}, {"curve", "SX"}};
+  for (const Case& c : cases) {
+    for (bool stored : {false, true}) {
+      SCOPED_TRACE(std::string(c.kind) + (stored ? " stored" : " printed"));
+      m_->generateNkey();
+      ASSERT_EQ(m_->editor->choice("kind"), "user");
+      ASSERT_FALSE(m_->editor->on("store"));
+      Choose("kind", c.kind);
+      Row("store").on = stored;
+      Press("ctrl+s");
+      ASSERT_EQ(m_->scr, screenPreview);
+      Press("y");
+      ASSERT_EQ(m_->scr, screenResult);
+      ASSERT_FALSE(nsc::Failed(m_->results));
+      const std::string output = m_->results[0].Stdout;
+      // The seed and the public key are lines of their own.
+      const std::vector<std::string> lines = linesOf(output);
+      auto line = [&](const std::string& start, size_t size) {
+        for (const std::string& l : lines) {
+          if (l.starts_with(start) && l.size() == size) return l;
+        }
+        return std::string();
+      };
+      EXPECT_EQ(line(c.seed, 58).empty(), stored) << output;
+      const std::string pub = line(std::string(1, c.seed[1]), 56);
+      ASSERT_EQ(pub.size(), 56u) << output;
+      EXPECT_EQ(fs::exists(corvane::testing::KeyFilePath(temp_, pub)), stored) << pub;
+      Press("enter");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui

@@ -1,0 +1,153 @@
+// The keys table of a store made by the real nsc: every kind of key in its
+// place, missing private keys marked, and the key dialogs it opens.
+#include <gtest/gtest.h>
+
+#include "support/scratch_dir.h"
+#include "ui/sample_model.h"
+#include "ui/styles/palette.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+
+class KeysTableTest : public SampleModelTest {
+ protected:
+  void SetUp() override {
+    SampleModelTest::SetUp();
+    // A curve key, which nsc lists as an account key.
+    temp_.Nsc({"edit", "authcallout", "-a", "beta", "--auth-user", sample_.Bob.Key, "--curve",
+               "generate"});
+    Press("r");
+    Press("K");
+    ASSERT_EQ(m_->scr, screenTable);
+  }
+
+  // The row of the key, or null.
+  const trow* rowOf(const std::string& pub) const {
+    for (const trow& r : m_->tbl->rows) {
+      if (r.cells.size() > 2 && r.cells[2] == pub) return &r;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(KeysTableTest, ListsEveryKeyByKindWithCurveKeysApart) {
+  const Table& t = *m_->tbl;
+  EXPECT_EQ(t.title, "Keys of operator acme");
+  std::vector<std::string> kinds;
+  for (const trow& r : t.rows) {
+    if (kinds.empty() || kinds.back() != r.cells[1]) kinds.push_back(r.cells[1]);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"operator", "account", "user", "curve"}));
+
+  struct Case {
+    std::string name;
+    std::string pub;
+    std::vector<std::string> cells;  // entity, kind, signing, stored
+  };
+  const Case cases[] = {
+      {"operator", sample_.Operator.Key, {"acme", "operator", "", "yes"}},
+      {"operator signing key", sample_.SigningKey.Key, {"acme", "operator", "yes", "yes"}},
+      {"account", sample_.Alpha.Key, {"alpha", "account", "", "yes"}},
+      {"user", sample_.Alice.Key, {"alice", "user", "", "yes"}},
+      {"user without its key file", sample_.Keyless.Key, {"keyless", "user", "", "no"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const trow* r = rowOf(c.pub);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ((std::vector<std::string>{r->cells[0], r->cells[1], r->cells[3], r->cells[4]}),
+              c.cells);
+    EXPECT_EQ(r->style, c.cells[3] == "no" ? &palette().warnStyle : nullptr);
+    ASSERT_NE(r->as<nsc::KeyInfo>(), nullptr);
+    EXPECT_EQ(r->as<nsc::KeyInfo>()->Pub, c.pub);
+  }
+  const trow& curve = t.rows.back();
+  EXPECT_EQ(curve.cells[0], "beta");
+  EXPECT_EQ(curve.cells[2][0], 'X');
+  EXPECT_EQ(curve.cells[4], "yes");
+}
+
+TEST_F(KeysTableTest, OpensTheKeyDialogsAndReturnsToTheTable) {
+  struct Case {
+    const char* key;
+    const char* title;
+  };
+  const Case cases[] = {{"a", "Generate an nkey"}, {"E", "Export keys"}, {"I", "Import keys"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Press(c.key);
+    ASSERT_EQ(m_->scr, screenEditor);
+    EXPECT_EQ(m_->editor->title, c.title);
+    Press("esc");
+    EXPECT_EQ(m_->scr, screenTable);
+  }
+  // A key exported from here with --remove shows as missing once the table
+  // is rebuilt after the run.
+  corvane::testing::ScratchDir out;
+  Press("E");
+  Row("dir").text = out.Path().string();
+  for (const char* kind : {"op", "accts", "curves"}) Row(kind).on = false;
+  Row("filter").text = sample_.Alice.Key;
+  Row("remove").on = true;
+  Press("ctrl+s");
+  Confirm();
+  ASSERT_EQ(m_->scr, screenTable);
+  ASSERT_NE(rowOf(sample_.Alice.Key), nullptr);
+  EXPECT_EQ(rowOf(sample_.Alice.Key)->cells[4], "no");
+  EXPECT_EQ(rowOf(sample_.Bob.Key)->cells[4], "yes");
+}
+
+TEST(KeysTableOrderTest, UnknownKindsSortWithTheOperatorsAndCurvesLast) {
+  auto store = std::make_shared<nsc::Store>();
+  store->Op = std::make_unique<nsc::Operator>();
+  store->Op->Name = "acme";
+  struct Key {
+    const char* name;
+    const char* pub;
+    const char* kind;
+    bool curve;
+  };
+  const Key keys[] = {{"b", "U2", "user", false},        {"a", "X1", "account", true},
+                      {"zed", "S1", "server", false},    {"acme", "O2", "operator", false},
+                      {"acme", "O1", "operator", false}, {"a", "A1", "account", false}};
+  for (const Key& k : keys) {
+    nsc::KeyInfo info;
+    info.Name = k.name;
+    info.Pub = k.pub;
+    info.ExpectedKind = k.kind;
+    info.Curve = k.curve;
+    store->Keys[info.Pub] = info;
+  }
+  auto m = New(nullptr, {});
+  m->Update(Loaded(store));
+  m->showKeys();
+  std::vector<std::string> order;
+  for (const trow& r : m->tbl->rows) order.push_back(r.cells[2]);
+  EXPECT_EQ(order, (std::vector<std::string>{"O1", "O2", "S1", "A1", "U2", "X1"}));
+}
+
+TEST(KeysTableTextTest, NamesAndPathsShowAsVisibleCharacters) {
+  auto store = std::make_shared<nsc::Store>();
+  store->Op = std::make_unique<nsc::Operator>();
+  store->Op->Name = "acme";
+  nsc::KeyInfo key;
+  key.Name = "ev\x1b[31mil";
+  key.Pub = "UKEY";
+  key.KeyPath = "/keys/U/\nUKEY.nk";
+  key.ExpectedKind = "user";
+  store->Keys[key.Pub] = key;
+  auto m = New(nullptr, {});
+  m->Update(Size(120, 30));
+  m->Update(Loaded(store));
+  m->showKeys();
+  ASSERT_EQ(m->tbl->rows.size(), 1u);
+  EXPECT_EQ(m->tbl->rows[0].cells[0], "ev^[[31mil");
+  EXPECT_EQ(m->tbl->rows[0].cells[5], "/keys/U/\\nUKEY.nk");
+  EXPECT_EQ(m->tbl->rows[0].as<nsc::KeyInfo>()->Name, key.Name);  // the object stays as listed
+  EXPECT_EQ(Plain(*m).find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvane::ui
