@@ -31,10 +31,9 @@ nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::Arg
     plan.Add(desc, std::move(args));
     return plan;
   }
-  plan.AddDanger(desc, std::move(args));
-  plan.Notes.push_back(path + " exists and will be overwritten");
   if (secret) {
-    // nsc keeps the mode of a file it writes over, which may let others read it.
+    // nsc keeps the mode of a file it writes over, which may let others read
+    // it; made private first, the file never holds the secret while open.
     plan.AddLocal("make the file readable by its owner only",
                   [path]() -> std::optional<Error> {
                     if (::chmod(path.c_str(), 0600) != 0) {
@@ -44,6 +43,8 @@ nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::Arg
                   },
                   {"chmod", "600", path});
   }
+  plan.AddDanger(desc, std::move(args));
+  plan.Notes.push_back(path + " exists and will be overwritten");
   return plan;
 }
 

@@ -119,7 +119,8 @@ TEST_F(CredentialsTest, SavingWritesAPrivateFileAlsoOverAnOpenOne) {
   EXPECT_EQ(m_->plan.Notes,
             std::vector<std::string>{open.string() + " exists and will be overwritten"});
   ASSERT_EQ(m_->plan.Cmds.size(), 2u);
-  EXPECT_EQ(m_->commandLine(m_->plan.Cmds[1]), "chmod 600 " + nsc::ShellQuote(open.string()));
+  EXPECT_EQ(m_->commandLine(m_->plan.Cmds[0]), "chmod 600 " + nsc::ShellQuote(open.string()));
+  EXPECT_EQ(m_->plan.Cmds[1].Args[0], "generate");
   Press({"y"});
   EXPECT_NE(Screen().find("✓ 2 command(s) ran."), std::string::npos) << Screen();
   Press({"q"});
