@@ -6,15 +6,15 @@
 
 #include "nsc/claims.h"
 #include "ui/actions/entity_editors.h"
-#include "ui/actions/key_editor_fixture.h"
 #include "ui/actions/key_list.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {
 
 using namespace testing;
 
-class AccountEditorTest : public KeyEditorTest {
+class AccountEditorTest : public LiveTest {
  protected:
   void SetUp() override {
     temp_.Nsc({"add", "operator", "-n", "op", "--sys"});
@@ -138,8 +138,8 @@ TEST_F(AccountEditorTest, SigningKeysAddedAndRemovedThroughTheKeyList) {
   GoTo("sk");
   Press("enter");
   ASSERT_EQ(m_->scr, screenPicker);
-  Pick("generate");
-  Pick(kTypeKeyValue);
+  Choose("generate");
+  Choose(kTypeKeyValue);
   ASSERT_EQ(m_->scr, screenForm);
   Type(" " + typed + " ");
   Press("enter");
@@ -158,8 +158,8 @@ TEST_F(AccountEditorTest, SigningKeysAddedAndRemovedThroughTheKeyList) {
   Edit("A1");
   GoTo("sk");
   Press("enter");
-  Pick(typed);
-  Pick(spare);
+  Choose(typed);
+  Choose(spare);
   Press("esc");
   SaveAndRun();
   keys = nsc::SigningKeyList(Acct("A1").Claims->SigningKeys);

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "ui/actions/store_build_fixture.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-class AddEntitiesTest : public StoreBuildTest {
+class AddEntitiesTest : public LiveTest {
  protected:
   // Operator "acme" with accounts alpha and beta.
   void SetUp() override {
@@ -63,9 +63,9 @@ TEST_F(AddEntitiesTest, AddAccountWithAGeneratedKeyAndALimit) {
   Press("ctrl+s");
   EXPECT_EQ(Preview(), "add account -n gamma\nedit account -n gamma --conns 10\n");
   RunPreviewed();
-  ASSERT_TRUE(Account("gamma").Claims);
-  EXPECT_EQ(Account("gamma").Claims->Limits.Conn, 10);
-  EXPECT_TRUE(store().Keys.at(Account("gamma").Claims->Claims.Subject).Stored());
+  ASSERT_TRUE(Acct("gamma").Claims);
+  EXPECT_EQ(Acct("gamma").Claims->Limits.Conn, 10);
+  EXPECT_TRUE(store().Keys.at(Acct("gamma").Claims->Claims.Subject).Stored());
 }
 
 TEST_F(AddEntitiesTest, AddAccountTakesAPublicKeyButNeverASeed) {
@@ -88,8 +88,8 @@ TEST_F(AddEntitiesTest, AddAccountTakesAPublicKeyButNeverASeed) {
   Press("ctrl+s");
   EXPECT_EQ(Preview(), "add account -n delta -k " + key + "\n");
   RunPreviewed();
-  ASSERT_TRUE(Account("delta").Claims);
-  EXPECT_EQ(Account("delta").Claims->Claims.Subject, key);
+  ASSERT_TRUE(Acct("delta").Claims);
+  EXPECT_EQ(Acct("delta").Claims->Claims.Subject, key);
 }
 
 TEST_F(AddEntitiesTest, AddUserWithPermissionsToThePickedAccount) {
@@ -112,7 +112,7 @@ TEST_F(AddEntitiesTest, AddUserWithPermissionsToThePickedAccount) {
       Preview(),
       "add user -a alpha -n dave --allow-pub orders.>\nedit user -a alpha -n dave --subs 5\n");
   RunPreviewed();
-  const nsc::User* dave = Account("alpha").FindUser("dave");
+  const nsc::User* dave = Acct("alpha").FindUser("dave");
   ASSERT_NE(dave, nullptr);
   ASSERT_TRUE(dave->Claims);
   EXPECT_EQ(dave->Claims->User.Perms.Pub.Allow, (std::vector<std::string>{"orders.>"}));
@@ -133,7 +133,7 @@ TEST_F(AddEntitiesTest, AddUserTakesAPublicKeyButNeverASeed) {
   Press("ctrl+s");
   EXPECT_EQ(Preview(), "add user -a beta -n erin -k " + key + "\n");
   RunPreviewed();
-  const nsc::User* erin = Account("beta").FindUser("erin");
+  const nsc::User* erin = Acct("beta").FindUser("erin");
   ASSERT_NE(erin, nullptr);
   ASSERT_TRUE(erin->Claims);
   EXPECT_EQ(erin->Claims->Claims.Subject, key);

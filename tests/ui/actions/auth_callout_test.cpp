@@ -2,15 +2,15 @@
 // users, allowed accounts and a generated curve key, changing, disabling.
 #include <gtest/gtest.h>
 
-#include "ui/actions/key_editor_fixture.h"
 #include "ui/actions/key_list.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {
 
 using namespace testing;
 
-class AuthCalloutTest : public KeyEditorTest {
+class AuthCalloutTest : public LiveTest {
  protected:
   void SetUp() override {
     temp_.Nsc({"add", "operator", "-n", "op"});
@@ -45,11 +45,11 @@ TEST_F(AuthCalloutTest, EnableChangeAndDisable) {
   ASSERT_EQ(m_->pk->items.size(), 3u);
   EXPECT_EQ(m_->pk->items[0].label, "  " + padded("svc", 20) + " " + svc);
   EXPECT_EQ(m_->pk->items[1].label, "  " + padded("other", 20) + " " + other + "   (account B2)");
-  Pick(svc);
+  Choose(svc);
   Press("esc");
   GoTo("accounts");
   Press("enter");
-  Pick("*");
+  Choose("*");
   Press("esc");
   EXPECT_EQ(m_->editor->get("accounts").note(), "* (any account this service can issue users for)");
   Set("curve", "generate");
@@ -68,12 +68,12 @@ TEST_F(AuthCalloutTest, EnableChangeAndDisable) {
   EXPECT_EQ(m_->editor->get("curve").text, xkey);
   GoTo("accounts");
   Press("enter");
-  Pick("*");
-  Pick(b2);
+  Choose("*");
+  Choose(b2);
   Press("esc");
   GoTo("users");
   Press("enter");
-  Pick(other);
+  Choose(other);
   Press("esc");
   SaveAndRun();
   auth = Auth();
@@ -114,7 +114,7 @@ TEST_F(AuthCalloutTest, WithoutAnAccountItAsksForOne) {
   m_->editAuthCallout(nullptr);
   ASSERT_EQ(m_->scr, screenPicker);
   EXPECT_EQ(m_->pk->title, "Authorization callout of which account?");
-  Pick("B2");
+  Choose("B2");
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->title, "Authorization callout — B2");
 }

@@ -8,7 +8,7 @@
 
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"
-#include "ui/actions/live_model.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {

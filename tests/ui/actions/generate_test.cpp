@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "support/scratch_dir.h"
-#include "ui/actions/live_model.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "support/scratch_dir.h"
 #include "ui/actions/expand_path.h"
-#include "ui/sample_model.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/actions/key_editor_fixture.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {
@@ -53,7 +53,7 @@ std::shared_ptr<const nsc::Store> KeyStore() {
   return s;
 }
 
-class KeyListTest : public KeyEditorTest {
+class KeyListTest : public LiveTest {
  protected:
   void Open(const std::string& text, char prefix = 'A') {
     m_ = New(nullptr, nsc::Dirs{});
@@ -92,7 +92,7 @@ TEST_F(KeyListTest, OffersGenerateAndSpareAccountKeysButNoIdentityOrCurveKeys) {
 TEST_F(KeyListTest, TheOperatorListOffersOperatorKeysAndTypesThem) {
   Open("", 'O');
   EXPECT_EQ(Values(), (std::vector<std::string>{"generate", kOpSpare, kTypeKeyValue}));
-  Pick(kTypeKeyValue);
+  Choose(kTypeKeyValue);
   ASSERT_EQ(m_->scr, screenForm);
   EXPECT_EQ(m_->form->title, "Operator public key");
   EXPECT_EQ(m_->form->validate(kSpare), "an operator public key is 56 characters starting with O");
@@ -103,22 +103,22 @@ TEST_F(KeyListTest, AKeyFromElsewhereIsShownHeldAndCanBeRemovedAndAddedBack) {
   Open(kForeign);
   ASSERT_EQ(Values().size(), 4u);
   EXPECT_EQ(Labels()[2], "✓ (not in this store)  " + kForeign);
-  Pick(kForeign);
+  Choose(kForeign);
   EXPECT_EQ(Row(), "");
   ASSERT_EQ(m_->scr, screenPicker);  // reopened at once, the entry kept unmarked
   EXPECT_EQ(Labels()[2], "  (not in this store)  " + kForeign);
   EXPECT_EQ(m_->pk->Value(), kForeign);
-  Pick("generate");
-  Pick(kForeign);
+  Choose("generate");
+  Choose(kForeign);
   EXPECT_EQ(Row(), "generate, " + kForeign);
   EXPECT_EQ(Labels()[0].rfind("✓ generate", 0), 0u);
 }
 
 TEST_F(KeyListTest, PickingACandidateTwiceLeavesTheRowAsItWas) {
   Open("generate");
-  Pick(kSpare);
+  Choose(kSpare);
   EXPECT_EQ(Row(), "generate, " + kSpare);
-  Pick(kSpare);
+  Choose(kSpare);
   EXPECT_EQ(Row(), "generate");
   Press("esc");
   EXPECT_EQ(m_->scr, screenEditor);
@@ -127,13 +127,13 @@ TEST_F(KeyListTest, PickingACandidateTwiceLeavesTheRowAsItWas) {
 
 TEST_F(KeyListTest, ARowHeldTwiceLosesBothCopiesWithOnePick) {
   Open(kSpare + ", generate, " + kSpare);
-  Pick(kSpare);
+  Choose(kSpare);
   EXPECT_EQ(Row(), "generate");
 }
 
 TEST_F(KeyListTest, TypedKeysAreTrimmedAndCheckedByTheirFirstLetter) {
   Open("generate");
-  Pick(kTypeKeyValue);
+  Choose(kTypeKeyValue);
   ASSERT_EQ(m_->scr, screenForm);
   EXPECT_EQ(m_->form->title, "Account public key");
   struct Case {
@@ -162,7 +162,7 @@ TEST_F(KeyListTest, APickFindsItsRowAgainAfterTheEditorRowsMoved) {
   Open("");
   // Rows inserted while the list is open move every row in memory.
   for (int i = 0; i < 40; ++i) m_->editor->fields.insert(m_->editor->fields.begin(), section("s"));
-  Pick(kSpare);
+  Choose(kSpare);
   EXPECT_EQ(Row(), kSpare);
   EXPECT_EQ(m_->editor->get("other").text, "x");
 }
@@ -170,7 +170,7 @@ TEST_F(KeyListTest, APickFindsItsRowAgainAfterTheEditorRowsMoved) {
 TEST_F(KeyListTest, APickAfterTheEditorClosedChangesNothing) {
   Open("");
   m_->editor.reset();
-  Pick(kSpare);
+  Choose(kSpare);
   EXPECT_NE(m_->scr, screenPicker);
 }
 

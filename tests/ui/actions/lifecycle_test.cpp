@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "support/sample_store.h"
-#include "ui/actions/store_build_fixture.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {
@@ -14,7 +14,7 @@ using namespace testing;
 namespace fs = std::filesystem;
 using corvane::testing::KeyFilePath;
 
-class LifecycleTest : public StoreBuildTest {
+class LifecycleTest : public LiveTest {
  protected:
   // Operator "acme" with accounts alpha (users alice, bob) and beta (user
   // carl); beta is nsc's current account.
@@ -30,7 +30,7 @@ class LifecycleTest : public StoreBuildTest {
   }
 
   std::string PubOf(const std::string& account, const std::string& user) {
-    const nsc::User* u = Account(account).FindUser(user);
+    const nsc::User* u = Acct(account).FindUser(user);
     return u != nullptr && u->Claims ? u->Claims->Claims.Subject : "";
   }
 
@@ -53,8 +53,8 @@ TEST_F(LifecycleTest, DeleteUserWithItsCredsAndKey) {
   Press("ctrl+s");
   EXPECT_EQ(Preview(), "delete user -a alpha -n bob --rm-creds --rm-nkey\n");
   RunPreviewed();
-  EXPECT_EQ(Account("alpha").FindUser("bob"), nullptr);
-  EXPECT_NE(Account("alpha").FindUser("alice"), nullptr);
+  EXPECT_EQ(Acct("alpha").FindUser("bob"), nullptr);
+  EXPECT_NE(Acct("alpha").FindUser("alice"), nullptr);
   EXPECT_FALSE(fs::exists(CredsOf("alpha", "bob")));
   EXPECT_FALSE(fs::exists(KeyFilePath(temp_, pub)));
 }
@@ -74,7 +74,7 @@ TEST_F(LifecycleTest, DeleteAccountRevokesItsUsersByDefault) {
 }
 
 TEST_F(LifecycleTest, RenameNscsCurrentAccountAlsoSelectsTheNewName) {
-  const std::string pub = Account("beta").Claims->Claims.Subject;
+  const std::string pub = Acct("beta").Claims->Claims.Subject;
   Select(nsc::KindAccount, "beta");
   Press("n");
   ASSERT_EQ(m_->scr, screenEditor);
@@ -90,9 +90,9 @@ TEST_F(LifecycleTest, RenameNscsCurrentAccountAlsoSelectsTheNewName) {
   EXPECT_EQ(Preview(), "rename account beta gamma --OK\nselect account gamma\n");
   RunPreviewed();
   EXPECT_EQ(store().FindAccount("beta"), nullptr);
-  ASSERT_TRUE(Account("gamma").Claims);
-  EXPECT_EQ(Account("gamma").Claims->Claims.Subject, pub);
-  EXPECT_NE(Account("gamma").FindUser("carl"), nullptr);
+  ASSERT_TRUE(Acct("gamma").Claims);
+  EXPECT_EQ(Acct("gamma").Claims->Claims.Subject, pub);
+  EXPECT_NE(Acct("gamma").FindUser("carl"), nullptr);
   EXPECT_EQ(store().Env.Account, "gamma");
 }
 
@@ -113,7 +113,7 @@ TEST_F(LifecycleTest, RenameOfAnotherAccountLeavesTheCurrentOneAndSameNameChange
   Press("ctrl+s");
   EXPECT_EQ(Preview(), "rename account alpha delta --OK\n");
   RunPreviewed();
-  EXPECT_NE(Account("delta").FindUser("alice"), nullptr);
+  EXPECT_NE(Acct("delta").FindUser("alice"), nullptr);
   EXPECT_EQ(store().Env.Account, "beta");
 }
 
@@ -136,8 +136,8 @@ TEST_F(LifecycleTest, RenameUserKeepsItsKeyAndSettings) {
   EXPECT_NE(Preview().find("add user -a alpha -n alicia -k " + pub), std::string::npos)
       << Preview();
   RunPreviewed();
-  EXPECT_EQ(Account("alpha").FindUser("alice"), nullptr);
-  const nsc::User* renamed = Account("alpha").FindUser("alicia");
+  EXPECT_EQ(Acct("alpha").FindUser("alice"), nullptr);
+  const nsc::User* renamed = Acct("alpha").FindUser("alicia");
   ASSERT_NE(renamed, nullptr);
   ASSERT_TRUE(renamed->Claims);
   EXPECT_EQ(renamed->Claims->Claims.Subject, pub);

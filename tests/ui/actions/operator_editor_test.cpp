@@ -2,14 +2,14 @@
 // operator signing keys, and a system account that stays put.
 #include <gtest/gtest.h>
 
-#include "ui/actions/key_editor_fixture.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {
 
 using namespace testing;
 
-class OperatorEditorTest : public KeyEditorTest {
+class OperatorEditorTest : public LiveTest {
  protected:
   void SetUp() override {
     temp_.Nsc({"add", "operator", "-n", "op", "--sys"});

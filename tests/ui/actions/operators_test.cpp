@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "ui/actions/store_build_fixture.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 const std::string kAddEntry = std::string(1, '\0') + "add";
 const std::string kInitEntry = std::string(1, '\0') + "init";
 
-class OperatorsTest : public StoreBuildTest {
+class OperatorsTest : public LiveTest {
  protected:
   // Operators "acme" (with SYS, accounts alpha and beta, user alice) and
   // "zeta"; acme is current, and beta its current account.

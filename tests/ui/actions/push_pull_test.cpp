@@ -1,6 +1,6 @@
 // "p" and "P" need the operator's account server; with one they preview the
 // push or pull of the row's account, or of all accounts from the operator.
-#include "ui/actions/live_model.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {

@@ -1,5 +1,5 @@
 // "v" on a store made by the real nsc: revoking a user and taking it back.
-#include "ui/actions/live_model.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "support/scoped_env.h"
-#include "ui/actions/live_model.h"
 #include "ui/actions/user_editor.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {

@@ -1,6 +1,6 @@
 // "V" on a store made by the real nsc: a clean store and one whose problems
 // nsc reports while it exits 1.
-#include "ui/actions/live_model.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {

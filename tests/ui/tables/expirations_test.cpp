@@ -6,7 +6,7 @@
 
 #include "nsc/claims.h"
 
-#include "ui/sample_model.h"
+#include "ui/live_test.h"
 #include "ui/styles/palette.h"
 
 namespace corvane::ui {

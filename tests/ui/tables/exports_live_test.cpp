@@ -3,7 +3,7 @@
 // revoking and restoring an importing account's activation.
 #include <gtest/gtest.h>
 
-#include "ui/tables/live_tables.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {
@@ -29,7 +29,7 @@ TEST_F(ExportsLiveTest, AddsEditsAndDeletesAServiceWithLatency) {
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->title, "Add export to alpha");
   SetText("subject", "svc.time");
-  SetChoice("type", "service");
+  Choose("type", "service");
   SetText("latency", "lat.time");
   Press({"ctrl+s"});
   EXPECT_NE(Previewed().find("--latency lat.time --sampling 100"), std::string::npos)
@@ -54,7 +54,7 @@ TEST_F(ExportsLiveTest, AddsEditsAndDeletesAServiceWithLatency) {
   EXPECT_EQ(m_->status, "Nothing to change");
 
   Press({"e"});
-  SetChoice("resp", "Stream");
+  Choose("resp", "Stream");
   SetText("threshold", "2s");
   Press({"ctrl+s"});
   Confirm();

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "ui/tables/live_tables.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {
@@ -33,7 +33,7 @@ TEST_F(ImportsLiveTest, ImportsAPublicExportThenSavesItUnchangedAndChanged) {
   EXPECT_EQ(m_->editor->title, "Add import to beta");
   EXPECT_EQ(m_->editor->get("src").choices,
             (std::vector<std::string>{"(type a key below)", "A", "SYS", "alpha"}));
-  SetChoice("src", "alpha");
+  Choose("src", "alpha");
   SetText("subject", "pub.data");
   Press({"ctrl+s"});
   Confirm();
@@ -105,7 +105,7 @@ TEST_F(ImportsLiveTest, AnImportWithoutSourceOrTokenKeepsTheEditorOpen) {
             "activation token");
   EXPECT_EQ(Row("local").text, "typed.here");
 
-  SetChoice("src", "alpha");
+  Choose("src", "alpha");
   SetText("subject", "");
   Press({"ctrl+s"});
   EXPECT_EQ(m_->editor->row().key, "subject");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/scratch_dir.h"
-#include "ui/sample_model.h"
+#include "ui/live_test.h"
 #include "ui/styles/palette.h"
 
 namespace corvane::ui {

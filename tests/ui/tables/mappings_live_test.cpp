@@ -3,7 +3,7 @@
 // targets, and the checks that keep the editor open.
 #include <gtest/gtest.h>
 
-#include "ui/tables/live_tables.h"
+#include "ui/live_test.h"
 #include "ui/tables/mappings.h"
 
 namespace corvane::ui {
@@ -61,7 +61,7 @@ TEST_F(MappingsLiveTest, DeletesTheThirdOfThreeTargetsAndKeepsTheOthers) {
   Drive(m_->busyReload());
   Drive(m_->showMappings(&Acct("alpha")));
   ASSERT_EQ(m_->tbl->rows.size(), 3u);
-  SelectRow(1, "t.three");  // stored third
+  Select(1, "t.three");  // stored third
   Press({"d"});
   Confirm();
   EXPECT_EQ(TargetsOf("q"), (Targets{{"t.one", 30, ""}, {"t.two", 30, ""}}));

@@ -2,7 +2,7 @@
 // user picked from the list and one typed by key, and taking a revocation back.
 #include <gtest/gtest.h>
 
-#include "ui/tables/live_tables.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {
@@ -38,7 +38,7 @@ TEST_F(LiveTablesTest, RevokesUsersByPickOrByKeyAndTakesARevocationBack) {
   EXPECT_TRUE(Claims("alpha").Revocations.contains(KeyOf("beta", "bob")));
   EXPECT_EQ(m_->tbl->rows.size(), 3u);
 
-  SelectRow(1, KeyOf("alpha", "alice"));
+  Select(1, KeyOf("alpha", "alice"));
   Press({"enter"});
   EXPECT_FALSE(m_->plan.Dangerous());
   Confirm();

@@ -7,7 +7,7 @@
 #include "nsc/claims.h"
 #include "term/width.h"
 #include "ui/actions/key_list.h"
-#include "ui/actions/key_editor_fixture.h"
+#include "ui/live_test.h"
 #include "ui/styles/palette.h"
 #include "ui/tables/table.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 using namespace testing;
 
-class SigningKeysTest : public KeyEditorTest {
+class SigningKeysTest : public LiveTest {
  protected:
   void SetUp() override {
     temp_.Nsc({"add", "operator", "-n", "op"});

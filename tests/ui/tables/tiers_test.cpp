@@ -3,7 +3,7 @@
 // replication factor form, and the system account, which can have none.
 #include <gtest/gtest.h>
 
-#include "ui/sample_model.h"
+#include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {
