@@ -5,6 +5,7 @@
 #include "nsc/claims.h"
 #include "ui/actions/editor_sections.h"
 #include "ui/app/model.h"
+#include "ui/tree/summary.h"
 
 namespace corvane::ui {
 
@@ -16,11 +17,23 @@ void append(std::vector<Field>& rows, std::vector<Field> more) {
 
 }  // namespace
 
-std::vector<Field> Model::userFields(const jwt::UserClaims* claims,
-                                     const nsc::UserSpec& spec) const {
+std::vector<Field> Model::userFields(const jwt::UserClaims* claims, const nsc::UserSpec& spec,
+                                     const jwt::UserScope* scope) const {
   std::vector<Field> rows = {section("User"), infoField("Name", spec.Name),
                              infoField("Account", spec.Account)};
   if (claims != nullptr) rows.push_back(infoField("Public key", claims->Claims.Subject));
+  if (scope != nullptr && claims != nullptr) {
+    // nsc refuses to edit a scoped user's permissions, limits, bearer flag or
+    // connection types, after the user confirmed: offer what it keeps.
+    rows.push_back(infoField(
+        "Scope", scopeName(*scope) + " of signing key " + nsc::ShortKey(claims->Claims.Issuer)));
+    rows.push_back(
+        infoField("Permissions and limits",
+                  "the scope's template, not the user's own: s on the account edits it"));
+    rows.push_back(listField("tags", "Tags", spec.Tags, "comma-separated"));
+    append(rows, validityFields(&claims->Claims));
+    return rows;
+  }
   rows.push_back(boolField("bearer",
                            "Bearer token (no connect challenge: the JWT alone authenticates)",
                            spec.Bearer, ""));
@@ -50,9 +63,12 @@ std::vector<Field> Model::userFields(const jwt::UserClaims* claims,
 
 Expected<nsc::UserSpec> userFromEditor(const Editor& ed, const nsc::UserSpec& base) {
   nsc::UserSpec spec = base;
-  auto limits = permLimitsFromEditor(ed, base);
-  if (!limits) return std::unexpected(limits.error());
-  static_cast<nsc::PermLimits&>(spec) = std::move(*limits);
+  // A scoped user's editor has no permission or limit rows: base keeps them.
+  if (!ed.get("bearer").key.empty()) {
+    auto limits = permLimitsFromEditor(ed, base);
+    if (!limits) return std::unexpected(limits.error());
+    static_cast<nsc::PermLimits&>(spec) = std::move(*limits);
+  }
   spec.Tags = ed.list("tags");
   spec.Expiry = ed.str("expiry");
   spec.Start = ed.str("start");
@@ -64,7 +80,7 @@ term::Cmd Model::editUser(const nsc::User& user) {
   const jwt::UserClaims* claims = user.Claims ? &*user.Claims : nullptr;
   const nsc::UserSpec loaded = nsc::UserSpecFrom(account, user.Name, claims);
   openEditor(newEditor("Edit user " + user.Name + " of account " + account,
-                       userFields(claims, loaded), width, height),
+                       userFields(claims, loaded, userScope(user)), width, height),
              [loaded](Model& m, Editor& ed) -> term::Cmd {
                auto edited = userFromEditor(ed, loaded);
                if (!edited) {

@@ -9,7 +9,8 @@
 namespace corvane::ui {
 
 /// base with every value the user rows hold read from the editor; fails with
-/// the time ranges' or the connection types' message.
+/// the time ranges' or the connection types' message. Without permission and
+/// limit rows (a scoped user) base's are kept.
 Expected<nsc::UserSpec> userFromEditor(const Editor& ed, const nsc::UserSpec& base);
 
 }  // namespace corvane::ui

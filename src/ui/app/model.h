@@ -271,8 +271,11 @@ class Model : public term::Model {
   term::Cmd editEntity(const Node& row);
   /// Opens the user editor; the save previews the EditUser plan. No command.
   term::Cmd editUser(const nsc::User& user);
-  /// The user editor's rows for the claims (may be null) and the record.
-  std::vector<Field> userFields(const jwt::UserClaims* claims, const nsc::UserSpec& spec) const;
+  /// The user editor's rows for the claims (may be null) and the record; a
+  /// user issued by a scoped signing key (scope) gets no permission or limit
+  /// rows, since nsc keeps none on it.
+  std::vector<Field> userFields(const jwt::UserClaims* claims, const nsc::UserSpec& spec,
+                                const jwt::UserScope* scope = nullptr) const;
 
   // --- actions: credentials, revocation, generation, push and pull ---
   /// The credentials menu of a user row; a status notice on any other row.

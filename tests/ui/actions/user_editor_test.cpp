@@ -51,6 +51,33 @@ TEST_F(UserEditorTest, RowsOfAUserWithAndWithoutClaims) {
   EXPECT_EQ(m_->editor->fields[21].text, "never");
 }
 
+TEST_F(UserEditorTest, AScopedUserOffersOnlyWhatNscKeeps) {
+  // nsc refuses a scoped user's permissions, limits, bearer flag and
+  // connection types ("user was NOT edited"); its tags and expiry it keeps.
+  temp_.Nsc({"edit", "account", "-n", "A", "--sk", "generate"});
+  const std::string sk =
+      Describe({"account", "-n", "A"})["nats"]["signing_keys"][0].get<std::string>();
+  temp_.Nsc({"edit", "signing-key", "-a", "A", "--sk", sk, "--role", "ops", "--allow-pub", "x.>"});
+  temp_.Nsc({"add", "user", "-a", "A", "-n", "s", "-K", "ops"});
+  Reload();
+  Select(nsc::KindUser, "s");
+  Press({"e"});
+  ASSERT_EQ(m_->scr, screenEditor);
+  for (const std::string& key : {"bearer", "pub_allow", "sub_deny", "payload", "subs", "conn"}) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(m_->editor->get(key).key.empty());
+  }
+  EXPECT_NE(Screen().find("scope ops of signing key " + nsc::ShortKey(sk)), std::string::npos)
+      << Screen();
+  Set("tags", "team:x");
+  Set("expiry", "2035-01-02");
+  SaveAndRun();
+  const nlohmann::json user = DescribeUser("A", "s");
+  EXPECT_EQ(user.value("iss", ""), sk);
+  EXPECT_EQ(user["nats"].value("tags", nlohmann::json()), nlohmann::json::array({"team:x"}));
+  EXPECT_GT(user.value("exp", int64_t{0}), 0);
+}
+
 TEST_F(UserEditorTest, AnEditIsPreviewedRunAndLandsInTheStore) {
   Select(nsc::KindUser, "u");
   Press({"e"});
