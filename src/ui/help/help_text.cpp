@@ -36,8 +36,8 @@ Main screen
   K                        every key of the store (nsc list keys -A)
   I                        import and export JWTs and keys between stores
   c                        credentials of a user (nsc generate creds)
-  v                        revoke a user (nsc revocations add-user)
-  g                        server configuration (nsc generate config) or activation token (nsc generate activation)
+  v                        revoke a user or take its revocation back; on an account, its revoked users (R)
+  g                        server config (operator), activation token (account), credentials (user): nsc generate
   p / P                    push / pull account JWTs to and from the account server (nsc push, nsc pull)
   V                        validate the store (nsc validate -A)
   X                        expirations report (nsc expirations)

@@ -252,6 +252,14 @@ TEST_F(ShellTest, HelpTextFollowsItsOutline) {
     EXPECT_EQ(text.substr(found - 1, 1), "\n");  // a blank line before every section
     at = found + 1;
   }
+  // Keys that act differently by row say so, as they do.
+  for (const char* said :
+       {"  v                        revoke a user or take its revocation back; on an "
+        "account, its revoked users",
+        "  g                        server config (operator), activation token "
+        "(account), credentials (user)"}) {
+    EXPECT_NE(text.find(said), std::string::npos) << said;
+  }
   size_t start = 0;
   while (start < text.size()) {
     const size_t nl = text.find('\n', start);
