@@ -1,6 +1,7 @@
 // corvane's entry: reads the flags, prints the version, makes sure nsc can be
 // run, then prints the store (-json, -tree) or starts the interface.
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -172,7 +173,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const corvane::nsc::Exec exec(dirs);
-  if (json || tree) return corvane::nsc::dump(exec, json, std::cout, std::cerr);
+  if (json || tree) {
+    // A reader that goes away is a failed write, reported with status 1, not
+    // a signal that ends corvane without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+    return corvane::nsc::dump(exec, json, std::cout, std::cerr);
+  }
   if (const auto ran = corvane::ui::Run(std::make_shared<corvane::nsc::Exec>(exec), dirs, mouse);
       !ran) {
     std::cerr << "corvane: " << corvane::base::Printable(ran.error().Message()) << "\n";

@@ -1,5 +1,6 @@
 #include "nsc/key_list.h"
 
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 namespace corvane::nsc {
@@ -11,7 +12,9 @@ using json = nlohmann::json;
 // large store building a DOM would copy megabytes only to throw them away.
 class KeySax : public nlohmann::json_sax<json> {
  public:
-  KeyList result;
+  explicit KeySax(std::function<void(KeyInfo&&)> onRecord) : onRecord_(std::move(onRecord)) {}
+
+  std::optional<Error> err;  // the first problem
 
   bool null() override { return scalar("null", nullptr); }
   bool boolean(bool v) override { return scalar("bool", &v); }
@@ -40,7 +43,7 @@ class KeySax : public nlohmann::json_sax<json> {
       size_t end = what.find("] ");
       if (end != std::string::npos) what.erase(0, end + 2);
     }
-    result.err = Error(what);
+    err = Error(what);
     return false;
   }
 
@@ -64,8 +67,7 @@ class KeySax : public nlohmann::json_sax<json> {
   }
 
   void typeError(const char* got, const std::string& into) {
-    if (!result.err)
-      result.err = Error("json: cannot unmarshal " + std::string(got) + " into " + into);
+    if (!err) err = Error("json: cannot unmarshal " + std::string(got) + " into " + into);
   }
 
   // Depth 0 is outside everything, 1 inside the array, 2 inside a record.
@@ -90,7 +92,7 @@ class KeySax : public nlohmann::json_sax<json> {
 
   bool close() {
     if (depth_ == 2 && inRecord_) {
-      result.records.push_back(std::move(current_));
+      onRecord_(std::move(current_));
       inRecord_ = false;
     }
     --depth_;
@@ -148,6 +150,7 @@ class KeySax : public nlohmann::json_sax<json> {
     return true;
   }
 
+  std::function<void(KeyInfo&&)> onRecord_;
   int depth_ = 0;
   bool inRecord_ = false;
   Field field_ = Field::kOther;
@@ -155,12 +158,87 @@ class KeySax : public nlohmann::json_sax<json> {
   KeyInfo current_;
 };
 
+// The stream's bytes one by one for the parser, noting on the way what the
+// caller needs of the text once it is gone.
+class Chunks {
+ public:
+  explicit Chunks(OutputStream& out) : out_(out) { refill(); }
+
+  bool atEnd() const { return pos_ == end_; }
+  char get() const { return *pos_; }
+  void advance() {
+    if (++pos_ == end_) refill();
+  }
+  void drain() {
+    pos_ = end_;
+    refill();
+    while (!atEnd()) {
+      pos_ = end_;
+      refill();
+    }
+  }
+
+  bool json = false;
+  std::string head;
+
+ private:
+  void refill() {
+    const std::string_view chunk = out_.Next();
+    pos_ = chunk.data();
+    end_ = chunk.data() + chunk.size();
+    if (chunk.empty()) pos_ = end_ = nullptr;
+    if (!json) json = chunk.find_first_of("{[") != std::string_view::npos;
+    if (head.size() < kKeptOutput) head.append(chunk.substr(0, kKeptOutput - head.size()));
+  }
+
+  OutputStream& out_;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+};
+
+// A single-pass iterator over Chunks, which is all the parser asks of its input.
+class ChunkIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  ChunkIterator() = default;
+  explicit ChunkIterator(Chunks* chunks) : chunks_(chunks) {}
+  char operator*() const { return chunks_->get(); }
+  ChunkIterator& operator++() {
+    chunks_->advance();
+    return *this;
+  }
+  bool operator==(const ChunkIterator& other) const { return atEnd() == other.atEnd(); }
+
+ private:
+  bool atEnd() const { return chunks_ == nullptr || chunks_->atEnd(); }
+  Chunks* chunks_ = nullptr;
+};
+
 }  // namespace
 
 KeyList ReadKeyList(std::string_view json) {
-  KeySax sax;
+  KeyList list;
+  KeySax sax([&list](KeyInfo&& key) { list.records.push_back(std::move(key)); });
   json::sax_parse(json.begin(), json.end(), &sax);
-  return std::move(sax.result);
+  list.err = std::move(sax.err);
+  return list;
+}
+
+StreamedKeyList ReadKeyList(OutputStream& out, const std::function<void(KeyInfo&&)>& onRecord) {
+  Chunks chunks(out);
+  KeySax sax(onRecord);
+  json::sax_parse(ChunkIterator(&chunks), ChunkIterator(), &sax);
+  chunks.drain();
+  StreamedKeyList streamed;
+  streamed.err = std::move(sax.err);
+  streamed.json = chunks.json;
+  streamed.head = std::move(chunks.head);
+  return streamed;
 }
 
 }  // namespace corvane::nsc

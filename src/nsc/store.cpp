@@ -1,8 +1,10 @@
 // Load: nsc's environment, the operator names, the current operator, the
-// keys nsc lists (on a worker of its own) and the users' creds files.
+// keys nsc lists (on a worker of its own, while the tree is read) and the
+// users' creds files.
 
 #include "nsc/store.h"
 
+#include <functional>
 #include <future>
 #include <system_error>
 
@@ -37,17 +39,44 @@ std::string brokenJWTs(const Store& store) {
   return text + ")";
 }
 
-void readKeys(Store& store, const Result& listed) {
-  if (!listed.OK()) {
-    store.Warnings.push_back("list keys: " + listed.Message() + brokenJWTs(store));
+// The key listing as a worker reads it: nsc's output goes straight into the
+// key map, and only its head is kept for a message.
+struct Listing {
+  Result run;
+  StreamedKeyList read;
+  std::map<std::string, KeyInfo> keys;
+};
+
+Listing listKeys(const Runner& runner) {
+  Listing listing;
+  listing.run = runner.RunReading({"list", "keys", "-A", "-J"}, [&listing](OutputStream& out) {
+    listing.read = ReadKeyList(out, [&listing](KeyInfo&& key) {
+      std::string pub = key.Pub;
+      listing.keys.insert_or_assign(std::move(pub), std::move(key));
+    });
+  });
+  return listing;
+}
+
+void readKeys(Store& store, Listing listing) {
+  if (!listing.run.OK()) {
+    listing.run.Stdout = std::move(listing.read.head);
+    store.Warnings.push_back("list keys: " + listing.run.Message() + brokenJWTs(store));
     return;
   }
-  KeyList list = ReadKeyList(jsonOf(listed));
-  for (KeyInfo& key : list.records) {
-    std::string pub = key.Pub;
-    store.Keys.insert_or_assign(std::move(pub), std::move(key));
+  std::optional<Error> err = std::move(listing.read.err);
+  if (listing.read.json) {
+    store.Keys = std::move(listing.keys);
+  } else {
+    // Standard output held no JSON at all: the listing, if any, is on standard error.
+    KeyList list = ReadKeyList(listing.run.Stderr);
+    for (KeyInfo& key : list.records) {
+      std::string pub = key.Pub;
+      store.Keys.insert_or_assign(std::move(pub), std::move(key));
+    }
+    err = std::move(list.err);
   }
-  if (list.err) store.Warnings.push_back("list keys: " + list.err->Message());
+  if (err) store.Warnings.push_back("list keys: " + err->Message());
 }
 
 // A user's creds file is ROOT/creds/OP/ACC/USER.creds; only users with claims
@@ -114,23 +143,23 @@ Loaded Load(const Runner& runner) {
     return out;
   }
 
+  // The key listing is the one slow nsc run of a load: it runs on a worker of
+  // its own while the tree is read, and is joined where the keys are first
+  // needed. A load that stops early still waits for it as the future goes.
+  std::future<Listing> listing;
+  try {
+    listing = std::async(std::launch::async, listKeys, std::cref(runner));
+  } catch (const std::system_error&) {
+    // No thread to be had: it runs when the keys are needed rather than fail the load.
+  }
+
   LoadedOperator op = LoadOperator(store.Env.StoreDir, store.Env.Operator);
   store.Op = std::move(op.op);
   if (op.err) {
     out.err = std::move(op.err);
     return out;
   }
-
-  // The key listing is the one slow nsc run of a load; it gets a worker of
-  // its own, and the load waits for it right away.
-  auto listKeys = [&runner] { return runner.Run({"list", "keys", "-A", "-J"}); };
-  Result listed;
-  try {
-    listed = std::async(std::launch::async, listKeys).get();
-  } catch (const std::system_error&) {
-    listed = listKeys();  // no thread to be had: run it here rather than fail the load
-  }
-  readKeys(store, listed);
+  readKeys(store, listing.valid() ? listing.get() : listKeys(runner));
   findCreds(store);
   return out;
 }
