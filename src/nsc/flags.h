@@ -43,6 +43,7 @@ struct flagSet {
   size_t size() const { return Args.size(); }
 };
 
+
 /// What changed between two lists.
 struct ListDiff {
   StringList Added;    // in the new list's order
