@@ -9,16 +9,14 @@
 
 namespace corvane::nsc {
 
-namespace {
-
-size_t cores() {
+size_t Cores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-}  // namespace
-
-void parallelFor(size_t n, const std::function<void(size_t)>& work, size_t minPerThread) {
-  const size_t threads = std::min(cores(), n / std::max<size_t>(1, minPerThread));
+void parallelFor(size_t n, const std::function<void(size_t)>& work, size_t minPerThread,
+                 size_t maxThreads) {
+  const size_t most = maxThreads == 0 ? Cores() : std::min(Cores(), maxThreads);
+  const size_t threads = std::min(most, n / std::max<size_t>(1, minPerThread));
   std::atomic<size_t> next{0};
   auto drain = [&] {
     for (size_t i = next++; i < n; i = next++) work(i);
@@ -39,7 +37,7 @@ void parallelFor(size_t n, const std::function<void(size_t)>& work, size_t minPe
 bool writeInOrder(size_t count, const std::function<std::string(size_t)>& pieceAt,
                   const std::function<bool(std::string_view)>& sink) {
   // Four pieces a core keep the cores busy when pieces differ in size.
-  const size_t batch = 4 * cores();
+  const size_t batch = 4 * Cores();
   std::vector<std::string> pieces;
   for (size_t first = 0; first < count; first += batch) {
     pieces.assign(std::min(batch, count - first), std::string());

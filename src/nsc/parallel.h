@@ -8,11 +8,16 @@
 
 namespace corvane::nsc {
 
-/// Calls work(i) once for every i below n, on up to one thread per core,
-/// giving a thread at least minPerThread of the calls; returns when all calls
-/// have returned. Calls must not depend on each other. Runs everything on the
-/// calling thread when no thread can be had.
-void parallelFor(size_t n, const std::function<void(size_t)>& work, size_t minPerThread = 64);
+/// Calls work(i) once for every i below n, on up to one thread per core (and
+/// at most maxThreads when that is not 0), giving a thread at least
+/// minPerThread of the calls; returns when all calls have returned. Calls
+/// must not depend on each other. Runs everything on the calling thread when
+/// no thread can be had.
+void parallelFor(size_t n, const std::function<void(size_t)>& work, size_t minPerThread = 64,
+                 size_t maxThreads = 0);
+
+/// The number of threads parallelFor uses at most: one per core.
+size_t Cores();
 
 /// Makes the pieces pieceAt(0) to pieceAt(count - 1) on all cores and hands
 /// them to sink in that order, a few per core at a time, so that only those

@@ -4,6 +4,7 @@
 
 #include "nsc/store.h"
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
 #include "nsc/key_list.h"
+#include "nsc/parallel.h"
 
 namespace corvane::nsc {
 namespace {
@@ -86,12 +88,24 @@ void findCreds(Store& store) {
   const std::string root = store.KeystoreRoot();
   if (root.empty()) return;
   const std::string opDir = filepath::Join(filepath::Join(root, "creds"), store.Op->Name);
-  for (const Account& acct : store.Op->Accounts) {
-    const std::string acctDir = filepath::Join(opDir, acct.Name);
-    for (const User& user : acct.Users) {
-      if (!user.Claims) continue;
-      std::string path = acctDir + "/" + user.Name + ".creds";
-      if (Exists(path)) store.Creds[user.Claims->Claims.Subject] = std::move(path);
+  const std::vector<Account>& accounts = store.Op->Accounts;
+  // One look-up per user: spread over the cores, gathered in the store's order.
+  std::vector<std::vector<std::string>> found(accounts.size());
+  parallelFor(
+      accounts.size(),
+      [&](size_t a) {
+        const std::string acctDir = filepath::Join(opDir, accounts[a].Name);
+        for (const User& user : accounts[a].Users) {
+          std::string path = acctDir + "/" + user.Name + ".creds";
+          found[a].push_back(user.Claims && Exists(path) ? std::move(path) : std::string());
+        }
+      },
+      8);
+  for (size_t a = 0; a < accounts.size(); ++a) {
+    for (size_t u = 0; u < accounts[a].Users.size(); ++u) {
+      if (!found[a][u].empty()) {
+        store.Creds[accounts[a].Users[u].Claims->Claims.Subject] = std::move(found[a][u]);
+      }
     }
   }
 }
@@ -146,14 +160,18 @@ Loaded Load(const Runner& runner) {
   // The key listing is the one slow nsc run of a load: it runs on a worker of
   // its own while the tree is read, and is joined where the keys are first
   // needed. A load that stops early still waits for it as the future goes.
+  // nsc works on about one core: the tree is read on a quarter of them meanwhile,
+  // which still ends well before nsc does and leaves it the rest.
   std::future<Listing> listing;
+  size_t threads = 0;
   try {
     listing = std::async(std::launch::async, listKeys, std::cref(runner));
+    threads = std::max<size_t>(1, Cores() / 4);
   } catch (const std::system_error&) {
     // No thread to be had: it runs when the keys are needed rather than fail the load.
   }
 
-  LoadedOperator op = LoadOperator(store.Env.StoreDir, store.Env.Operator);
+  LoadedOperator op = LoadOperator(store.Env.StoreDir, store.Env.Operator, threads);
   store.Op = std::move(op.op);
   if (op.err) {
     out.err = std::move(op.err);
