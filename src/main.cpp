@@ -2,6 +2,8 @@
 // run, then prints the store (-json, -tree) or starts the interface.
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -177,7 +179,13 @@ int main(int argc, char** argv) {
     // A reader that goes away is a failed write, reported with status 1, not
     // a signal that ends corvane without a word.
     std::signal(SIGPIPE, SIG_IGN);
-    return corvane::nsc::dump(exec, json, std::cout, std::cerr);
+    std::unique_ptr<corvane::nsc::Store> store;
+    const int status = corvane::nsc::dump(exec, json, std::cout, std::cerr, &store);
+    // Everything is written: end without taking the store apart piece by piece.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
   }
   if (const auto ran = corvane::ui::Run(std::make_shared<corvane::nsc::Exec>(exec), dirs, mouse);
       !ran) {

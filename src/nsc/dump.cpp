@@ -281,7 +281,8 @@ bool WriteJSON(const Dump& head, size_t count, const std::function<AccountDump(s
   return sink(tailText(head));
 }
 
-int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err) {
+int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err,
+         std::unique_ptr<Store>* keep) {
   Loaded loaded = Load(runner);
   if (!loaded.store) {
     err << "corvane: "
@@ -290,7 +291,10 @@ int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err) 
   }
   if (loaded.err) err << "corvane: warning: " << base::Printable(loaded.err->Message()) << "\n";
 
-  const Store& store = *loaded.store;
+  std::unique_ptr<Store> own;
+  std::unique_ptr<Store>& holder = keep != nullptr ? *keep : own;
+  holder = std::move(loaded.store);
+  const Store& store = *holder;
   const Time now = Now();
   const Duration window = std::chrono::hours(720);
   const Dump head = DumpHead(store, now, window);

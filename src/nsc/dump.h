@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,7 +106,10 @@ bool WriteTree(const Dump& head, size_t count, const std::function<AccountDump(s
 
 /// Loads the store through the runner and writes the JSON document (json on)
 /// or the tree to out as it is made, load problems and a failed write to
-/// err; returns the exit status (0 or 1).
-int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err);
+/// err; returns the exit status (0 or 1). With keep, the loaded store is
+/// handed to it instead of being freed: freeing a large store is a
+/// noticeable part of a dump, which a process about to end need not pay.
+int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err,
+         std::unique_ptr<Store>* keep = nullptr);
 
 }  // namespace corvane::nsc
