@@ -5,9 +5,12 @@
 #include "nsc/store.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "nsc/claims.h"
 #include "nsc/fileio.h"
@@ -49,14 +52,92 @@ struct Listing {
   std::map<std::string, KeyInfo> keys;
 };
 
+// Puts records into a key map in the order given, on a thread of its own
+// and a batch at a time: on a large store, inserting into the map takes
+// about half as long as reading the listing, and so overlaps with it.
+class KeyMapFiller {
+ public:
+  explicit KeyMapFiller(std::map<std::string, KeyInfo>& keys) : keys_(keys) {
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the records go in as they come.
+    }
+  }
+  KeyMapFiller(const KeyMapFiller&) = delete;
+  KeyMapFiller& operator=(const KeyMapFiller&) = delete;
+  ~KeyMapFiller() { Finish(); }
+
+  void Add(KeyInfo&& key) {
+    batch_.push_back(std::move(key));
+    if (batch_.size() == kBatch) flush();
+  }
+
+  /// Returns once every record added is in the map.
+  void Finish() {
+    flush();
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      done_ = true;
+    }
+    ready_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  static constexpr size_t kBatch = 1024;
+
+  void flush() {
+    if (batch_.empty()) return;
+    if (!thread_.joinable()) {
+      insert(batch_);
+    } else {
+      std::lock_guard<std::mutex> lock(mu_);
+      queue_.push_back(std::move(batch_));
+    }
+    ready_.notify_one();
+    batch_ = {};
+    batch_.reserve(kBatch);
+  }
+
+  void run() {
+    for (;;) {
+      std::vector<std::vector<KeyInfo>> work;
+      {
+        std::unique_lock<std::mutex> lock(mu_);
+        ready_.wait(lock, [this] { return done_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        work.swap(queue_);
+      }
+      for (std::vector<KeyInfo>& batch : work) insert(batch);
+    }
+  }
+
+  void insert(std::vector<KeyInfo>& batch) {
+    for (KeyInfo& key : batch) {
+      std::string pub = key.Pub;
+      keys_.insert_or_assign(std::move(pub), std::move(key));
+    }
+    batch.clear();
+  }
+
+  std::map<std::string, KeyInfo>& keys_;
+  std::vector<KeyInfo> batch_;
+  std::mutex mu_;
+  std::condition_variable ready_;
+  std::vector<std::vector<KeyInfo>> queue_;  // guarded by mu_
+  bool done_ = false;                        // guarded by mu_
+  std::thread thread_;
+};
+
 Listing listKeys(const Runner& runner) {
   Listing listing;
-  listing.run = runner.RunReading({"list", "keys", "-A", "-J"}, [&listing](OutputStream& out) {
-    listing.read = ReadKeyList(out, [&listing](KeyInfo&& key) {
-      std::string pub = key.Pub;
-      listing.keys.insert_or_assign(std::move(pub), std::move(key));
-    });
+  KeyMapFiller filler(listing.keys);
+  listing.run = runner.RunReading({"list", "keys", "-A", "-J"}, [&](OutputStream& out) {
+    listing.read = ReadKeyList(out, [&filler](KeyInfo&& key) { filler.Add(std::move(key)); });
   });
+  filler.Finish();
   return listing;
 }
 

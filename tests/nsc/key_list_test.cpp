@@ -116,6 +116,14 @@ TEST(KeyListTest, StreamedOutputReadsAsTheWholeText) {
       "",
       "Error: no operator\n",
       R"([{"pub": "UA", "jwt": ")" + big + R"("}])",
+      // What follows a passed-over JWT is read as ever, errors where they are.
+      R"([{"pub": "UA", "jwt": "ZXlK.e30-_x", "name": "n", "x": 1 x}])",
+      "[{\"pub\": \"UA\",\n \"jwt\": \"ZXlK\"\n, \"name\": 7 }, {\"pub\": \"UB\"}]",
+      R"([{"jwt": "a\"b", "pub": "UA"}, {"name": "jwt", "jwt": 5, "pub": "UB"}])",
+      R"([{"jwt": "ZXlK", "pub": "UA", "jwt": "ZX)",
+      "[{\"jwt\": \"ab\ncd\", \"pub\": \"UA\"}]",
+      "[{\"jwt\": \"\xc3\xa9\", \"pub\": \"UA\"}, {\"jwt\": \"ZXlK\" , : }]",
+      R"([{"jwt" : "ZXlK", "pub": "UA"}, {"jwt":"Z","pub":"UB"} {"pub": "UC"}])",
   };
   for (const std::string& text : cases) {
     const KeyList whole = ReadKeyList(text);
