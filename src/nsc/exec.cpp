@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "nsc/paths.h"
 #include "nsc/quote.h"
@@ -61,6 +62,10 @@ struct Pipe {
   int read = -1;
   int write = -1;
 };
+
+// A pipe this large lets nsc hand over a large output in few turns; the
+// system may grant less, which only costs more turns.
+constexpr size_t kPipeBytes = 1 << 20;
 
 bool openPipe(Pipe& p) {
   int fds[2];
@@ -194,12 +199,12 @@ class Pump : public OutputStream {
         }
         continue;
       }
-      const ssize_t r = read(fd, buf_, sizeof buf_);
+      const ssize_t r = read(fd, buf_.data(), buf_.size());
       if (r > 0) {
         if (&fd == &out_) {
-          chunk = std::string_view(buf_, static_cast<size_t>(r));
+          chunk = std::string_view(buf_.data(), static_cast<size_t>(r));
         } else {
-          result_.Stderr.append(buf_, static_cast<size_t>(r));
+          result_.Stderr.append(buf_.data(), static_cast<size_t>(r));
         }
       } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
         closeFd(fd);
@@ -217,7 +222,7 @@ class Pump : public OutputStream {
   std::optional<SigpipeGuard> guard_;
   // Within a step standard error is read and copied before standard output
   // is read, and a chunk handed out lives only until the next step.
-  char buf_[65536];
+  std::vector<char> buf_ = std::vector<char>(kPipeBytes);
 };
 
 void finish(pid_t pid, Result& result) {
@@ -308,6 +313,7 @@ Result Exec::run(const ArgList& args, const std::function<void(OutputStream&)>* 
     return result;
   }
 
+  fcntl(out.read, F_SETPIPE_SZ, static_cast<int>(kPipeBytes));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (in.read >= 0) {
