@@ -239,20 +239,22 @@ Loaded Load(const Runner& runner) {
   }
 
   // The key listing is the one slow nsc run of a load: it runs on a worker of
-  // its own while the tree is read, and is joined where the keys are first
-  // needed. A load that stops early still waits for it as the future goes.
-  // nsc works on about one core: the tree is read on a quarter of them meanwhile,
-  // which still ends well before nsc does and leaves it the rest.
+  // its own while the accounts are read, and is joined where the keys are
+  // first needed. It starts only once the operator's JWT is read and its
+  // accounts are listed, so a load that fails there never waits for nsc.
+  // nsc works on about one core: the tree is read on a quarter of them
+  // meanwhile, which still ends well before nsc does and leaves it the rest.
   std::future<Listing> listing;
-  size_t threads = 0;
-  try {
-    listing = std::async(std::launch::async, listKeys, std::cref(runner));
-    threads = std::max<size_t>(1, Cores() / 4);
-  } catch (const std::system_error&) {
-    // No thread to be had: it runs when the keys are needed rather than fail the load.
-  }
-
-  LoadedOperator op = LoadOperator(store.Env.StoreDir, store.Env.Operator, threads);
+  LoadedOperator op =
+      LoadOperator(store.Env.StoreDir, store.Env.Operator, [&listing, &runner]() -> size_t {
+        try {
+          listing = std::async(std::launch::async, listKeys, std::cref(runner));
+          return std::max<size_t>(1, Cores() / 4);
+        } catch (const std::system_error&) {
+          // No thread to be had: the listing runs when the keys are needed.
+          return 0;
+        }
+      });
   store.Op = std::move(op.op);
   if (op.err) {
     out.err = std::move(op.err);

@@ -3,6 +3,7 @@
 // and users (JWTs read from disk and decoded), the keys nsc lists and the
 // users' creds files. Built only by Load and never changed afterwards.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -123,15 +124,18 @@ Loaded Load(const Runner& runner);
 /// Operator names in the store directory, sorted; a missing directory is empty.
 Expected<std::vector<std::string>> ListOperators(const std::string& storeDir);
 
-/// The operator of that name with its accounts and users, read on at most
-/// threads threads (0: one per core). The operator may come back together
-/// with an error (its accounts could not be listed).
+/// The operator of that name with its accounts and users. The operator may
+/// come back together with an error (its accounts could not be listed).
+/// onListed, when given, runs once the operator's JWT is read and its
+/// accounts are listed, before the first account is read, and returns how
+/// many threads to read them on; without it (or when it returns 0) they are
+/// read on one thread per core.
 struct LoadedOperator {
   std::unique_ptr<Operator> op;
   std::optional<Error> err;
 };
 LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name,
-                            size_t threads = 0);
+                            const std::function<size_t()>& onListed = {});
 
 /// A decode that keeps what it could read: claims may be present while the
 /// check failed, and then err says why.

@@ -134,7 +134,8 @@ Expected<std::vector<std::string>> ListOperators(const std::string& storeDir) {
   return names;
 }
 
-LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name, size_t threads) {
+LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name,
+                            const std::function<size_t()>& onListed) {
   LoadedOperator out;
   auto op = std::make_unique<Operator>();
   op->Name = name;
@@ -154,6 +155,7 @@ LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name
     out.op = std::move(op);
     return out;
   }
+  const size_t threads = onListed ? onListed() : 0;
   op->Accounts = loadAccounts(*op, accountsDir, *entries, threads);
   sortByName(op->Accounts);
   link(*op);

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "nsc/store.h"
 #include "support/sample_store.h"
@@ -98,6 +100,35 @@ class ByteByByte : public Runner {
   const Runner& inner_;
 };
 
+// Passes every run on and keeps the subcommands asked for (the load may ask
+// from more than one thread).
+class Recording : public Runner {
+ public:
+  explicit Recording(const Runner& inner) : inner_(inner) {}
+  Result Run(const ArgList& args) const override {
+    note(args);
+    return inner_.Run(args);
+  }
+  Result RunReading(const ArgList& args,
+                    const std::function<void(OutputStream&)>& read) const override {
+    note(args);
+    return inner_.RunReading(args, read);
+  }
+  std::vector<std::string> Asked() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return asked_;
+  }
+
+ private:
+  void note(const ArgList& args) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    asked_.push_back(args.size() >= 2 ? args[0] + " " + args[1] : args.at(0));
+  }
+  const Runner& inner_;
+  mutable std::mutex mu_;
+  mutable std::vector<std::string> asked_;
+};
+
 void expectSameLoads(const Runner& streamed) {
   const std::string want = describe(Load(WholeOutput(streamed)));
   EXPECT_EQ(describe(Load(streamed)), want);
@@ -131,15 +162,32 @@ TEST(StoreListingTest, StreamedListingLoadsTheSameBrokenStore) {
   expectSameLoads(temp.Runner());
 }
 
-TEST(StoreListingTest, ALoadThatStopsAtTheOperatorStillEndsTheListing) {
+// The listing starts only once the operator is read: a load that fails
+// there never waits for nsc's slowest run (nor for a hung one).
+TEST(StoreListingTest, ALoadThatStopsAtTheOperatorNeverStartsTheListing) {
   testing::TempStore temp;
   temp.Nsc({"add", "operator", "acme"});
   fs::remove(temp.Dir() / "acme" / "acme.jwt");
   std::ofstream(temp.Dir() / "acme" / ".nsc");
-  const Loaded loaded = Load(temp.Runner());
+  const Recording recording(temp.Runner());
+  const Loaded loaded = Load(recording);
   ASSERT_TRUE(loaded.err);
   EXPECT_NE(loaded.err->Message().find("operator acme"), std::string::npos)
       << loaded.err->Message();
+  EXPECT_EQ(recording.Asked(), std::vector<std::string>{"env"});
+  expectSameLoads(temp.Runner());
+}
+
+TEST(StoreListingTest, AStoreWithoutAccountsStillListsTheOperatorsKeys) {
+  testing::TempStore temp;
+  temp.Nsc({"add", "operator", "acme"});
+  fs::remove_all(temp.Dir() / "acme" / "accounts");
+  const Recording recording(temp.Runner());
+  const Loaded loaded = Load(recording);
+  ASSERT_FALSE(loaded.err) << loaded.err->Message();
+  EXPECT_EQ(recording.Asked(), (std::vector<std::string>{"env", "list keys"}));
+  ASSERT_TRUE(loaded.store && loaded.store->Op);
+  EXPECT_TRUE(loaded.store->Keys.contains(loaded.store->Op->Claims->Claims.Subject));
   expectSameLoads(temp.Runner());
 }
 
