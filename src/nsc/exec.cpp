@@ -345,10 +345,15 @@ Result Exec::run(const ArgList& args, const std::function<void(OutputStream&)>* 
     return result;
   }
 
-  {
+  try {
     Pump pump(out.read, err.read, in.write, stdin_, result);
     if (read != nullptr) (*read)(pump);
     pump.Finish(read == nullptr);
+  } catch (...) {
+    // The pipes are closed by now, which ends nsc; it is still reaped, so a
+    // reader that throws leaves no zombie behind.
+    finish(pid, result);
+    throw;
   }
   result.ExitCode = 0;
   finish(pid, result);

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -269,6 +271,28 @@ TEST_F(FakeNsc, AReaderThatStopsEarlyDoesNotStallNsc) {
   EXPECT_TRUE(r.OK()) << r.Err->Message();
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(r.Stderr, "done\n");
+}
+
+// The children of this process not yet reaped, zombies included.
+std::string unreapedChildren() {
+  std::string all;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream in(task.path() / "children");
+    all += std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return all;
+}
+
+TEST_F(FakeNsc, AReaderThatThrowsLeavesNoChildBehind) {
+  const Dirs dirs = Script("head -c 5000000 /dev/zero | tr '\\0' o");
+  ASSERT_EQ(unreapedChildren(), "");
+  EXPECT_THROW(Exec(dirs).RunReading({},
+                                     [](OutputStream& out) {
+                                       out.Next();
+                                       throw std::runtime_error("reader failed");
+                                     }),
+               std::runtime_error);
+  EXPECT_EQ(unreapedChildren(), "");
 }
 
 TEST(RunnerTest, ReadingThroughAnyRunnerHandsOverTheWholeOutput) {
