@@ -135,7 +135,9 @@ TEST(KeyListTest, StreamedOutputReadsAsTheWholeText) {
           ReadKeyList(pieces, [&read](KeyInfo&& key) { read.push_back(key.Pub); });
       EXPECT_EQ(read, pubs(whole));
       ASSERT_EQ(streamed.err.has_value(), whole.err.has_value());
-      if (whole.err) EXPECT_EQ(streamed.err->Message(), whole.err->Message());
+      if (whole.err) {
+        EXPECT_EQ(streamed.err->Message(), whole.err->Message());
+      }
       EXPECT_EQ(streamed.json, text.find_first_of("{[") != std::string::npos);
       EXPECT_EQ(streamed.head, text.substr(0, kKeptOutput));
       EXPECT_TRUE(pieces.ended()) << "the rest of the output is read too";

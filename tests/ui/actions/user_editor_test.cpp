@@ -63,7 +63,7 @@ TEST_F(UserEditorTest, AScopedUserOffersOnlyWhatNscKeeps) {
   Select(nsc::KindUser, "s");
   Press({"e"});
   ASSERT_EQ(m_->scr, screenEditor);
-  for (const std::string& key : {"bearer", "pub_allow", "sub_deny", "payload", "subs", "conn"}) {
+  for (const char* key : {"bearer", "pub_allow", "sub_deny", "payload", "subs", "conn"}) {
     SCOPED_TRACE(key);
     EXPECT_TRUE(m_->editor->get(key).key.empty());
   }
