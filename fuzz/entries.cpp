@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/printable.h"
 #include "jwt/decode.h"
+#include "jwt/json_text.h"
 #include "jwt/sign.h"
 #include "nsc/claims.h"
 #include "nsc/command_line.h"
@@ -96,7 +98,10 @@ void runJwt(std::string_view data) {
   decodeToken(std::string(data));
 }
 
+// The claims as typed structs, and as the details pane shows a payload: its
+// JSON in written order, indented.
 void runClaims(std::string_view data) {
+  if (auto doc = jwt::ParseOrderedJson(data)) base::PrintableLines(jwt::IndentedJson(*doc));
   if (auto op = jwt::ParseOperator(data)) showCommon(op->Claims);
   if (auto ac = jwt::ParseAccount(data)) showAccount(*ac);
   if (auto us = jwt::ParseUser(data)) {
