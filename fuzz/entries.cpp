@@ -9,6 +9,7 @@
 #include "base/printable.h"
 #include "jwt/decode.h"
 #include "jwt/json_text.h"
+#include "jwt/nkeys.h"
 #include "jwt/sign.h"
 #include "nsc/claims.h"
 #include "nsc/command_line.h"
@@ -239,6 +240,20 @@ void runValues(std::string_view data) {
   }
 }
 
+// A public key typed or pasted into a form: whatever decodes must encode back
+// to the same text.
+void runPublicKey(std::string_view data) {
+  const auto raw = jwt::DecodePublicKey(data);
+  for (jwt::KeyRole role : {jwt::KeyRole::Operator, jwt::KeyRole::Account, jwt::KeyRole::User,
+                            jwt::KeyRole::Server, jwt::KeyRole::Cluster, jwt::KeyRole::Curve}) {
+    const bool valid = jwt::IsPublicKey(data, role);
+    check(!valid || raw, "a valid key of a role does not decode");
+    if (valid) {
+      check(jwt::EncodePublicKey(role, *raw) == data, "a key encodes to another text");
+    }
+  }
+}
+
 constexpr Target kTargets[] = {
     {"jwt", runJwt},
     {"claims", runClaims},
@@ -249,6 +264,7 @@ constexpr Target kTargets[] = {
     {"command_line", runCommandLine},
     {"strip_ansi", runStripANSI},
     {"values", runValues},
+    {"public_key", runPublicKey},
 };
 
 }  // namespace
