@@ -34,9 +34,10 @@ void check(bool holds, const char* what) {
   abort();
 }
 
-// The texts every entity's claims are shown with, as the tree and details do.
+// The texts every entity's claims are shown with, as the tree and details do,
+// at a fixed time so that a finding replays the same way.
 void showCommon(const jwt::Common& c) {
-  const nsc::Time now = nsc::Now();
+  const nsc::Time now{std::chrono::seconds(1'800'000'000)};
   nsc::HumanExpiry(&c, now);
   nsc::Expired(&c, now);
   nsc::ExpiresWithin(&c, now, std::chrono::days(30));
