@@ -1,5 +1,8 @@
 // corvane's entry: reads the flags, prints the version, makes sure nsc can be
 // run, then prints the store (-json, -tree) or starts the interface.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -35,7 +38,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   const corvane::nsc::Exec exec(dirs);
-  if (cmd.json || cmd.tree) return corvane::nsc::dump(exec, cmd.json, std::cout, std::cerr);
+  if (cmd.json || cmd.tree) {
+    // A reader that goes away is a failed write, reported with status 1, not
+    // a signal that ends corvane without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::unique_ptr<corvane::nsc::Store> store;
+    const int status = corvane::nsc::dump(exec, cmd.json, std::cout, std::cerr, &store);
+    // Everything is written: end without taking the store apart piece by piece.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   if (const auto ran =
           corvane::ui::Run(std::make_shared<corvane::nsc::Exec>(exec), dirs, cmd.mouse);
       !ran) {

@@ -1,5 +1,5 @@
-// Building the dump record from a store, writing it as JSON, and the -json /
-// -tree entry that main calls.
+// Building the dump records from a store, writing them as JSON, and the
+// -json / -tree entry that main calls.
 
 #include "nsc/dump.h"
 
@@ -14,6 +14,7 @@
 #include "jwt/decode.h"
 #include "jwt/json_text.h"
 #include "nsc/calendar.h"
+#include "nsc/parallel.h"
 
 namespace corvane::nsc {
 namespace {
@@ -101,6 +102,58 @@ ojson entityJSON(const EntityDump& e) {
   return j;
 }
 
+std::string textOf(const ojson& j) {
+  // Names come from directory entries and need not be UTF-8; never throw on them.
+  return j.dump(2, ' ', false, ojson::error_handler_t::replace);
+}
+
+// A top-level text placed levels deep in the document: every line after the
+// first moves right. Strings hold no raw newline, so each one ends a line.
+std::string indented(const std::string& text, size_t levels) {
+  const std::string pad(levels * 2, ' ');
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  size_t from = 0;
+  for (size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', from)) {
+    out.append(text, from, nl + 1 - from);
+    out += pad;
+    from = nl + 1;
+  }
+  out.append(text, from);
+  return out;
+}
+
+// The document up to the accounts' array, which follows at once.
+std::string headText(const Dump& d) {
+  ojson j = ojson::object();
+  j["store_dir"] = d.StoreDir;
+  j["operator"] = d.Operator;
+  if (!d.CurrentAccount.empty()) j["current_account"] = d.CurrentAccount;
+  j["operators"] = d.Operators;
+  j["expires_soon_within"] = d.SoonWithin;
+  if (d.Entity) j["operator_jwt"] = entityJSON(*d.Entity);
+  std::string text = textOf(j);
+  text.resize(text.size() - 2);  // the closing "\n}" comes after the accounts
+  return text + ",\n  \"accounts\": ";
+}
+
+// The document after the accounts' array.
+std::string tailText(const Dump& d) {
+  std::string text;
+  if (!d.Warnings.empty()) text = ",\n  \"warnings\": " + indented(textOf(ojson(d.Warnings)), 1);
+  return text + "\n}";
+}
+
+// An entry of the accounts' array, without its indent.
+std::string accountText(const AccountDump& a) {
+  ojson aj = entityJSON(a);
+  if (a.SystemAccount) aj["system_account"] = true;
+  ojson users = ojson::array();
+  for (const EntityDump& u : a.Users) users.push_back(entityJSON(u));
+  aj["users"] = std::move(users);
+  return indented(textOf(aj), 2);
+}
+
 }  // namespace
 
 void EntityDump::fill(const Store& store, const jwt::Common& claims, Time now, Duration window) {
@@ -108,7 +161,29 @@ void EntityDump::fill(const Store& store, const jwt::Common& claims, Time now, D
              [&store](const std::string& key) { return store.NameOf(key); });
 }
 
-Dump BuildDump(const Store& store, Time now, Duration window) {
+IssuerNames NamesOfIssuers(const Store& store) {
+  IssuerNames names;
+  if (!store.Op) return names;
+  auto note = [&names](const jwt::Common& c) {
+    if (c.Issuer != c.Subject) names.try_emplace(c.Issuer);
+  };
+  const Operator& op = *store.Op;
+  if (op.Claims) note(op.Claims->Claims);
+  for (const Account& acct : op.Accounts) {
+    if (acct.Claims) note(acct.Claims->Claims);
+    for (const User& user : acct.Users) {
+      if (user.Claims) note(user.Claims->Claims);
+    }
+  }
+  // NameOf scans the whole store, so the distinct issuers share the cores.
+  std::vector<IssuerNames::value_type*> slots;
+  slots.reserve(names.size());
+  for (auto& entry : names) slots.push_back(&entry);
+  parallelFor(slots.size(), [&](size_t i) { slots[i]->second = store.NameOf(slots[i]->first); });
+  return names;
+}
+
+Dump DumpHead(const Store& store, Time now, Duration window) {
   Dump d;
   d.SoonWithin =
       std::to_string(std::chrono::duration_cast<std::chrono::hours>(window).count() / 24) + "d";
@@ -119,76 +194,95 @@ Dump BuildDump(const Store& store, Time now, Duration window) {
   d.Warnings = store.Warnings;
   if (!store.Op) return d;
 
-  std::unordered_map<std::string, std::string> names;
-  auto nameOf = [&](const std::string& key) -> const std::string& {
-    auto it = names.find(key);
-    if (it == names.end()) it = names.emplace(key, store.NameOf(key)).first;
-    return it->second;
-  };
-
   const Operator& op = *store.Op;
   EntityDump& oe = d.Entity.emplace();
   fillBase(oe, op, "operator");
   if (op.Claims) {
-    fillEntity(oe, store, op.Claims->Claims, now, window, nameOf);
+    fillEntity(oe, store, op.Claims->Claims, now, window,
+               [&store](const std::string& key) { return store.NameOf(key); });
     oe.Tags = op.Claims->Claims.Tags;
     oe.Claims = payloadOf(op.Token);
   }
-  const std::string systemKey = op.Claims ? op.Claims->SystemAccount : std::string();
+  return d;
+}
 
-  d.Accounts.reserve(op.Accounts.size());
-  for (const Account& acct : op.Accounts) {
-    AccountDump& ae = d.Accounts.emplace_back();
-    fillBase(ae, acct, "account");
-    if (acct.Claims) {
-      fillEntity(ae, store, acct.Claims->Claims, now, window, nameOf);
-      ae.Tags = acct.Claims->Claims.Tags;
-      ae.Claims = payloadOf(acct.Token);
-      // An operator that names no system account has none, even for an
-      // account whose claims lack a subject.
-      ae.SystemAccount = !systemKey.empty() && acct.Claims->Claims.Subject == systemKey;
-    }
-    ae.Users.reserve(acct.Users.size());
-    for (const User& user : acct.Users) {
-      EntityDump& ue = ae.Users.emplace_back();
-      fillBase(ue, user, "user");
-      if (!user.Claims) continue;
-      const jwt::Common& c = user.Claims->Claims;
-      fillEntity(ue, store, c, now, window, nameOf);
-      ue.Tags = c.Tags;
-      ue.Claims = payloadOf(user.Token);
-      auto creds = store.Creds.find(c.Subject);
-      if (creds != store.Creds.end()) ue.Creds = creds->second;
-      if (acct.Claims) ue.Revoked = acct.Claims->Revocations.contains(c.Subject);
-    }
+AccountDump DumpAccount(const Store& store, const Account& acct, Time now, Duration window,
+                        const IssuerNames& names, bool withClaims) {
+  auto nameOf = [&](const std::string& key) {
+    auto it = names.find(key);
+    return it != names.end() ? it->second : store.NameOf(key);
+  };
+  const std::string systemKey =
+      store.Op && store.Op->Claims ? store.Op->Claims->SystemAccount : std::string();
+
+  AccountDump ae;
+  fillBase(ae, acct, "account");
+  if (acct.Claims) {
+    fillEntity(ae, store, acct.Claims->Claims, now, window, nameOf);
+    ae.Tags = acct.Claims->Claims.Tags;
+    if (withClaims) ae.Claims = payloadOf(acct.Token);
+    // An operator that names no system account has none, even for an
+    // account whose claims lack a subject.
+    ae.SystemAccount = !systemKey.empty() && acct.Claims->Claims.Subject == systemKey;
+  }
+  ae.Users.reserve(acct.Users.size());
+  for (const User& user : acct.Users) {
+    EntityDump& ue = ae.Users.emplace_back();
+    fillBase(ue, user, "user");
+    if (!user.Claims) continue;
+    const jwt::Common& c = user.Claims->Claims;
+    fillEntity(ue, store, c, now, window, nameOf);
+    ue.Tags = c.Tags;
+    if (withClaims) ue.Claims = payloadOf(user.Token);
+    auto creds = store.Creds.find(c.Subject);
+    if (creds != store.Creds.end()) ue.Creds = creds->second;
+    if (acct.Claims) ue.Revoked = acct.Claims->Revocations.contains(c.Subject);
+  }
+  return ae;
+}
+
+Dump BuildDump(const Store& store, Time now, Duration window) {
+  Dump d = DumpHead(store, now, window);
+  if (!store.Op) return d;
+  const IssuerNames names = NamesOfIssuers(store);
+  d.Accounts.reserve(store.Op->Accounts.size());
+  for (const Account& acct : store.Op->Accounts) {
+    d.Accounts.push_back(DumpAccount(store, acct, now, window, names));
   }
   return d;
 }
 
 std::string Dump::JSON() const {
-  ojson j = ojson::object();
-  j["store_dir"] = StoreDir;
-  j["operator"] = Operator;
-  if (!CurrentAccount.empty()) j["current_account"] = CurrentAccount;
-  j["operators"] = Operators;
-  j["expires_soon_within"] = SoonWithin;
-  if (Entity) j["operator_jwt"] = entityJSON(*Entity);
-  ojson accounts = ojson::array();
-  for (const AccountDump& a : Accounts) {
-    ojson aj = entityJSON(a);
-    if (a.SystemAccount) aj["system_account"] = true;
-    ojson users = ojson::array();
-    for (const EntityDump& u : a.Users) users.push_back(entityJSON(u));
-    aj["users"] = std::move(users);
-    accounts.push_back(std::move(aj));
-  }
-  j["accounts"] = std::move(accounts);
-  if (!Warnings.empty()) j["warnings"] = Warnings;
-  // Names come from directory entries and need not be UTF-8; never throw on them.
-  return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::string text;
+  WriteJSON(
+      *this, Accounts.size(), [this](size_t i) { return Accounts[i]; },
+      [&text](std::string_view piece) {
+        text.append(piece);
+        return true;
+      });
+  return text;
 }
 
-int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err) {
+bool WriteJSON(const Dump& head, size_t count, const std::function<AccountDump(size_t)>& accountAt,
+               const TextSink& sink) {
+  if (!sink(headText(head))) return false;
+  if (count == 0) {
+    if (!sink("[]")) return false;
+  } else {
+    if (!sink("[\n")) return false;
+    const bool written = writeInOrder(
+        count,
+        [&accountAt](size_t i) {
+          return (i == 0 ? "    " : ",\n    ") + accountText(accountAt(i));
+        },
+        sink);
+    if (!written || !sink("\n  ]")) return false;
+  }
+  return sink(tailText(head));
+}
+
+int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err,
+         std::unique_ptr<Store>* keep) {
   Loaded loaded = Load(runner);
   if (!loaded.store) {
     err << "corvane: "
@@ -197,17 +291,36 @@ int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err) 
   }
   if (loaded.err) err << "corvane: warning: " << base::Printable(loaded.err->Message()) << "\n";
 
+  std::unique_ptr<Store> own;
+  std::unique_ptr<Store>& holder = keep != nullptr ? *keep : own;
+  holder = std::move(loaded.store);
+  const Store& store = *holder;
   const Time now = Now();
-  const Dump d = BuildDump(*loaded.store, now, std::chrono::hours(720));
-  errno = 0;
-  if (json) {
-    out << d.JSON() << "\n";
-  } else {
-    out << d.Tree(now);
+  const Duration window = std::chrono::hours(720);
+  const Dump head = DumpHead(store, now, window);
+  const IssuerNames names = NamesOfIssuers(store);
+  const size_t count = store.Op ? store.Op->Accounts.size() : 0;
+  auto accountAt = [&](size_t i) {
+    return DumpAccount(store, store.Op->Accounts[i], now, window, names, json);
+  };
+  // errno is cleared before each write, so a failure names the write's own error.
+  int failure = 0;
+  auto sink = [&](std::string_view text) {
+    errno = 0;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) failure = errno;
+    return static_cast<bool>(out);
+  };
+  bool written = json ? WriteJSON(head, count, accountAt, sink) && sink("\n")
+                      : WriteTree(head, count, accountAt, now, sink);
+  if (written) {
+    errno = 0;
+    out.flush();
+    if (!out) failure = errno;
+    written = static_cast<bool>(out);
   }
-  out.flush();
-  if (!out) {
-    std::string reason = errno != 0 ? std::strerror(errno) : "output stream failed";
+  if (!written) {
+    std::string reason = failure != 0 ? std::strerror(failure) : "output stream failed";
     if (reason[0] >= 'A' && reason[0] <= 'Z') reason[0] += 'a' - 'A';
     err << "corvane: write: " << reason << "\n";
     return 1;

@@ -1,13 +1,18 @@
 #pragma once
 // The non-interactive modes: the whole store as one JSON document (-json) or
 // the current operator's accounts and users as a text tree (-tree). Both are
-// written from one Dump record, so the two outputs always agree.
+// written from the same dump records, so the two outputs always agree; the
+// store's dump is written one account at a time, never held whole.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "jwt/claims.h"
@@ -72,8 +77,39 @@ struct Dump {
 /// The dump of a store at a given time, with the expiring-soon window.
 Dump BuildDump(const Store& store, Time now, Duration window);
 
+/// The names "issuer_name" shows, by issuer key: NameOf of every issuer in
+/// the store that is not its entity's own key, each looked up once.
+using IssuerNames = std::unordered_map<std::string, std::string>;
+IssuerNames NamesOfIssuers(const Store& store);
+
+/// BuildDump without the accounts: what the document holds around them.
+Dump DumpHead(const Store& store, Time now, Duration window);
+/// The entry of one of the store's accounts, as BuildDump makes it; names
+/// must hold NamesOfIssuers. Without withClaims the "claims" payloads are
+/// left out (the tree does not show them).
+AccountDump DumpAccount(const Store& store, const Account& acct, Time now, Duration window,
+                        const IssuerNames& names, bool withClaims = true);
+
+/// Where a dump's text goes, piece by piece; false once a piece could not be
+/// written, and then nothing more is offered.
+using TextSink = std::function<bool(std::string_view)>;
+
+/// Writes the JSON document of head with count accounts, the one at index i
+/// made by accountAt(i), exactly as Dump::JSON writes the whole record.
+/// accountAt is called from several threads at once, each index once.
+/// Returns false when sink refused a piece.
+bool WriteJSON(const Dump& head, size_t count, const std::function<AccountDump(size_t)>& accountAt,
+               const TextSink& sink);
+/// The same for the tree, exactly as Dump::Tree draws the whole record.
+bool WriteTree(const Dump& head, size_t count, const std::function<AccountDump(size_t)>& accountAt,
+               Time now, const TextSink& sink);
+
 /// Loads the store through the runner and writes the JSON document (json on)
-/// or the tree to out, load problems to err; returns the exit status (0 or 1).
-int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err);
+/// or the tree to out as it is made, load problems and a failed write to
+/// err; returns the exit status (0 or 1). With keep, the loaded store is
+/// handed to it instead of being freed: freeing a large store is a
+/// noticeable part of a dump, which a process about to end need not pay.
+int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err,
+         std::unique_ptr<Store>* keep = nullptr);
 
 }  // namespace corvane::nsc

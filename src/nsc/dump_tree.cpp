@@ -1,10 +1,11 @@
 // The -tree text: one line per operator, account and user, drawn from the
-// same Dump record as the JSON document.
+// same dump records as the JSON document.
 
 #include "base/printable.h"
 #include "base/strings.h"
 #include "nsc/calendar.h"
 #include "nsc/dump.h"
+#include "nsc/parallel.h"
 
 namespace corvane::nsc {
 namespace {
@@ -43,19 +44,37 @@ void line(std::string& out, int depth, const EntityDump& e, std::vector<std::str
 }  // namespace
 
 std::string Dump::Tree(Time now) const {
-  if (!Entity) {
-    return "no current operator in " + base::Printable(StoreDir) +
-           " (operators: " + JoinList(base::PrintableAll(Operators)) + ")\n";
+  std::string text;
+  WriteTree(
+      *this, Accounts.size(), [this](size_t i) { return Accounts[i]; }, now,
+      [&text](std::string_view piece) {
+        text.append(piece);
+        return true;
+      });
+  return text;
+}
+
+bool WriteTree(const Dump& head, size_t count, const std::function<AccountDump(size_t)>& accountAt,
+               Time now, const TextSink& sink) {
+  if (!head.Entity) {
+    return sink("no current operator in " + base::Printable(head.StoreDir) +
+                " (operators: " + JoinList(base::PrintableAll(head.Operators)) + ")\n");
   }
-  std::string out;
-  line(out, 0, *Entity, {}, now);
-  for (const AccountDump& a : Accounts) {
-    std::vector<std::string> flags;
-    if (a.SystemAccount) flags.push_back("system account");
-    line(out, 1, a, std::move(flags), now);
-    for (const EntityDump& u : a.Users) line(out, 2, u, {}, now);
-  }
-  return out;
+  std::string top;
+  line(top, 0, *head.Entity, {}, now);
+  if (!sink(top)) return false;
+  return writeInOrder(
+      count,
+      [&](size_t i) {
+        const AccountDump a = accountAt(i);
+        std::vector<std::string> flags;
+        if (a.SystemAccount) flags.push_back("system account");
+        std::string lines;
+        line(lines, 1, a, std::move(flags), now);
+        for (const EntityDump& u : a.Users) line(lines, 2, u, {}, now);
+        return lines;
+      },
+      sink);
 }
 
 }  // namespace corvane::nsc

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "nsc/paths.h"
 #include "nsc/quote.h"
@@ -61,6 +62,10 @@ struct Pipe {
   int read = -1;
   int write = -1;
 };
+
+// A pipe this large lets nsc hand over a large output in few turns; the
+// system may grant less, which only costs more turns.
+constexpr size_t kPipeBytes = 1 << 20;
 
 bool openPipe(Pipe& p) {
   int fds[2];
@@ -122,55 +127,103 @@ class SigpipeGuard {
   bool raised_ = false;
 };
 
-// Reads both outputs and feeds the input at the same time until the child has
-// closed its outputs; any pipe error just ends that stream.
-void pump(int& out, int& err, int& in, const std::string& input, Result& result) {
-  std::optional<SigpipeGuard> guard;
-  size_t written = 0;
-  if (in >= 0) {
-    guard.emplace();
-    fcntl(in, F_SETFL, fcntl(in, F_GETFL) | O_NONBLOCK);
+// Reads both outputs and feeds the input at the same time, so that no pipe
+// can fill up and stall nsc; any pipe error just ends that stream. Standard
+// output is either kept in the result or handed out chunk by chunk.
+class Pump : public OutputStream {
+ public:
+  Pump(int out, int err, int in, const std::string& input, Result& result)
+      : out_(out), err_(err), in_(in), input_(input), result_(result) {
+    if (in_ >= 0) {
+      guard_.emplace();
+      fcntl(in_, F_SETFL, fcntl(in_, F_GETFL) | O_NONBLOCK);
+    }
   }
-  char buf[65536];
-  while (out >= 0 || err >= 0 || in >= 0) {
+  Pump(const Pump&) = delete;
+  Pump& operator=(const Pump&) = delete;
+  ~Pump() override {
+    closeFd(out_);
+    closeFd(err_);
+    closeFd(in_);
+  }
+
+  std::string_view Next() override {
+    while (out_ >= 0) {
+      if (const std::string_view chunk = step(); !chunk.empty()) return chunk;
+    }
+    return {};
+  }
+
+  // Serves every stream to its end; the rest of standard output is kept in
+  // the result when keepOut is set.
+  void Finish(bool keepOut) {
+    while (out_ >= 0 || err_ >= 0 || in_ >= 0) {
+      const std::string_view chunk = step();
+      if (keepOut) result_.Stdout.append(chunk);
+    }
+  }
+
+ private:
+  // One wait for any stream; returns what standard output gave, if anything.
+  std::string_view step() {
     pollfd fds[3];
     int* owners[3];
     nfds_t n = 0;
-    for (int* fd : {&out, &err}) {
+    for (int* fd : {&err_, &out_}) {
       if (*fd < 0) continue;
       fds[n] = {*fd, POLLIN, 0};
       owners[n++] = fd;
     }
-    if (in >= 0) {
-      fds[n] = {in, POLLOUT, 0};
-      owners[n++] = &in;
+    if (in_ >= 0) {
+      fds[n] = {in_, POLLOUT, 0};
+      owners[n++] = &in_;
     }
     if (poll(fds, n, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
+      if (errno != EINTR) {
+        closeFd(out_);
+        closeFd(err_);
+        closeFd(in_);
+      }
+      return {};
     }
+    std::string_view chunk;
     for (nfds_t i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
       int& fd = *owners[i];
-      if (&fd == &in) {
-        const ssize_t w = write(fd, input.data() + written, input.size() - written);
-        if (w > 0) written += static_cast<size_t>(w);
-        if (w < 0 && errno == EPIPE) guard->Raised();
-        if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) closeFd(fd);
+      if (&fd == &in_) {
+        const ssize_t w = write(fd, input_.data() + written_, input_.size() - written_);
+        if (w > 0) written_ += static_cast<size_t>(w);
+        if (w < 0 && errno == EPIPE) guard_->Raised();
+        if ((w < 0 && errno != EAGAIN && errno != EINTR) || written_ == input_.size()) {
+          closeFd(fd);
+        }
         continue;
       }
-      const ssize_t r = read(fd, buf, sizeof buf);
+      const ssize_t r = read(fd, buf_.data(), buf_.size());
       if (r > 0) {
-        (&fd == &out ? result.Stdout : result.Stderr).append(buf, static_cast<size_t>(r));
+        if (&fd == &out_) {
+          chunk = std::string_view(buf_.data(), static_cast<size_t>(r));
+        } else {
+          result_.Stderr.append(buf_.data(), static_cast<size_t>(r));
+        }
       } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
         closeFd(fd);
       }
     }
+    return chunk;
   }
-  closeFd(out);
-  closeFd(err);
-  closeFd(in);
-}
+
+  int out_;
+  int err_;
+  int in_;
+  const std::string& input_;
+  Result& result_;
+  size_t written_ = 0;
+  std::optional<SigpipeGuard> guard_;
+  // Within a step standard error is read and copied before standard output
+  // is read, and a chunk handed out lives only until the next step.
+  std::vector<char> buf_ = std::vector<char>(kPipeBytes);
+};
 
 void finish(pid_t pid, Result& result) {
   int status = 0;
@@ -221,6 +274,14 @@ Expected<std::string> Dirs::Available() const {
 }
 
 Result Exec::Run(const ArgList& args) const {
+  return run(args, nullptr);
+}
+
+Result Exec::RunReading(const ArgList& args, const std::function<void(OutputStream&)>& read) const {
+  return run(args, &read);
+}
+
+Result Exec::run(const ArgList& args, const std::function<void(OutputStream&)>* read) const {
   Result result;
   result.Args = args;
   result.ExitCode = -1;
@@ -252,6 +313,7 @@ Result Exec::Run(const ArgList& args) const {
     return result;
   }
 
+  fcntl(out.read, F_SETPIPE_SZ, static_cast<int>(kPipeBytes));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (in.read >= 0) {
@@ -261,8 +323,18 @@ Result Exec::Run(const ArgList& args) const {
   }
   posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+  // nsc gets SIGPIPE's default action even when corvane ignores the signal
+  // to see write errors on its own output.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &pipeSignal);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, path->c_str(), &actions, nullptr, argvp.data(), envp.data());
+  const int rc = posix_spawn(&pid, path->c_str(), &actions, &attr, argvp.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   closeFd(out.write);
   closeFd(err.write);
@@ -273,7 +345,11 @@ Result Exec::Run(const ArgList& args) const {
     return result;
   }
 
-  pump(out.read, err.read, in.write, stdin_, result);
+  {
+    Pump pump(out.read, err.read, in.write, stdin_, result);
+    if (read != nullptr) (*read)(pump);
+    pump.Finish(read == nullptr);
+  }
   result.ExitCode = 0;
   finish(pid, result);
   return result;

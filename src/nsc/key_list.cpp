@@ -1,5 +1,6 @@
 #include "nsc/key_list.h"
 
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 namespace corvane::nsc {
@@ -11,7 +12,9 @@ using json = nlohmann::json;
 // large store building a DOM would copy megabytes only to throw them away.
 class KeySax : public nlohmann::json_sax<json> {
  public:
-  KeyList result;
+  explicit KeySax(std::function<void(KeyInfo&&)> onRecord) : onRecord_(std::move(onRecord)) {}
+
+  std::optional<Error> err;  // the first problem
 
   bool null() override { return scalar("null", nullptr); }
   bool boolean(bool v) override { return scalar("bool", &v); }
@@ -40,9 +43,14 @@ class KeySax : public nlohmann::json_sax<json> {
       size_t end = what.find("] ");
       if (end != std::string::npos) what.erase(0, end + 2);
     }
-    result.err = Error(what);
+    if (skippedOnLine_ != nullptr && *skippedOnLine_ > 0) what = moveColumn(what, *skippedOnLine_);
+    err = Error(what);
     return false;
   }
+
+  /// Where the input says how many characters of the current line the
+  /// parser did not see; error positions are moved back by that many.
+  void SkippedFrom(const size_t* skippedOnLine) { skippedOnLine_ = skippedOnLine; }
 
  private:
   enum class Field { kOther, kName, kPub, kParent, kSigning, kCurve, kKeyPath, kInvalid, kKind };
@@ -64,8 +72,7 @@ class KeySax : public nlohmann::json_sax<json> {
   }
 
   void typeError(const char* got, const std::string& into) {
-    if (!result.err)
-      result.err = Error("json: cannot unmarshal " + std::string(got) + " into " + into);
+    if (!err) err = Error("json: cannot unmarshal " + std::string(got) + " into " + into);
   }
 
   // Depth 0 is outside everything, 1 inside the array, 2 inside a record.
@@ -90,7 +97,7 @@ class KeySax : public nlohmann::json_sax<json> {
 
   bool close() {
     if (depth_ == 2 && inRecord_) {
-      result.records.push_back(std::move(current_));
+      onRecord_(std::move(current_));
       inRecord_ = false;
     }
     --depth_;
@@ -148,6 +155,23 @@ class KeySax : public nlohmann::json_sax<json> {
     return true;
   }
 
+  // "parse error at line L, column C: ..." with C moved on by skipped.
+  static std::string moveColumn(const std::string& what, size_t skipped) {
+    constexpr std::string_view kColumn = ", column ";
+    if (!what.starts_with("parse error at line ")) return what;
+    const size_t at = what.find(kColumn);
+    if (at == std::string::npos) return what;
+    const size_t from = at + kColumn.size();
+    size_t to = from;
+    size_t column = 0;
+    while (to < what.size() && what[to] >= '0' && what[to] <= '9')
+      column = column * 10 + (what[to++] - '0');
+    if (to == from) return what;
+    return what.substr(0, from) + std::to_string(column + skipped) + what.substr(to);
+  }
+
+  std::function<void(KeyInfo&&)> onRecord_;
+  const size_t* skippedOnLine_ = nullptr;
   int depth_ = 0;
   bool inRecord_ = false;
   Field field_ = Field::kOther;
@@ -155,12 +179,148 @@ class KeySax : public nlohmann::json_sax<json> {
   KeyInfo current_;
 };
 
+// The stream's bytes one by one for the parser, noting on the way what the
+// caller needs of the text once it is gone.
+//
+// nsc embeds every entity's JWT in its listing: nineteen bytes in twenty are
+// the text of a "jwt" value, which the reader never keeps. When such a value
+// is plain text (printable ASCII without quote or backslash) and ends within
+// the chunk at hand, it is passed over: the parser sees an empty string. The
+// parser's reading of everything else is unchanged; only the column of an
+// error on that line is off, by skippedOnLine, which the reader adds back.
+class Chunks {
+ public:
+  explicit Chunks(OutputStream& out) : out_(out) { refill(); }
+
+  bool atEnd() const { return pos_ == end_; }
+  char get() const { return *pos_; }
+  void advance() {
+    const char c = *pos_;
+    if (++pos_ == end_) refill();
+    if (c == '\n') skippedOnLine = 0;
+    if (track(c)) skipPlainValue();
+  }
+  void drain() {
+    pos_ = end_;
+    refill();
+    while (!atEnd()) {
+      pos_ = end_;
+      refill();
+    }
+  }
+
+  bool json = false;
+  std::string head;
+  size_t skippedOnLine = 0;
+
+ private:
+  enum class After { kNothing, kJwtKey, kColon };
+
+  static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  // Follows the strings of the text; true right after the opening quote of
+  // a value whose key is "jwt".
+  bool track(char c) {
+    if (inString_) {
+      if (escaped_) {
+        escaped_ = false;
+        text_ = kNotJwt;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == '"') {
+        inString_ = false;
+        after_ = text_ == 3 ? After::kJwtKey : After::kNothing;
+      } else if (text_ < 3 && c == "jwt"[text_]) {
+        ++text_;
+      } else {
+        text_ = kNotJwt;
+      }
+      return false;
+    }
+    if (c == '"') {
+      inString_ = true;
+      text_ = 0;
+      const bool value = after_ == After::kColon;
+      after_ = After::kNothing;
+      return value;
+    }
+    if (isSpace(c)) return false;
+    after_ = after_ == After::kJwtKey && c == ':' ? After::kColon : After::kNothing;
+    return false;
+  }
+
+  void skipPlainValue() {
+    const char* p = pos_;
+    while (p != end_ && *p >= 0x20 && *p < 0x7f && *p != '"' && *p != '\\') ++p;
+    if (p == end_ || *p != '"') return;  // not plain, or it goes on past this chunk
+    skippedOnLine += static_cast<size_t>(p - pos_);
+    pos_ = p;
+  }
+
+  static constexpr int kNotJwt = 4;
+  bool inString_ = false;
+  bool escaped_ = false;
+  int text_ = 0;  // how much of "jwt" the current string has matched so far
+  After after_ = After::kNothing;
+
+  void refill() {
+    const std::string_view chunk = out_.Next();
+    pos_ = chunk.data();
+    end_ = chunk.data() + chunk.size();
+    if (chunk.empty()) pos_ = end_ = nullptr;
+    if (!json) json = chunk.find_first_of("{[") != std::string_view::npos;
+    if (head.size() < kKeptOutput) head.append(chunk.substr(0, kKeptOutput - head.size()));
+  }
+
+  OutputStream& out_;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+};
+
+// A single-pass iterator over Chunks, which is all the parser asks of its input.
+class ChunkIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  ChunkIterator() = default;
+  explicit ChunkIterator(Chunks* chunks) : chunks_(chunks) {}
+  char operator*() const { return chunks_->get(); }
+  ChunkIterator& operator++() {
+    chunks_->advance();
+    return *this;
+  }
+  bool operator==(const ChunkIterator& other) const { return atEnd() == other.atEnd(); }
+
+ private:
+  bool atEnd() const { return chunks_ == nullptr || chunks_->atEnd(); }
+  Chunks* chunks_ = nullptr;
+};
+
 }  // namespace
 
 KeyList ReadKeyList(std::string_view json) {
-  KeySax sax;
+  KeyList list;
+  KeySax sax([&list](KeyInfo&& key) { list.records.push_back(std::move(key)); });
   json::sax_parse(json.begin(), json.end(), &sax);
-  return std::move(sax.result);
+  list.err = std::move(sax.err);
+  return list;
+}
+
+StreamedKeyList ReadKeyList(OutputStream& out, const std::function<void(KeyInfo&&)>& onRecord) {
+  Chunks chunks(out);
+  KeySax sax(onRecord);
+  sax.SkippedFrom(&chunks.skippedOnLine);
+  json::sax_parse(ChunkIterator(&chunks), ChunkIterator(), &sax);
+  chunks.drain();
+  StreamedKeyList streamed;
+  streamed.err = std::move(sax.err);
+  streamed.json = chunks.json;
+  streamed.head = std::move(chunks.head);
+  return streamed;
 }
 
 }  // namespace corvane::nsc

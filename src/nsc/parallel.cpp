@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace corvane::nsc {
 
-void parallelFor(size_t n, const std::function<void(size_t)>& work) {
-  // Below this many items a thread costs more than it saves.
-  constexpr size_t kItemsPerThread = 64;
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t threads = std::min(cores, n / kItemsPerThread);
+size_t Cores() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void parallelFor(size_t n, const std::function<void(size_t)>& work, size_t minPerThread,
+                 size_t maxThreads) {
+  const size_t most = maxThreads == 0 ? Cores() : std::min(Cores(), maxThreads);
+  const size_t threads = std::min(most, n / std::max<size_t>(1, minPerThread));
   std::atomic<size_t> next{0};
   auto drain = [&] {
     for (size_t i = next++; i < n; i = next++) work(i);
@@ -28,6 +32,22 @@ void parallelFor(size_t n, const std::function<void(size_t)>& work) {
   }
   drain();
   for (std::thread& t : pool) t.join();
+}
+
+bool writeInOrder(size_t count, const std::function<std::string(size_t)>& pieceAt,
+                  const std::function<bool(std::string_view)>& sink) {
+  // Four pieces a core keep the cores busy when pieces differ in size.
+  const size_t batch = 4 * Cores();
+  std::vector<std::string> pieces;
+  for (size_t first = 0; first < count; first += batch) {
+    pieces.assign(std::min(batch, count - first), std::string());
+    parallelFor(
+        pieces.size(), [&](size_t i) { pieces[i] = pieceAt(first + i); }, 1);
+    for (const std::string& piece : pieces) {
+      if (!sink(piece)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace corvane::nsc

@@ -1,6 +1,7 @@
 #include "nsc/runner.h"
 
 #include <string_view>
+#include <utility>
 
 #include "base/quote.h"
 #include "base/strings.h"
@@ -18,7 +19,26 @@ bool startsWithError(std::string_view line) {
   return line.starts_with("Error:") || line.starts_with("error:");
 }
 
+// All of a finished run's output as a single chunk.
+class WholeOutput : public OutputStream {
+ public:
+  explicit WholeOutput(std::string_view text) : text_(text) {}
+  std::string_view Next() override { return std::exchange(text_, {}); }
+
+ private:
+  std::string_view text_;
+};
+
 }  // namespace
+
+Result Runner::RunReading(const ArgList& args,
+                          const std::function<void(OutputStream&)>& read) const {
+  Result result = Run(args);
+  WholeOutput out(result.Stdout);
+  read(out);
+  std::string().swap(result.Stdout);
+  return result;
+}
 
 std::string Dirs::binary() const {
   return Binary.empty() ? "nsc" : Binary;

@@ -2,8 +2,10 @@
 // The one way nsc is run: Exec starts the nsc executable with the directory
 // flags in front of the caller's arguments and captures everything it prints.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -50,12 +52,25 @@ struct Result {
   std::string Message() const;
 };
 
+/// A running nsc's standard output, read in chunks as nsc writes it.
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+  /// The next chunk, valid until the next call; empty once the output has ended.
+  virtual std::string_view Next() = 0;
+};
+
 /// Runs nsc; implementations may be called from several threads at once.
 class Runner {
  public:
   virtual ~Runner() = default;
   /// The finished run of nsc with these arguments (from the subcommand on).
   virtual Result Run(const ArgList& args) const = 0;
+  /// The same run, its standard output handed to read as it arrives instead of
+  /// being kept: Stdout stays empty, and what read leaves unread is dropped.
+  /// The default hands read the whole of Run's output in one chunk.
+  virtual Result RunReading(const ArgList& args,
+                            const std::function<void(OutputStream&)>& read) const;
 };
 
 /// The system's Runner: a child process with an argument vector, never a shell.
@@ -68,9 +83,15 @@ class Exec : public Runner {
   /// Runs nsc to completion; never fails by itself, every problem is in the
   /// Result. An argument holding a NUL byte is refused and nothing runs.
   Result Run(const ArgList& args) const override;
+  /// Run with standard output streamed to read while nsc is still writing it.
+  Result RunReading(const ArgList& args,
+                    const std::function<void(OutputStream&)>& read) const override;
   const Dirs& dirs() const { return dirs_; }
 
  private:
+  // Starts nsc and serves its streams: with read, standard output goes to it.
+  Result run(const ArgList& args, const std::function<void(OutputStream&)>* read) const;
+
   Dirs dirs_;
   std::string stdin_;  // given to nsc as its standard input; empty means an empty stdin
 };

@@ -1,15 +1,22 @@
 // Load: nsc's environment, the operator names, the current operator, the
-// keys nsc lists (on a worker of its own) and the users' creds files.
+// keys nsc lists (on a worker of its own, while the tree is read) and the
+// users' creds files.
 
 #include "nsc/store.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "nsc/claims.h"
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
 #include "nsc/key_list.h"
+#include "nsc/parallel.h"
 
 namespace corvane::nsc {
 namespace {
@@ -37,17 +44,122 @@ std::string brokenJWTs(const Store& store) {
   return text + ")";
 }
 
-void readKeys(Store& store, const Result& listed) {
-  if (!listed.OK()) {
-    store.Warnings.push_back("list keys: " + listed.Message() + brokenJWTs(store));
+// The key listing as a worker reads it: nsc's output goes straight into the
+// key map, and only its head is kept for a message.
+struct Listing {
+  Result run;
+  StreamedKeyList read;
+  std::map<std::string, KeyInfo> keys;
+};
+
+// Puts records into a key map in the order given, on a thread of its own
+// and a batch at a time: on a large store, inserting into the map takes
+// about half as long as reading the listing, and so overlaps with it.
+class KeyMapFiller {
+ public:
+  explicit KeyMapFiller(std::map<std::string, KeyInfo>& keys) : keys_(keys) {
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the records go in as they come.
+    }
+  }
+  KeyMapFiller(const KeyMapFiller&) = delete;
+  KeyMapFiller& operator=(const KeyMapFiller&) = delete;
+  ~KeyMapFiller() { Finish(); }
+
+  void Add(KeyInfo&& key) {
+    batch_.push_back(std::move(key));
+    if (batch_.size() == kBatch) flush();
+  }
+
+  /// Returns once every record added is in the map.
+  void Finish() {
+    flush();
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      done_ = true;
+    }
+    ready_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  static constexpr size_t kBatch = 1024;
+
+  void flush() {
+    if (batch_.empty()) return;
+    if (!thread_.joinable()) {
+      insert(batch_);
+    } else {
+      std::lock_guard<std::mutex> lock(mu_);
+      queue_.push_back(std::move(batch_));
+    }
+    ready_.notify_one();
+    batch_ = {};
+    batch_.reserve(kBatch);
+  }
+
+  void run() {
+    for (;;) {
+      std::vector<std::vector<KeyInfo>> work;
+      {
+        std::unique_lock<std::mutex> lock(mu_);
+        ready_.wait(lock, [this] { return done_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        work.swap(queue_);
+      }
+      for (std::vector<KeyInfo>& batch : work) insert(batch);
+    }
+  }
+
+  void insert(std::vector<KeyInfo>& batch) {
+    for (KeyInfo& key : batch) {
+      std::string pub = key.Pub;
+      keys_.insert_or_assign(std::move(pub), std::move(key));
+    }
+    batch.clear();
+  }
+
+  std::map<std::string, KeyInfo>& keys_;
+  std::vector<KeyInfo> batch_;
+  std::mutex mu_;
+  std::condition_variable ready_;
+  std::vector<std::vector<KeyInfo>> queue_;  // guarded by mu_
+  bool done_ = false;                        // guarded by mu_
+  std::thread thread_;
+};
+
+Listing listKeys(const Runner& runner) {
+  Listing listing;
+  KeyMapFiller filler(listing.keys);
+  listing.run = runner.RunReading({"list", "keys", "-A", "-J"}, [&](OutputStream& out) {
+    listing.read = ReadKeyList(out, [&filler](KeyInfo&& key) { filler.Add(std::move(key)); });
+  });
+  filler.Finish();
+  return listing;
+}
+
+void readKeys(Store& store, Listing listing) {
+  if (!listing.run.OK()) {
+    listing.run.Stdout = std::move(listing.read.head);
+    store.Warnings.push_back("list keys: " + listing.run.Message() + brokenJWTs(store));
     return;
   }
-  KeyList list = ReadKeyList(jsonOf(listed));
-  for (KeyInfo& key : list.records) {
-    std::string pub = key.Pub;
-    store.Keys.insert_or_assign(std::move(pub), std::move(key));
+  std::optional<Error> err = std::move(listing.read.err);
+  if (listing.read.json) {
+    store.Keys = std::move(listing.keys);
+  } else {
+    // Standard output held no JSON at all: the listing, if any, is on standard error.
+    KeyList list = ReadKeyList(listing.run.Stderr);
+    for (KeyInfo& key : list.records) {
+      std::string pub = key.Pub;
+      store.Keys.insert_or_assign(std::move(pub), std::move(key));
+    }
+    err = std::move(list.err);
   }
-  if (list.err) store.Warnings.push_back("list keys: " + list.err->Message());
+  if (err) store.Warnings.push_back("list keys: " + err->Message());
 }
 
 // A user's creds file is ROOT/creds/OP/ACC/USER.creds; only users with claims
@@ -57,12 +169,24 @@ void findCreds(Store& store) {
   const std::string root = store.KeystoreRoot();
   if (root.empty()) return;
   const std::string opDir = filepath::Join(filepath::Join(root, "creds"), store.Op->Name);
-  for (const Account& acct : store.Op->Accounts) {
-    const std::string acctDir = filepath::Join(opDir, acct.Name);
-    for (const User& user : acct.Users) {
-      if (!user.Claims) continue;
-      std::string path = acctDir + "/" + user.Name + ".creds";
-      if (Exists(path)) store.Creds[user.Claims->Claims.Subject] = std::move(path);
+  const std::vector<Account>& accounts = store.Op->Accounts;
+  // One look-up per user: spread over the cores, gathered in the store's order.
+  std::vector<std::vector<std::string>> found(accounts.size());
+  parallelFor(
+      accounts.size(),
+      [&](size_t a) {
+        const std::string acctDir = filepath::Join(opDir, accounts[a].Name);
+        for (const User& user : accounts[a].Users) {
+          std::string path = acctDir + "/" + user.Name + ".creds";
+          found[a].push_back(user.Claims && Exists(path) ? std::move(path) : std::string());
+        }
+      },
+      8);
+  for (size_t a = 0; a < accounts.size(); ++a) {
+    for (size_t u = 0; u < accounts[a].Users.size(); ++u) {
+      if (!found[a][u].empty()) {
+        store.Creds[accounts[a].Users[u].Claims->Claims.Subject] = std::move(found[a][u]);
+      }
     }
   }
 }
@@ -114,23 +238,27 @@ Loaded Load(const Runner& runner) {
     return out;
   }
 
-  LoadedOperator op = LoadOperator(store.Env.StoreDir, store.Env.Operator);
+  // The key listing is the one slow nsc run of a load: it runs on a worker of
+  // its own while the tree is read, and is joined where the keys are first
+  // needed. A load that stops early still waits for it as the future goes.
+  // nsc works on about one core: the tree is read on a quarter of them meanwhile,
+  // which still ends well before nsc does and leaves it the rest.
+  std::future<Listing> listing;
+  size_t threads = 0;
+  try {
+    listing = std::async(std::launch::async, listKeys, std::cref(runner));
+    threads = std::max<size_t>(1, Cores() / 4);
+  } catch (const std::system_error&) {
+    // No thread to be had: it runs when the keys are needed rather than fail the load.
+  }
+
+  LoadedOperator op = LoadOperator(store.Env.StoreDir, store.Env.Operator, threads);
   store.Op = std::move(op.op);
   if (op.err) {
     out.err = std::move(op.err);
     return out;
   }
-
-  // The key listing is the one slow nsc run of a load; it gets a worker of
-  // its own, and the load waits for it right away.
-  auto listKeys = [&runner] { return runner.Run({"list", "keys", "-A", "-J"}); };
-  Result listed;
-  try {
-    listed = std::async(std::launch::async, listKeys).get();
-  } catch (const std::system_error&) {
-    listed = listKeys();  // no thread to be had: run it here rather than fail the load
-  }
-  readKeys(store, listed);
+  readKeys(store, listing.valid() ? listing.get() : listKeys(runner));
   findCreds(store);
   return out;
 }

@@ -123,13 +123,15 @@ Loaded Load(const Runner& runner);
 /// Operator names in the store directory, sorted; a missing directory is empty.
 Expected<std::vector<std::string>> ListOperators(const std::string& storeDir);
 
-/// The operator of that name with its accounts and users. The operator may
-/// come back together with an error (its accounts could not be listed).
+/// The operator of that name with its accounts and users, read on at most
+/// threads threads (0: one per core). The operator may come back together
+/// with an error (its accounts could not be listed).
 struct LoadedOperator {
   std::unique_ptr<Operator> op;
   std::optional<Error> err;
 };
-LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name);
+LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name,
+                            size_t threads = 0);
 
 /// A decode that keeps what it could read: claims may be present while the
 /// check failed, and then err says why.

@@ -51,7 +51,7 @@ User loadUser(const std::string& usersDir, const std::string& fileName) {
 // Returns none when the directory holds no JWT named after it: it is not an
 // account then, just a stray directory.
 std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
-                                   const std::string& name) {
+                                   const std::string& name, size_t threads) {
   Account acct;
   acct.Name = name;
   acct.Dir = dir;
@@ -73,7 +73,9 @@ std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
     if (!e.dir && endsWith(e.name, kJWT)) files.push_back(&e);
   }
   acct.Users.resize(files.size());
-  parallelFor(files.size(), [&](size_t i) { acct.Users[i] = loadUser(usersDir, files[i]->name); });
+  parallelFor(
+      files.size(), [&](size_t i) { acct.Users[i] = loadUser(usersDir, files[i]->name); }, 64,
+      threads);
   sortByName(acct.Users);
   return acct;
 }
@@ -82,15 +84,18 @@ std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
 // parallel: checking signatures is most of a large store's load. The result
 // does not depend on the order the work is done in.
 std::vector<Account> loadAccounts(const Operator& op, const std::string& accountsDir,
-                                  const std::vector<DirEntry>& entries) {
+                                  const std::vector<DirEntry>& entries, size_t threads) {
   std::vector<const DirEntry*> dirs;
   for (const DirEntry& e : entries) {
     if (e.dir) dirs.push_back(&e);
   }
   std::vector<std::optional<Account>> slots(dirs.size());
-  parallelFor(dirs.size(), [&](size_t i) {
-    slots[i] = loadAccount(op, accountsDir + "/" + dirs[i]->name, dirs[i]->name);
-  });
+  parallelFor(
+      dirs.size(),
+      [&](size_t i) {
+        slots[i] = loadAccount(op, accountsDir + "/" + dirs[i]->name, dirs[i]->name, threads);
+      },
+      64, threads);
   std::vector<Account> accounts;
   accounts.reserve(slots.size());
   for (auto& slot : slots) {
@@ -129,7 +134,7 @@ Expected<std::vector<std::string>> ListOperators(const std::string& storeDir) {
   return names;
 }
 
-LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name) {
+LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name, size_t threads) {
   LoadedOperator out;
   auto op = std::make_unique<Operator>();
   op->Name = name;
@@ -149,7 +154,7 @@ LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name
     out.op = std::move(op);
     return out;
   }
-  op->Accounts = loadAccounts(*op, accountsDir, *entries);
+  op->Accounts = loadAccounts(*op, accountsDir, *entries, threads);
   sortByName(op->Accounts);
   link(*op);
   out.op = std::move(op);

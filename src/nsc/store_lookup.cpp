@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
+#include <unordered_map>
 
 #include "nsc/claims.h"
 #include "nsc/filepath.h"
@@ -83,10 +85,20 @@ std::string rootOf(const std::string& keyPath) {
 std::string Store::KeystoreRoot() const {
   // Files are removed under this root, so one odd record must not move it:
   // every listed key path has to name the same one.
+  // Key files share a few hundred directories: each directory's root is
+  // worked out once. The file name only has to be a name of its own.
   std::string root;
+  std::unordered_map<std::string_view, std::string> rootOfDir;
   for (const auto& [pub, key] : Keys) {
     if (key.KeyPath.empty()) continue;
-    const std::string own = rootOf(key.KeyPath);
+    const std::string_view path = key.KeyPath;
+    const size_t slash = path.rfind('/');
+    const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (slash == std::string_view::npos || file.empty() || file == "." || file == "..") return {};
+    const std::string_view dir = path.substr(0, slash);
+    auto it = rootOfDir.find(dir);
+    if (it == rootOfDir.end()) it = rootOfDir.emplace(dir, rootOf(std::string(dir) + "/f")).first;
+    const std::string& own = it->second;
     if (own.empty() || (!root.empty() && own != root)) return {};
     root = own;
   }

@@ -1,8 +1,9 @@
-// Terminal::Draw: the view parsed into cells and written through ncurses,
-// which compares with the screen and sends only the changes.
+// Drawing a view: parsed into cells and written through ncurses, which
+// compares with the screen and sends only the changes.
 #include <curses.h>
 
 #include "term/cells.h"
+#include "term/draw.h"
 #include "term/terminal.h"
 
 namespace corvane::term {
@@ -23,6 +24,11 @@ attr_t attributesOf(const CellStyle& s) {
 }  // namespace
 
 void Terminal::Draw(const std::string& view) {
+  DrawView(view, color_ ? colors_ : 0);
+}
+
+void DrawView(const std::string& view, int colors) {
+  const bool color = colors > 0;
   const std::vector<std::vector<Cell>> lines = ParseCells(view);
   const int rows = LINES;
   const int cols = COLS;
@@ -35,10 +41,10 @@ void Terminal::Draw(const std::string& view) {
       for (const Cell& cell : lines[static_cast<size_t>(y)]) {
         if (x + cell.width > cols) break;
         int pair = 0;
-        if (color_) {
+        if (color) {
           if (!havePair || !(cell.style.fg == lastStyle.fg && cell.style.bg == lastStyle.bg)) {
-            const int fg = TerminalColor(cell.style.fg, colors_);
-            const int bg = TerminalColor(cell.style.bg, colors_);
+            const int fg = TerminalColor(cell.style.fg, colors);
+            const int bg = TerminalColor(cell.style.bg, colors);
             lastPair = (fg < 0 && bg < 0) ? 0 : alloc_pair(fg, bg);
             if (lastPair < 0) lastPair = 0;  // out of pairs: draw in the default colours
             lastStyle = cell.style;

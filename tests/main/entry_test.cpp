@@ -1,15 +1,22 @@
 // The corvane binary as a user starts it: flags, usage, version and the nsc
 // look-up, checked through its exit status and both output streams.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "nsc/runner.h"
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"
+
+extern char** environ;
 
 namespace corvane {
 namespace {
@@ -193,6 +200,41 @@ TEST_F(EntryTest, DumpsThatCannotBeWrittenFail) {
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Stderr, "corvane: write: no space left on device\n");
   }
+}
+
+TEST_F(EntryTest, DumpsWhoseReaderIsGoneFail) {
+  // Standard output is a pipe whose reading end is closed before corvane
+  // starts: the first write fails, which must end in status 1 and a word,
+  // not in a silent death by SIGPIPE.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  const fs::path errFile = dir_ / "stderr";
+  const std::string home = (dir_ / "home").string();
+  for (const char* mode : {"-json", "-tree"}) {
+    SCOPED_TRACE(mode);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> words = {corvane_.Binary, mode, "-H", home};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, corvane_.Binary.c_str(), &actions, nullptr, argv.data(), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(errFile);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "corvane: write: broken pipe\n");
+  }
+  close(fds[1]);
 }
 
 TEST_F(EntryTest, InterfaceNeedsATerminal) {

@@ -508,6 +508,64 @@ TEST(DumpEntryTest, FailedWriteIsFatal) {
   }
 }
 
+// The dumps are written an account at a time: the bytes must be those of one
+// whole-document dump (nlohmann's, indented by two) and of the whole tree.
+TEST_F(SampleDumpTest, StreamedDumpsAreTheWholeDocumentsByteForByte) {
+  std::ostringstream out, err;
+  ASSERT_EQ(dump(temp_->Runner(), true, out, err), 0) << err.str();
+  const std::string text = out.str();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  const auto whole = jwt::ParseOrderedJson(text);
+  ASSERT_TRUE(whole) << whole.error().Message();
+  EXPECT_EQ(whole->dump(2, ' ', false, ojson::error_handler_t::replace) + "\n", text);
+
+  std::ostringstream tree, treeErr;
+  ASSERT_EQ(dump(temp_->Runner(), false, tree, treeErr), 0) << treeErr.str();
+  const Time t = Now();
+  EXPECT_EQ(tree.str(), BuildDump(store(), t, hours(720)).Tree(t));
+}
+
+TEST(DumpRecordTest, JSONIsTheWholeDocumentWhateverTheAccounts) {
+  Dump none;
+  none.StoreDir = "/stores/none";
+  none.SoonWithin = "30d";
+  Dump bare = none;
+  bare.Operator = "op";
+  bare.Entity.emplace();
+  bare.Entity->Name = "op";
+  bare.Entity->Kind = "operator";
+  bare.Warnings = {"list keys: one", "two"};
+  Dump full = bare;
+  full.CurrentAccount = "a";
+  full.Operators = {"op", "other"};
+  for (const char* name : {"a", "b", "c"}) {
+    AccountDump& a = full.Accounts.emplace_back();
+    a.Name = name;
+    a.Kind = "account";
+    a.SystemAccount = std::string(name) == "b";
+    a.Claims = R"({"sub":"AKEY","nats":{"limits":{"conn":-1},"tags":["x","y"]}})";
+    if (std::string(name) == "c") continue;  // an account without users
+    for (const char* user : {"u1", "u2"}) {
+      EntityDump& u = a.Users.emplace_back();
+      u.Name = user;
+      u.Kind = "user";
+      u.Tags = {"t"};
+    }
+  }
+  const struct {
+    const char* name;
+    const Dump& dump;
+  } cases[] = {{"no operator", none}, {"no accounts, warnings", bare}, {"accounts", full}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = c.dump.JSON();
+    const auto whole = jwt::ParseOrderedJson(text);
+    ASSERT_TRUE(whole) << whole.error().Message() << "\n" << text;
+    EXPECT_EQ(whole->dump(2, ' ', false, ojson::error_handler_t::replace), text);
+  }
+}
+
 TEST_F(SampleDumpTest, DumpWritesTheRealStore) {
   std::ostringstream out, err;
   EXPECT_EQ(dump(temp_->Runner(), true, out, err), 0);

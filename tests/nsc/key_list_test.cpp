@@ -89,6 +89,60 @@ TEST(KeyListTest, ReportsProblemsAndKeepsWhatWasRead) {
   }
 }
 
+// An output handed over in pieces of a given size, as a pipe gives it.
+class Pieces : public OutputStream {
+ public:
+  Pieces(std::string_view text, size_t size) : text_(text), size_(size) {}
+  std::string_view Next() override {
+    const std::string_view piece = text_.substr(0, size_);
+    text_.remove_prefix(piece.size());
+    return piece;
+  }
+  bool ended() const { return text_.empty(); }
+
+ private:
+  std::string_view text_;
+  size_t size_;
+};
+
+TEST(KeyListTest, StreamedOutputReadsAsTheWholeText) {
+  const std::string big(3 * kKeptOutput, 'x');
+  const std::string cases[] = {
+      R"([{"name": "acme", "pub": "OA", "signing": true, "jwt": "ZXlK"}, {"pub": "UB"}])",
+      R"([{"pub": "UA", "name": 5}, 7, {"pub": "UB"}])",
+      R"([{"pub": "UA"}, {"pub": "UB")",
+      R"([{"pub": "UA"}] x)",
+      R"({"pub": "UA"})",
+      "",
+      "Error: no operator\n",
+      R"([{"pub": "UA", "jwt": ")" + big + R"("}])",
+      // What follows a passed-over JWT is read as ever, errors where they are.
+      R"([{"pub": "UA", "jwt": "ZXlK.e30-_x", "name": "n", "x": 1 x}])",
+      "[{\"pub\": \"UA\",\n \"jwt\": \"ZXlK\"\n, \"name\": 7 }, {\"pub\": \"UB\"}]",
+      R"([{"jwt": "a\"b", "pub": "UA"}, {"name": "jwt", "jwt": 5, "pub": "UB"}])",
+      R"([{"jwt": "ZXlK", "pub": "UA", "jwt": "ZX)",
+      "[{\"jwt\": \"ab\ncd\", \"pub\": \"UA\"}]",
+      "[{\"jwt\": \"\xc3\xa9\", \"pub\": \"UA\"}, {\"jwt\": \"ZXlK\" , : }]",
+      R"([{"jwt" : "ZXlK", "pub": "UA"}, {"jwt":"Z","pub":"UB"} {"pub": "UC"}])",
+  };
+  for (const std::string& text : cases) {
+    const KeyList whole = ReadKeyList(text);
+    for (size_t size : {size_t{1}, size_t{7}, text.size() + 1}) {
+      SCOPED_TRACE(text.substr(0, 60) + " in pieces of " + std::to_string(size));
+      Pieces pieces(text, size);
+      std::vector<std::string> read;
+      const StreamedKeyList streamed =
+          ReadKeyList(pieces, [&read](KeyInfo&& key) { read.push_back(key.Pub); });
+      EXPECT_EQ(read, pubs(whole));
+      ASSERT_EQ(streamed.err.has_value(), whole.err.has_value());
+      if (whole.err) EXPECT_EQ(streamed.err->Message(), whole.err->Message());
+      EXPECT_EQ(streamed.json, text.find_first_of("{[") != std::string::npos);
+      EXPECT_EQ(streamed.head, text.substr(0, kKeptOutput));
+      EXPECT_TRUE(pieces.ended()) << "the rest of the output is read too";
+    }
+  }
+}
+
 TEST(KeyListTest, SyntaxErrorsDropTheLibraryTag) {
   const KeyList list = ReadKeyList("[{");
   ASSERT_TRUE(list.err);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 namespace corvane::nsc {
@@ -15,6 +16,34 @@ TEST(ParallelFor, CallsEveryIndexExactlyOnce) {
     parallelFor(n, [&](size_t i) { calls[i]++; });
     for (size_t i = 0; i < n; ++i) ASSERT_EQ(calls[i].load(), 1) << "index " << i;
   }
+}
+
+TEST(WriteInOrder, HandsEveryPieceOverInOrderAcrossBatches) {
+  for (size_t n : {0u, 1u, 5u, 1000u}) {
+    SCOPED_TRACE(n);
+    std::string expected, written;
+    for (size_t i = 0; i < n; ++i) expected += std::to_string(i) + ",";
+    const bool ok = writeInOrder(
+        n, [](size_t i) { return std::to_string(i) + ","; },
+        [&](std::string_view piece) {
+          written.append(piece);
+          return true;
+        });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(written, expected);
+  }
+}
+
+TEST(WriteInOrder, StopsAtTheFirstRefusedPiece) {
+  std::vector<std::string> offered;
+  const bool ok = writeInOrder(
+      1000, [](size_t i) { return std::to_string(i); },
+      [&](std::string_view piece) {
+        offered.emplace_back(piece);
+        return offered.size() < 3;
+      });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(offered, (std::vector<std::string>{"0", "1", "2"}));
 }
 
 }  // namespace

@@ -232,6 +232,59 @@ TEST_F(FakeNsc, LargeOutputOnBothStreamsDoesNotHang) {
   EXPECT_EQ(r.Stderr, std::string(4000000, 'e'));
 }
 
+TEST_F(FakeNsc, ReadingStreamsStandardOutputAndKeepsTheRest) {
+  // stdout comes in several pieces, stderr is filled in between, and the run
+  // fails: the reader sees all of stdout, the result all else.
+  const Dirs dirs = Script(
+      "head -c 3000000 /dev/zero | tr '\\0' o\n"
+      "head -c 2000000 /dev/zero | tr '\\0' e >&2\n"
+      "head -c 1000000 /dev/zero | tr '\\0' p\n"
+      "exit 3");
+  std::string read;
+  size_t chunks = 0;
+  const Result r = Exec(dirs).RunReading({"x"}, [&](OutputStream& out) {
+    for (std::string_view chunk = out.Next(); !chunk.empty(); chunk = out.Next()) {
+      read.append(chunk);
+      ++chunks;
+    }
+  });
+  EXPECT_EQ(read, std::string(3000000, 'o') + std::string(1000000, 'p'));
+  EXPECT_GT(chunks, 1u);
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(r.Stderr, std::string(2000000, 'e'));
+  EXPECT_EQ(r.ExitCode, 3);
+  ASSERT_TRUE(r.Err);
+  EXPECT_EQ(r.Err->Message(), "exit status 3");
+  EXPECT_EQ(r.Args, ArgList{"x"});
+}
+
+TEST_F(FakeNsc, AReaderThatStopsEarlyDoesNotStallNsc) {
+  const Dirs dirs = Script(
+      "head -c 5000000 /dev/zero | tr '\\0' o\n"
+      "echo done >&2");
+  std::string first;
+  const Result r =
+      Exec(dirs).RunReading({}, [&](OutputStream& out) { first = std::string(out.Next()); });
+  EXPECT_FALSE(first.empty());
+  EXPECT_TRUE(r.OK()) << r.Err->Message();
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(r.Stderr, "done\n");
+}
+
+TEST(RunnerTest, ReadingThroughAnyRunnerHandsOverTheWholeOutput) {
+  testing::FakeRunner runner([](const ArgList&) { return Ran("listing", "note"); });
+  std::vector<std::string> chunks;
+  const Result r = runner.RunReading({"list"}, [&](OutputStream& out) {
+    for (std::string_view chunk = out.Next(); !chunk.empty(); chunk = out.Next()) {
+      chunks.emplace_back(chunk);
+    }
+  });
+  EXPECT_EQ(chunks, std::vector<std::string>{"listing"});
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(r.Stderr, "note");
+  EXPECT_EQ(runner.Calls(), std::vector<ArgList>{{"list"}});
+}
+
 TEST_F(FakeNsc, LargeStdinIsFedWhileBothOutputsAreRead) {
   // tee writes what it has read before it reads more, so the input must be
   // written while both outputs are drained.

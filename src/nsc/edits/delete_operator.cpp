@@ -30,13 +30,15 @@ Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys) {
 
   const std::string storeDir = store.Env.StoreDir;
   const std::string opDir = op.Dir;
-  plan.AddLocal(fill("remove the operator directory: its JWT, %zu account(s) and %zu user(s)",
-                     op.Accounts.size(), op.UserCount()),
-                [name, storeDir, opDir]() -> std::optional<Error> {
-                  if (auto err = CheckOperatorName(name)) return err;
-                  return RemoveTreeInside(storeDir, opDir, name);
-                },
-                {"rm", "-r", opDir});
+
+  // Every path the plan removes is checked before the first removal, so a
+  // link found under the keystore refuses the whole plan instead of
+  // stopping it after the operator's directory is gone. Each step checks its
+  // own paths again when it runs.
+  struct Target {
+    std::string root, path, child;
+  };
+  std::vector<Target> targets{{storeDir, opDir, name}};
 
   // A listing whose key paths disagree names no keystore to remove from.
   const std::string keystore = store.KeystoreRoot();
@@ -45,19 +47,37 @@ Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys) {
       keystore.empty() && std::any_of(store.Keys.begin(), store.Keys.end(),
                                       [](const auto& key) { return !key.second.KeyPath.empty(); });
   const std::string kDisagree = "the key paths nsc lists do not agree on one keystore, so ";
+  const std::string credsDir = rmCreds && !disagree ? store.CredsDir() : std::string();
+  // Checked from the keystore down, so a link at creds itself is refused too.
+  const std::string credsChild = "creds/" + name;
+  if (!credsDir.empty()) targets.push_back({keystore, credsDir, credsChild});
+  const bool keysGo = rmKeys && !disagree && !paths.empty();
+  if (keysGo) {
+    for (const std::string& path : paths) targets.push_back({keystore, path, {}});
+  }
+
+  plan.AddLocal(fill("remove the operator directory: its JWT, %zu account(s) and %zu user(s)",
+                     op.Accounts.size(), op.UserCount()),
+                [name, targets]() -> std::optional<Error> {
+                  if (auto err = CheckOperatorName(name)) return err;
+                  for (const Target& t : targets) {
+                    if (auto err = CheckInside(t.root, t.path, t.child)) return err;
+                  }
+                  const Target& opTarget = targets.front();
+                  return RemoveTreeInside(opTarget.root, opTarget.path, opTarget.child);
+                },
+                {"rm", "-r", opDir});
+
   if (rmCreds) {
-    const std::string credsDir = store.CredsDir();
     if (disagree) {
       plan.Notes.push_back(kDisagree + "the creds files were left alone");
     } else if (credsDir.empty()) {
       plan.Notes.push_back("the keystore was not found, so the creds files were left alone");
     } else {
-      // Checked from the keystore down, so a link at creds itself is refused too.
-      const std::string child = "creds/" + name;
       plan.AddLocal("remove the credentials files of its users",
-                    [name, keystore, credsDir, child]() -> std::optional<Error> {
+                    [name, keystore, credsDir, credsChild]() -> std::optional<Error> {
                       if (auto err = CheckOperatorName(name)) return err;
-                      return RemoveTreeInside(keystore, credsDir, child);
+                      return RemoveTreeInside(keystore, credsDir, credsChild);
                     },
                     {"rm", "-r", credsDir});
     }
@@ -69,7 +89,7 @@ Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys) {
         "keys --not-referenced)");
   } else if (disagree) {
     plan.Notes.push_back(kDisagree + "the private keys were left alone");
-  } else if (!paths.empty()) {
+  } else if (keysGo) {
     ArgList shown{"rm"};
     shown.insert(shown.end(), paths.begin(), paths.end());
     plan.AddLocal(

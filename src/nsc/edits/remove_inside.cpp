@@ -79,4 +79,11 @@ std::optional<Error> RemoveFileInside(const fs::path& root, const fs::path& targ
   return std::nullopt;
 }
 
+std::optional<Error> CheckInside(const fs::path& root, const fs::path& target,
+                                 const std::string& child) {
+  Expected<bool> exists = checkInside(root, target, child);
+  if (!exists) return exists.error();
+  return std::nullopt;
+}
+
 }  // namespace corvane::nsc

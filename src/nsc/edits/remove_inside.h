@@ -28,4 +28,11 @@ std::optional<Error> RemoveTreeInside(const std::filesystem::path& root,
 std::optional<Error> RemoveFileInside(const std::filesystem::path& root,
                                       const std::filesystem::path& target);
 
+/// The check RemoveTreeInside makes (RemoveFileInside's when child is empty),
+/// removing nothing: so that a removal in several steps can refuse before
+/// its first step rather than part-way through.
+std::optional<Error> CheckInside(const std::filesystem::path& root,
+                                 const std::filesystem::path& target,
+                                 const std::string& child = {});
+
 }  // namespace corvane::nsc

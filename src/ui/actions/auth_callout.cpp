@@ -31,6 +31,25 @@ Field keyRow(const std::string& key, const std::string& label, const std::vector
   return f;
 }
 
+// A save the rows' own checks cannot judge (no auth user, "*" beside named
+// accounts) opens the editor again as it was, with the message, so that
+// nothing typed is lost.
+term::Cmd saveAuthCallout(Model& m, Editor& ed, const nsc::AuthCalloutSpec& loaded) {
+  nsc::AuthCalloutSpec edited = loaded;
+  edited.Enabled = ed.on("enabled");
+  edited.AuthUsers = ed.list("users");
+  edited.AllowedAccounts = ed.list("accounts");
+  edited.Curve = ed.str("curve");
+  if (auto err = nsc::ValidateAuthCallout(edited)) {
+    ed.errMsg = err->Message();
+    m.openEditor(ed, [loaded](Model& model, Editor& again) {
+      return saveAuthCallout(model, again, loaded);
+    });
+    return nullptr;
+  }
+  return m.runPlan(nsc::EditAuthCallout(loaded, edited));
+}
+
 }  // namespace
 
 term::Cmd Model::editAuthCallout(const nsc::Account* acct) {
@@ -65,18 +84,7 @@ term::Cmd Model::editAuthCallout(const nsc::Account* acct) {
                 "(none)", checkCurve),
   };
   openEditor(newEditor("Authorization callout — " + name, std::move(rows), width, height),
-             [loaded](Model& m, Editor& ed) -> term::Cmd {
-               nsc::AuthCalloutSpec edited = loaded;
-               edited.Enabled = ed.on("enabled");
-               edited.AuthUsers = ed.list("users");
-               edited.AllowedAccounts = ed.list("accounts");
-               edited.Curve = ed.str("curve");
-               if (auto err = nsc::ValidateAuthCallout(edited)) {
-                 m.setError(err->Message());
-                 return nullptr;
-               }
-               return m.runPlan(nsc::EditAuthCallout(loaded, edited));
-             });
+             [loaded](Model& m, Editor& ed) { return saveAuthCallout(m, ed, loaded); });
   return nullptr;
 }
 

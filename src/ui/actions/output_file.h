@@ -19,7 +19,8 @@ std::optional<std::string> checkOutputPath(const std::string& answer);
 
 /// A plan of the one nsc command that writes path: dangerous, with a note
 /// naming the file, when something is there already. A secret ends readable
-/// by its owner only: an existing file is set to mode 600 after nsc wrote it.
+/// by its owner only: an existing file is set to mode 600 before nsc writes
+/// the secret into it, so the secret is never readable by others.
 nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::ArgList args,
                      const std::string& path, bool secret);
 

@@ -96,6 +96,11 @@ Table Model::signingKeysTable(const nsc::Account* acct) {
   t.kind = tableSigningKeys;
   t.cols = {{"Public key", 56}, {"Role", 14}, {"Stored", 7}, {"Description", 0}, {"Template", 0}};
   t.empty = "no signing keys (a adds one)";
+  // The table points into the store it keeps: an account handed over from an
+  // older store (a pane that kept its own) is taken from the current one.
+  if (acct && store) {
+    if (const nsc::Account* current = store->FindAccount(acct->Name)) acct = current;
+  }
   t.acct = acct;
   t.store = store;
   if (acct) {

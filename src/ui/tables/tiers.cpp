@@ -69,7 +69,11 @@ term::Cmd Model::showTiers(const nsc::Account* acct) {
   return nullptr;
 }
 
-Table Model::tiersTable(const nsc::Account& acct) const {
+Table Model::tiersTable(const nsc::Account& given) const {
+  // As every account table, it points into the store it keeps: an account
+  // handed over from an older store is taken from the current one.
+  const nsc::Account* current = store ? store->FindAccount(given.Name) : nullptr;
+  const nsc::Account& acct = current != nullptr ? *current : given;
   Table t;
   t.kind = tableTiers;
   t.title = "JetStream tiers of account " + base::Printable(acct.Name);

@@ -41,14 +41,20 @@ void Model::rebuildRows() {
   // the cache lets that store go.
   const Node sel = selected();
   const std::string key = sel.empty() ? std::string() : selectionKey(sel);
+  const nsc::Store* before = treeCache.index().store();
   rows.clear();
   treeCache.refresh(store, now);
   if (!store || !store->Op) {
     cursor = 0;
     return;
   }
-  rows = buildRows(treeCache.index(), expanded, filterQuery(filter.Value()));
-  cursor = findSelection(rows, key);
+  const RowIndex& index = treeCache.index();
+  rows = buildRows(index, expanded, filterQuery(filter.Value()));
+  // In the same store with no key shared, the selected entity is found by
+  // its address: comparing keys reads every listed entity, which on a large
+  // store costs most of a keystroke.
+  const bool sameEntities = !sel.empty() && index.store() == before && index.uniqueKeys();
+  cursor = sameEntities ? findRow(rows, sel) : findSelection(rows, key);
   clampCursor();
 }
 

@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include <unordered_set>
+
 #include "term/utf8.h"
 
 namespace corvane::ui {
@@ -53,14 +55,23 @@ bool RowIndex::Entry::matches(std::string_view query) const {
 
 RowIndex::RowIndex(const nsc::Store& store) : store_(&store) {
   if (!store.Op) return;
+  std::unordered_set<std::string> keys;
+  auto noteKey = [&](const Node& node) {
+    if (!keys.insert(selectionKey(node)).second) uniqueKeys_ = false;
+  };
   op_ = entryOf(Node::Of(*store.Op));
+  noteKey(Node::Of(*store.Op));
   accounts_.reserve(store.Op->Accounts.size());
   users_.reserve(store.Op->Accounts.size());
   for (const nsc::Account& acct : store.Op->Accounts) {
     accounts_.push_back(entryOf(Node::Of(acct)));
+    noteKey(Node::Of(acct));
     std::vector<Entry>& users = users_.emplace_back();
     users.reserve(acct.Users.size());
-    for (const nsc::User& user : acct.Users) users.push_back(entryOf(Node::Of(user)));
+    for (const nsc::User& user : acct.Users) {
+      users.push_back(entryOf(Node::Of(user)));
+      noteKey(Node::Of(user));
+    }
   }
 }
 
@@ -93,6 +104,15 @@ std::vector<Node> buildRows(const RowIndex& index, const std::map<std::string, b
   return rows;
 }
 
+int findRow(const std::vector<Node>& rows, const Node& node) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].op == node.op && rows[i].acct == node.acct && rows[i].user == node.user) {
+      return static_cast<int>(i);
+    }
+  }
+  return 0;
+}
+
 std::string selectionKey(const Node& row) {
   return row.pub() + row.name();
 }
@@ -103,7 +123,10 @@ int findSelection(const std::vector<Node>& rows, std::string_view key) {
     const std::string& pub = rows[i].pub();
     const std::string& name = rows[i].name();
     if (pub.size() + name.size() != key.size()) continue;
-    if (key.compare(0, pub.size(), pub) == 0 && key.compare(pub.size(), name.size(), name) == 0) {
+    // The name first: a short one is held in the entity itself, while every
+    // key's text lies elsewhere on the heap, and reading 100,000 of those
+    // costs more than the rest of a keystroke.
+    if (key.compare(pub.size(), name.size(), name) == 0 && key.compare(0, pub.size(), pub) == 0) {
       found = static_cast<int>(i);
     }
   }

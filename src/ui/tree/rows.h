@@ -44,9 +44,13 @@ class RowIndex {
   const std::vector<Entry>& accounts() const { return accounts_; }
   /// Entries of the users of account i, in the account's order.
   const std::vector<Entry>& users(size_t i) const { return users_[i]; }
+  /// No two entities share a selection key, so the entity alone finds a row
+  /// that findSelection would find by key.
+  bool uniqueKeys() const { return uniqueKeys_; }
 
  private:
   const nsc::Store* store_ = nullptr;
+  bool uniqueKeys_ = true;
   Entry op_;
   std::vector<Entry> accounts_;
   std::vector<std::vector<Entry>> users_;
@@ -63,6 +67,10 @@ std::vector<Node> buildRows(const RowIndex& index, const std::map<std::string, b
 /// The index of the last row whose public key followed by its name equals key,
 /// or 0 when none does.
 int findSelection(const std::vector<Node>& rows, std::string_view key);
+
+/// The index of the row that shows the same entity as node, or 0 when none
+/// does. Reads no entity, so it is quick on any number of rows.
+int findRow(const std::vector<Node>& rows, const Node& node);
 
 /// A row's selection key: its public key followed directly by its name.
 std::string selectionKey(const Node& row);

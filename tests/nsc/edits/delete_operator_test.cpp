@@ -172,9 +172,11 @@ TEST_F(DeleteOperatorTest, RefusesCredsAndKeysReachedThroughALink) {
   fs::create_directory_symlink(outside_, keystore_ / "creds" / "O");
   Store s = operatorO();
   std::vector<Result> results = DeleteOperator(s, true, false).Execute(NoNsc{});
-  ASSERT_EQ(results.size(), 2u);
+  // Refused before the first removal: the operator's directory stays too.
+  ASSERT_EQ(results.size(), 1u);
   EXPECT_TRUE(Failed(results));
   EXPECT_TRUE(fs::exists(outside_ / "precious"));
+  EXPECT_TRUE(fs::exists(stores_ / "O" / "O.jwt"));
 
   // A key directory replaced by a link to a lookalike elsewhere.
   touch(outside_ / "AB" / "OAB.nk");
@@ -182,9 +184,10 @@ TEST_F(DeleteOperatorTest, RefusesCredsAndKeysReachedThroughALink) {
   fs::create_directory_symlink(outside_ / "AB", keystore_ / "keys" / "O" / "AB");
   Store again = store("P", {keyO_});
   results = DeleteOperator(again, false, true).Execute(NoNsc{});
-  ASSERT_EQ(results.size(), 2u);
+  ASSERT_EQ(results.size(), 1u);
   EXPECT_TRUE(Failed(results));
   EXPECT_TRUE(fs::exists(outside_ / "AB" / "OAB.nk"));
+  EXPECT_TRUE(fs::exists(stores_ / "P" / "P.jwt"));
 }
 
 TEST_F(DeleteOperatorTest, RefusesACredsDirectoryThatIsALink) {
@@ -195,12 +198,13 @@ TEST_F(DeleteOperatorTest, RefusesACredsDirectoryThatIsALink) {
   fs::create_directory_symlink(outside_, keystore_ / "creds");
   Store s = operatorO();
   std::vector<Result> results = DeleteOperator(s, true, true).Execute(NoNsc{});
-  ASSERT_EQ(results.size(), 2u);
-  EXPECT_EQ(results[1].ExitCode, 1);
-  EXPECT_EQ(results[1].Stderr, "refusing to remove " + (keystore_ / "creds" / "O").string() + ": " +
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].ExitCode, 1);
+  EXPECT_EQ(results[0].Stderr, "refusing to remove " + (keystore_ / "creds" / "O").string() + ": " +
                                    (keystore_ / "creds").string() + " is a symbolic link");
   EXPECT_TRUE(fs::exists(outside_ / "O" / "precious"));
-  EXPECT_TRUE(fs::exists(keyO_));  // the run stopped before the keys
+  EXPECT_TRUE(fs::exists(stores_ / "O" / "O.jwt"));  // nothing was removed
+  EXPECT_TRUE(fs::exists(keyO_));
 }
 
 TEST_F(DeleteOperatorTest, LeavesCredsAndKeysAloneWhenTheKeyPathsDisagree) {

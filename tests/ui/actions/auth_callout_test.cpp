@@ -98,10 +98,14 @@ TEST_F(AuthCalloutTest, RefusedSavesAndCurveChecksBuildNoPlan) {
   Edit();
   Toggle("enabled");
   Press("ctrl+s");
-  EXPECT_EQ(m_->scr, screenMain);
-  EXPECT_EQ(m_->errMsg,
+  // The editor stays open as it was, with the message, and no plan is shown.
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->errMsg,
             "an authorization callout needs at least one auth user (the key the authorization "
             "service connects with)");
+  EXPECT_TRUE(m_->editor->on("enabled"));
+  Press("esc");
+  EXPECT_EQ(m_->scr, screenMain);
   Edit();
   GoTo("curve");
   Press("enter");

@@ -1,10 +1,13 @@
 // corvane in tmux against a store made by the real nsc: "x" on an account
 // opens its exports, "a" adds one through the editor and the preview, and the
-// reloaded table lists it; then "i" on another account imports it.
+// reloaded table lists it; then "i" on another account imports it, and nsc
+// describes both accounts with them.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
+#include "nsc/store.h"
 #include "support/sample_store.h"
 #include "support/temp_store.h"
 #include "ui/e2e/tmux.h"
@@ -68,6 +71,17 @@ TEST(ExportImportE2ETest, AddsAnExportAndImportsItIntoAnotherAccount) {
   for (const char* key : {"q", "q"}) tmux.Keys(key);
   ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return LastLine(s) == "e2e-ready>"; }))
       << tmux.Last();
+
+  const nlohmann::json alpha = nlohmann::json::parse(
+      nsc::jsonOf(store.Nsc({"describe", "account", "-n", "alpha", "--json"})));
+  ASSERT_EQ(alpha["nats"]["exports"].size(), 1u) << alpha.dump();
+  EXPECT_EQ(alpha["nats"]["exports"][0]["subject"], "e2e.data");
+  EXPECT_EQ(alpha["nats"]["exports"][0]["type"], "stream");
+  const nlohmann::json beta = nlohmann::json::parse(
+      nsc::jsonOf(store.Nsc({"describe", "account", "-n", "beta", "--json"})));
+  ASSERT_EQ(beta["nats"]["imports"].size(), 1u) << beta.dump();
+  EXPECT_EQ(beta["nats"]["imports"][0]["subject"], "e2e.data");
+  EXPECT_EQ(beta["nats"]["imports"][0]["account"], sample.Alpha.Key);
 }
 
 }  // namespace

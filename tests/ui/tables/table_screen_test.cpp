@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/driver.h"
+#include "ui/memory_store.h"
 #include "ui/tables/offline_model.h"
 #include "ui/tables/table.h"
 
@@ -220,6 +221,30 @@ TEST_F(TableScreenTest, MessagesShowUnderTheTable) {
   EXPECT_EQ(Lines(*m_).back(), " Nothing to change" + std::string(61, ' '));
   m_->setError("broken");
   EXPECT_EQ(Lines(*m_).back().rfind(" broken  ", 0), 0u);
+}
+
+// The details pane keeps the store it was opened on; a table opened from it
+// after a reload must still point into the store the table itself keeps.
+TEST(TableStoreTest, AnAccountFromAnOlderStoreIsTakenFromTheCurrentOne) {
+  std::unique_ptr<Model> m = OfflineModel(120, 30);
+  auto storeOf = [] {
+    std::unique_ptr<nsc::Store> s = corvane::testing::NewStore();
+    corvane::testing::AddAccount(*s, "alpha");
+    corvane::testing::Link(*s);
+    return std::shared_ptr<const nsc::Store>(std::move(s));
+  };
+  const std::shared_ptr<const nsc::Store> older = storeOf();
+  m->Update(Loaded(older));
+  m->Update(Loaded(storeOf()));
+  const nsc::Account* stale = older->FindAccount("alpha");
+  const nsc::Account* current = m->store->FindAccount("alpha");
+  ASSERT_NE(stale, current);
+  for (const Table& t : {m->exportsTable(*stale), m->importsTable(*stale),
+                         m->mappingsTable(*stale), m->revocationsTable(*stale),
+                         m->signingKeysTable(stale), m->tiersTable(*stale)}) {
+    EXPECT_EQ(t.acct, current) << t.title;
+    EXPECT_EQ(t.store, m->store) << t.title;
+  }
 }
 
 }  // namespace

@@ -105,6 +105,26 @@ TEST_F(RowsTest, FindsTheSelectionByKeyAndName) {
   EXPECT_EQ(findSelection(twice, selectionKey(rows[2])), 3);
 }
 
+TEST_F(RowsTest, FindsARowByItsEntity) {
+  const std::vector<Node> rows = buildRows(index_, {{"alpha", true}}, "");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name());
+    EXPECT_EQ(findRow(rows, rows[i]), static_cast<int>(i));
+  }
+  const nsc::Account& beta = store_->Op->Accounts[1];
+  EXPECT_EQ(findRow(rows, Node::Of(beta.Users[0])), 0) << "carol is not listed";
+  EXPECT_EQ(findRow(rows, Node{}), 0);
+}
+
+TEST_F(RowsTest, TheIndexKnowsWhetherKeysAreShared) {
+  EXPECT_TRUE(index_.uniqueKeys());
+  // Two users without claims and of one name, in two accounts: one key.
+  store_->Op->Accounts[0].Users[1].Claims.reset();
+  store_->Op->Accounts[1].Users[0].Claims.reset();
+  store_->Op->Accounts[1].Users[0].Name = "bob";
+  EXPECT_FALSE(RowIndex(*store_).uniqueKeys());
+}
+
 TEST_F(RowsTest, SelectionKeyOfAnEntityWithoutClaimsIsItsName) {
   store_->Op->Accounts[0].Claims.reset();
   EXPECT_EQ(selectionKey(Node::Of(store_->Op->Accounts[0])), "alpha");
