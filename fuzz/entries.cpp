@@ -1,5 +1,6 @@
 #include "fuzz/entries.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -117,9 +118,57 @@ void runEnv(std::string_view data) {
   nsc::expandHome(env.StoreDir);
 }
 
+bool sameKey(const nsc::KeyInfo& a, const nsc::KeyInfo& b) {
+  return a.Name == b.Name && a.Pub == b.Pub && a.Parent == b.Parent && a.Signing == b.Signing &&
+         a.Curve == b.Curve && a.KeyPath == b.KeyPath && a.Invalid == b.Invalid &&
+         a.ExpectedKind == b.ExpectedKind;
+}
+
+// nsc's output in chunks of the sizes given, over and over.
+class ChunkedOutput : public nsc::OutputStream {
+ public:
+  ChunkedOutput(std::string_view text, std::string_view sizes) : text_(text), sizes_(sizes) {}
+  std::string_view Next() override {
+    const size_t size =
+        sizes_.empty() ? text_.size() : static_cast<uint8_t>(sizes_[turn_++ % sizes_.size()]) + 1;
+    const std::string_view chunk = text_.substr(0, size);
+    text_.remove_prefix(chunk.size());
+    return chunk;
+  }
+
+ private:
+  std::string_view text_;
+  std::string_view sizes_;
+  size_t turn_ = 0;
+};
+
+// The listing read whole and read as a stream must agree. The first byte
+// says how many of the next bytes are chunk sizes; the rest is the listing.
 void runKeyList(std::string_view data) {
-  const nsc::KeyList list = nsc::ReadKeyList(data);
-  for (const nsc::KeyInfo& k : list.records) nsc::ShortKey(k.Pub);
+  const size_t count =
+      data.empty() ? 0 : std::min<size_t>(static_cast<uint8_t>(data[0]) % 8, data.size() - 1);
+  const std::string_view sizes = data.substr(data.empty() ? 0 : 1, count);
+  const std::string_view text = data.substr(data.empty() ? 0 : 1 + count);
+
+  const nsc::KeyList whole = nsc::ReadKeyList(text);
+  for (const nsc::KeyInfo& k : whole.records) nsc::ShortKey(k.Pub);
+
+  ChunkedOutput out(text, sizes);
+  std::vector<nsc::KeyInfo> records;
+  const nsc::StreamedKeyList streamed =
+      nsc::ReadKeyList(out, [&records](nsc::KeyInfo&& k) { records.push_back(std::move(k)); });
+  check(records.size() == whole.records.size(), "the stream gives another number of records");
+  for (size_t i = 0; i < records.size() && i < whole.records.size(); ++i) {
+    check(sameKey(records[i], whole.records[i]), "the stream gives another record");
+  }
+  check(streamed.err.has_value() == whole.err.has_value(),
+        "the stream fails where the text does not");
+  if (streamed.err && whole.err) {
+    check(streamed.err->Message() == whole.err->Message(), "the stream fails with another message");
+  }
+  check(streamed.head == text.substr(0, nsc::kKeptOutput), "the stream keeps another head");
+  check(streamed.json == (text.find_first_of("{[") != std::string_view::npos),
+        "the stream sees JSON where the text has none, or none where it has");
 }
 
 void runExpirations(std::string_view data) {
