@@ -243,6 +243,10 @@ class Chunks {
   // Follows the strings of the text; true right after the opening quote of
   // a value whose key is "jwt".
   bool track(char c) {
+    // A string the parser goes on reading takes the place of the value passed
+    // over; a quote it fails on does not.
+    if (stringOpened_) skipped.quoted = false;
+    stringOpened_ = false;
     if (inString_) {
       if (escaped_) {
         escaped_ = false;
@@ -261,7 +265,7 @@ class Chunks {
     }
     if (c == '"') {
       inString_ = true;
-      skipped.quoted = false;
+      stringOpened_ = true;
       text_ = 0;
       const bool value = after_ == After::kColon;
       after_ = After::kNothing;
@@ -279,11 +283,13 @@ class Chunks {
     skipped.onLine += static_cast<size_t>(p - pos_);
     skipped.last.assign(pos_, p);
     skipped.quoted = true;
+    stringOpened_ = false;
     pos_ = p;
   }
 
   static constexpr int kNotJwt = 4;
   bool inString_ = false;
+  bool stringOpened_ = false;  // the last character opened a string
   bool escaped_ = false;
   int text_ = 0;  // how much of "jwt" the current string has matched so far
   After after_ = After::kNothing;

@@ -132,6 +132,7 @@ TEST(KeyListTest, StreamedOutputReadsAsTheWholeText) {
       R"([{"pub": "UA", "jwt": "ZXlK" "x"}])",
       R"([{"pub": "UA", "jwt": "ZXlK"}})",
       R"([{"pub": "UA", "jwt": "ZXlK", x}])",
+      R"([{"pub": "UA", "jwt": "ZXlK", n": "UB"}])",
       R"([{"pub": "UA", "jwt": "ZXlK"} x])",
       "[{\"pub\": \"UA\", \"jwt\": \"ZXlK\"\n  tru}]",
   };
