@@ -119,6 +119,17 @@ Expected<Json> parse(std::string_view text) {
   return builder.result(parsed);
 }
 
+// Whether arrays and objects nest more than levels deep below v; the
+// recursion goes no deeper than levels.
+bool deeper(const nlohmann::ordered_json& v, size_t levels) {
+  if (!v.is_structured()) return false;
+  if (levels == 0) return true;
+  for (const auto& item : v) {
+    if (deeper(item, levels - 1)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Expected<nlohmann::json> ParseJson(std::string_view text) {
@@ -127,6 +138,12 @@ Expected<nlohmann::json> ParseJson(std::string_view text) {
 
 Expected<nlohmann::ordered_json> ParseOrderedJson(std::string_view text) {
   return parse<nlohmann::ordered_json>(text);
+}
+
+std::string IndentedJson(const nlohmann::ordered_json& value) {
+  constexpr auto replace = nlohmann::ordered_json::error_handler_t::replace;
+  const int indent = deeper(value, kMaxIndentDepth) ? -1 : 2;
+  return value.dump(indent, ' ', false, replace);
 }
 
 }  // namespace corvane::jwt

@@ -1,7 +1,7 @@
 // Claim times: expiry tests, relative texts, dates, and the expiry and TTL
 // validators of the editors.
 #include <cstdio>
-#include <regex>
+#include <string_view>
 
 #include "base/strings.h"
 #include "nsc/calendar.h"
@@ -31,14 +31,36 @@ std::string format(Time t, bool utc, bool withSeconds) {
   return out;
 }
 
-const std::regex& expiryPattern() {
-  static const std::regex re("^(0|[0-9]{4}-[0-9]{2}-[0-9]{2}|[0-9]+[mhdwMy])$");
-  return re;
+// The validators match by hand: std::regex recurses once per character and
+// overflows the stack on a long run of digits typed or pasted into a field.
+bool digit(char c) {
+  return c >= '0' && c <= '9';
 }
 
-const std::regex& ttlPattern() {
-  static const std::regex re("^[0-9]+(ms|s|m|h)$");
-  return re;
+// Counts the digits at the front of t.
+size_t digits(std::string_view t) {
+  size_t n = 0;
+  while (n < t.size() && digit(t[n])) ++n;
+  return n;
+}
+
+// "0", "yyyy-mm-dd", or digits and one of the units m h d w M y.
+bool isExpiry(std::string_view t) {
+  if (t == "0") return true;
+  if (t.size() == 10 && digits(t) == 4 && t[4] == '-' && digits(t.substr(5)) == 2 && t[7] == '-' &&
+      digits(t.substr(8)) == 2) {
+    return true;
+  }
+  const size_t n = digits(t);
+  return n > 0 && n + 1 == t.size() &&
+         std::string_view("mhdwMy").find(t[n]) != std::string_view::npos;
+}
+
+// Digits and one of the units ms s m h.
+bool isTTL(std::string_view t) {
+  const size_t n = digits(t);
+  const std::string_view unit = t.substr(n);
+  return n > 0 && (unit == "ms" || unit == "s" || unit == "m" || unit == "h");
 }
 
 }  // namespace
@@ -118,13 +140,13 @@ std::string TimeFlag(Time t) {
 
 std::optional<std::string> ValidExpiry(const std::string& text) {
   const std::string t(base::TrimSpace(text));
-  if (t.empty() || std::regex_match(t, expiryPattern())) return std::nullopt;
+  if (t.empty() || isExpiry(t)) return std::nullopt;
   return "use 0, yyyy-mm-dd, or a relative amount: 30d, 2w, 6M, 1y (m=minutes, h=hours)";
 }
 
 std::optional<std::string> ValidTTL(const std::string& text) {
   const std::string t(base::TrimSpace(text));
-  if (t.empty() || std::regex_match(t, ttlPattern())) return std::nullopt;
+  if (t.empty() || isTTL(t)) return std::nullopt;
   return "use a duration like 500ms, 5s, 2m or 1h";
 }
 

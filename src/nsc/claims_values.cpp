@@ -2,7 +2,7 @@
 // Numbers are formatted and read without the C locale, which the interface
 // may have switched to the user's.
 #include <charconv>
-#include <regex>
+#include <string_view>
 
 #include "base/strings.h"
 #include "nsc/claims.h"
@@ -64,9 +64,15 @@ bool cutUnit(std::string& text, char letter) {
   return true;
 }
 
-const std::regex& timeRangePattern() {
-  static const std::regex re("^[0-9]{2}:[0-9]{2}:[0-9]{2}-[0-9]{2}:[0-9]{2}:[0-9]{2}$");
-  return re;
+// "hh:mm:ss-hh:mm:ss" with any two digits in each place, matched by hand as
+// the expiry texts are (std::regex recurses per character).
+bool isTimeRange(std::string_view t) {
+  constexpr std::string_view kShape = "00:00:00-00:00:00";
+  if (t.size() != kShape.size()) return false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (kShape[i] == '0' ? !digit(t[i]) : t[i] != kShape[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -168,7 +174,7 @@ std::string Times(const std::vector<jwt::TimeRange>& ranges) {
 Expected<std::vector<jwt::TimeRange>> ParseTimes(const std::string& text) {
   std::vector<jwt::TimeRange> ranges;
   for (const auto& item : SplitList(text)) {
-    if (!std::regex_match(item, timeRangePattern())) {
+    if (!isTimeRange(item)) {
       return std::unexpected(Error("time range " + Quote(item) + ": use hh:mm:ss-hh:mm:ss"));
     }
     const size_t dash = item.find('-');

@@ -8,6 +8,16 @@ namespace {
 
 using json = nlohmann::json;
 
+// What the stream passed over that an error message must still show: how
+// many characters of the current line, and the last value passed over while
+// the parser has not started another string since (its error quotes the text
+// read from the last string on).
+struct Skipped {
+  size_t onLine = 0;
+  std::string last;
+  bool quoted = false;  // last is still in what an error would quote
+};
+
 // A streaming reader: nsc embeds every entity's JWT in the listing, so on a
 // large store building a DOM would copy megabytes only to throw them away.
 class KeySax : public nlohmann::json_sax<json> {
@@ -43,14 +53,16 @@ class KeySax : public nlohmann::json_sax<json> {
       size_t end = what.find("] ");
       if (end != std::string::npos) what.erase(0, end + 2);
     }
-    if (skippedOnLine_ != nullptr && *skippedOnLine_ > 0) what = moveColumn(what, *skippedOnLine_);
+    if (skipped_ != nullptr && skipped_->onLine > 0) what = moveColumn(what, skipped_->onLine);
+    if (skipped_ != nullptr && skipped_->quoted) what = quoteValue(what, skipped_->last);
     err = Error(what);
     return false;
   }
 
-  /// Where the input says how many characters of the current line the
-  /// parser did not see; error positions are moved back by that many.
-  void SkippedFrom(const size_t* skippedOnLine) { skippedOnLine_ = skippedOnLine; }
+  /// Where the input says what the parser did not see: error positions are
+  /// moved back by the characters skipped on the line, and a passed-over
+  /// value is put back into the text the error quotes.
+  void SkippedFrom(const Skipped* skipped) { skipped_ = skipped; }
 
  private:
   enum class Field { kOther, kName, kPub, kParent, kSigning, kCurve, kKeyPath, kInvalid, kKind };
@@ -170,8 +182,18 @@ class KeySax : public nlohmann::json_sax<json> {
     return what.substr(0, from) + std::to_string(column + skipped) + what.substr(to);
   }
 
+  // The message with the passed-over value back between the two quotes that
+  // follow "; last read: '".
+  static std::string quoteValue(const std::string& what, const std::string& value) {
+    constexpr std::string_view kRead = "; last read: '\"\"";
+    const size_t at = what.find(kRead);
+    if (at == std::string::npos) return what;
+    const size_t close = at + kRead.size() - 1;
+    return what.substr(0, close) + value + what.substr(close);
+  }
+
   std::function<void(KeyInfo&&)> onRecord_;
-  const size_t* skippedOnLine_ = nullptr;
+  const Skipped* skipped_ = nullptr;
   int depth_ = 0;
   bool inRecord_ = false;
   Field field_ = Field::kOther;
@@ -186,8 +208,8 @@ class KeySax : public nlohmann::json_sax<json> {
 // the text of a "jwt" value, which the reader never keeps. When such a value
 // is plain text (printable ASCII without quote or backslash) and ends within
 // the chunk at hand, it is passed over: the parser sees an empty string. The
-// parser's reading of everything else is unchanged; only the column of an
-// error on that line is off, by skippedOnLine, which the reader adds back.
+// parser's reading of everything else is unchanged; only an error's column on
+// that line and the text it quotes miss the value, which the reader puts back.
 class Chunks {
  public:
   explicit Chunks(OutputStream& out) : out_(out) { refill(); }
@@ -197,7 +219,7 @@ class Chunks {
   void advance() {
     const char c = *pos_;
     if (++pos_ == end_) refill();
-    if (c == '\n') skippedOnLine = 0;
+    if (c == '\n') skipped.onLine = 0;
     if (track(c)) skipPlainValue();
   }
   void drain() {
@@ -211,7 +233,7 @@ class Chunks {
 
   bool json = false;
   std::string head;
-  size_t skippedOnLine = 0;
+  Skipped skipped;
 
  private:
   enum class After { kNothing, kJwtKey, kColon };
@@ -221,6 +243,10 @@ class Chunks {
   // Follows the strings of the text; true right after the opening quote of
   // a value whose key is "jwt".
   bool track(char c) {
+    // A string the parser goes on reading takes the place of the value passed
+    // over; a quote it fails on does not.
+    if (stringOpened_) skipped.quoted = false;
+    stringOpened_ = false;
     if (inString_) {
       if (escaped_) {
         escaped_ = false;
@@ -239,6 +265,7 @@ class Chunks {
     }
     if (c == '"') {
       inString_ = true;
+      stringOpened_ = true;
       text_ = 0;
       const bool value = after_ == After::kColon;
       after_ = After::kNothing;
@@ -253,12 +280,16 @@ class Chunks {
     const char* p = pos_;
     while (p != end_ && *p >= 0x20 && *p < 0x7f && *p != '"' && *p != '\\') ++p;
     if (p == end_ || *p != '"') return;  // not plain, or it goes on past this chunk
-    skippedOnLine += static_cast<size_t>(p - pos_);
+    skipped.onLine += static_cast<size_t>(p - pos_);
+    skipped.last.assign(pos_, p);
+    skipped.quoted = true;
+    stringOpened_ = false;
     pos_ = p;
   }
 
   static constexpr int kNotJwt = 4;
   bool inString_ = false;
+  bool stringOpened_ = false;  // the last character opened a string
   bool escaped_ = false;
   int text_ = 0;  // how much of "jwt" the current string has matched so far
   After after_ = After::kNothing;
@@ -313,7 +344,7 @@ KeyList ReadKeyList(std::string_view json) {
 StreamedKeyList ReadKeyList(OutputStream& out, const std::function<void(KeyInfo&&)>& onRecord) {
   Chunks chunks(out);
   KeySax sax(onRecord);
-  sax.SkippedFrom(&chunks.skippedOnLine);
+  sax.SkippedFrom(&chunks.skipped);
   json::sax_parse(ChunkIterator(&chunks), ChunkIterator(), &sax);
   chunks.drain();
   StreamedKeyList streamed;

@@ -123,5 +123,55 @@ TEST(JsonTextTest, ParseErrorsCarryTheParsersMessage) {
   }
 }
 
+TEST(JsonTextTest, IndentedJsonIndentsClaimsAndKeepsOrder) {
+  const auto claims = ParseOrderedJson(R"({"sub":"U1","nats":{"pub":{"allow":["a.>"]},"v":2}})");
+  ASSERT_TRUE(claims);
+  EXPECT_EQ(IndentedJson(*claims),
+            "{\n"
+            "  \"sub\": \"U1\",\n"
+            "  \"nats\": {\n"
+            "    \"pub\": {\n"
+            "      \"allow\": [\n"
+            "        \"a.>\"\n"
+            "      ]\n"
+            "    },\n"
+            "    \"v\": 2\n"
+            "  }\n"
+            "}");
+  // Invalid UTF-8 in a string is replaced, not thrown on.
+  nlohmann::ordered_json bad = "a\xff";
+  EXPECT_EQ(IndentedJson(bad), "\"a\xef\xbf\xbd\"");
+}
+
+// Indenting costs every line its depth: a payload of 10,000 nested arrays,
+// 20 kB, once became 200 MB of spaces in the claims view.
+TEST(JsonTextTest, IndentedJsonWritesDeepNestingOnOneLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool indented;
+  } cases[] = {
+      {"arrays at the indent bound", nested(kMaxIndentDepth, false), true},
+      {"objects at the indent bound", nested(kMaxIndentDepth, true), true},
+      {"arrays past the indent bound", nested(kMaxIndentDepth + 1, false), false},
+      {"deep in one branch only", R"({"a":1,"b":)" + nested(kMaxIndentDepth, false) + R"(,"c":2})",
+       false},
+      {"arrays at the parse bound", nested(kMaxJsonDepth, false), false},
+      {"objects at the parse bound", nested(kMaxJsonDepth, true), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto value = ParseOrderedJson(c.text);
+    ASSERT_TRUE(value);
+    const std::string text = IndentedJson(*value);
+    if (c.indented) {
+      EXPECT_EQ(text, value->dump(2));
+    } else {
+      EXPECT_EQ(text, value->dump());
+      EXPECT_LE(text.size(), c.text.size());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corvane::jwt

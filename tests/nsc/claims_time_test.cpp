@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "support/scoped_env.h"
 
@@ -205,6 +208,54 @@ TEST(ClaimsTimeTest, Validators) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(ValidExpiry(c.in), c.expiryOK ? std::nullopt : std::optional(expiryHelp));
     EXPECT_EQ(ValidTTL(c.in), c.ttlOK ? std::nullopt : std::optional(ttlHelp));
+  }
+}
+
+// The validators once matched with std::regex, which recursed per character
+// and overflowed the stack on a long run of digits pasted into a field.
+TEST(ClaimsTimeTest, ValidatorsReadLongDigitRunsWithoutRecursing) {
+  const std::string run(1'000'000, '7');
+  EXPECT_EQ(ValidExpiry(run + "d"), std::nullopt);
+  EXPECT_EQ(ValidTTL(run + "ms"), std::nullopt);
+  EXPECT_NE(ValidExpiry(run), std::nullopt);
+  EXPECT_NE(ValidTTL(run + "d"), std::nullopt);
+}
+
+// Hand matching accepts exactly the texts of the patterns the validators
+// document; short inputs keep std::regex's recursion shallow here. Every text
+// of up to four characters from an alphabet of digits, units and separators,
+// and dates with one character changed.
+TEST(ClaimsTimeTest, ValidatorsAcceptExactlyTheirPatterns) {
+  const std::regex expiry("^(0|[0-9]{4}-[0-9]{2}-[0-9]{2}|[0-9]+[mhdwMy])$");
+  const std::regex ttl("^[0-9]+(ms|s|m|h)$");
+  const auto same = [&](const std::string& t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(!ValidExpiry(t), std::regex_match(t, expiry));
+    EXPECT_EQ(!ValidTTL(t), std::regex_match(t, ttl));
+  };
+  const std::string alphabet = "019-mhdwMysx:";
+  std::vector<std::string> texts{""};
+  for (int len = 1; len <= 4; ++len) {
+    std::vector<std::string> longer;
+    for (const std::string& t : texts) {
+      if (static_cast<int>(t.size()) != len - 1) continue;
+      for (char c : alphabet) longer.push_back(t + c);
+    }
+    for (const std::string& t : longer) same(t);
+    texts.insert(texts.end(), longer.begin(), longer.end());
+  }
+  const std::string date = "2025-01-31";
+  for (size_t i = 0; i <= date.size(); ++i) {
+    for (char c : alphabet) {
+      std::string changed = date;
+      if (i < date.size()) {
+        changed[i] = c;
+      } else {
+        changed += c;
+      }
+      same(changed);
+      same(date.substr(0, i) + date.substr(std::min(i + 1, date.size())));
+    }
   }
 }
 

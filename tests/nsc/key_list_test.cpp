@@ -124,6 +124,17 @@ TEST(KeyListTest, StreamedOutputReadsAsTheWholeText) {
       "[{\"jwt\": \"ab\ncd\", \"pub\": \"UA\"}]",
       "[{\"jwt\": \"\xc3\xa9\", \"pub\": \"UA\"}, {\"jwt\": \"ZXlK\" , : }]",
       R"([{"jwt" : "ZXlK", "pub": "UA"}, {"jwt":"Z","pub":"UB"} {"pub": "UC"}])",
+      // A stray literal right after a JWT: the error quotes the JWT with it.
+      R"([{"pub": "UA", "jwt": "ZXlK" x}])",
+      R"([{"pub": "UA", "jwt": "ZXlK"x}])",
+      "[{\"pub\": \"UA\", \"jwt\": \"ZXlK\"\x03}]",
+      R"([{"pub": "UA", "jwt": "ZXlK",]])",
+      R"([{"pub": "UA", "jwt": "ZXlK" "x"}])",
+      R"([{"pub": "UA", "jwt": "ZXlK"}})",
+      R"([{"pub": "UA", "jwt": "ZXlK", x}])",
+      R"([{"pub": "UA", "jwt": "ZXlK", n": "UB"}])",
+      R"([{"pub": "UA", "jwt": "ZXlK"} x])",
+      "[{\"pub\": \"UA\", \"jwt\": \"ZXlK\"\n  tru}]",
   };
   for (const std::string& text : cases) {
     const KeyList whole = ReadKeyList(text);

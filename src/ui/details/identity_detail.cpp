@@ -35,8 +35,7 @@ std::string claimsJSON(const Node& node) {
   Expected<nlohmann::ordered_json> claims = jwt::ParseOrderedJson(*payload);
   if (!claims) return p.errStyle.Render(base::Printable(claims.error().Message()));
   // The writer escapes C0 controls in strings but passes DEL and C1 controls.
-  return base::PrintableLines(
-      claims->dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  return base::PrintableLines(jwt::IndentedJson(*claims));
 }
 
 }  // namespace
