@@ -12,6 +12,7 @@
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
 #include "ui/styles/palette.h"
+#include "ui/tables/account_rows.h"
 #include "ui/tables/table.h"
 #include "ui/tree/summary.h"
 
@@ -93,16 +94,15 @@ term::Cmd Model::showSigningKeys(const Node& row) {
 
 Table Model::signingKeysTable(const nsc::Account* acct) {
   Table t;
-  t.kind = tableSigningKeys;
+  if (acct) {
+    t = accountTable(tableSigningKeys, *acct, store);
+    acct = t.acct;
+  } else {
+    t.kind = tableSigningKeys;
+    t.store = store;
+  }
   t.cols = {{"Public key", 56}, {"Role", 14}, {"Stored", 7}, {"Description", 0}, {"Template", 0}};
   t.empty = "no signing keys (a adds one)";
-  // The table points into the store it keeps: an account handed over from an
-  // older store (a pane that kept its own) is taken from the current one.
-  if (acct && store) {
-    if (const nsc::Account* current = store->FindAccount(acct->Name)) acct = current;
-  }
-  t.acct = acct;
-  t.store = store;
   if (acct) {
     t.title = "Signing keys of account " + acct->Name;
     t.desc =

@@ -13,6 +13,7 @@
 #include "nsc/edits/tiers.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
+#include "ui/tables/account_rows.h"
 
 namespace corvane::ui {
 namespace {
@@ -70,18 +71,12 @@ term::Cmd Model::showTiers(const nsc::Account* acct) {
 }
 
 Table Model::tiersTable(const nsc::Account& given) const {
-  // As every account table, it points into the store it keeps: an account
-  // handed over from an older store is taken from the current one.
-  const nsc::Account* current = store ? store->FindAccount(given.Name) : nullptr;
-  const nsc::Account& acct = current != nullptr ? *current : given;
-  Table t;
-  t.kind = tableTiers;
+  Table t = accountTable(tableTiers, given, store);
+  const nsc::Account& acct = *t.acct;
   t.title = "JetStream tiers of account " + base::Printable(acct.Name);
   t.cols = {{"Tier", 8},       {"Memory", 12},      {"Disk", 12},           {"Streams", 9},
             {"Consumers", 10}, {"Ack pending", 12}, {"Max mem stream", 15}, {"Max disk stream", 16},
             {"Max bytes", 0}};
-  t.acct = &acct;
-  t.store = store;
   if (isSystem(acct)) {
     t.desc = kSystemNote;
     t.help = helpLine({"esc", "back"});
