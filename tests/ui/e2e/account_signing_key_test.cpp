@@ -21,7 +21,7 @@ TEST(AccountSigningKeyE2ETest, EditALimitAndGenerateASigningKey) {
   Tmux tmux;
   ASSERT_TRUE(tmux.Start()) << tmux.Last();
 
-  tmux.Line(Binary() + " -H " + store.Dir().string());
+  StartOn(tmux, store.Dir());
   ASSERT_TRUE(tmux.WaitForText("   ▸ alpha")) << tmux.Last();
   for (const char* key : {"j", "j"}) tmux.Keys(key);
   ASSERT_TRUE(tmux.WaitForText(" Selected: account alpha")) << tmux.Last();
@@ -61,8 +61,7 @@ TEST(AccountSigningKeyE2ETest, EditALimitAndGenerateASigningKey) {
   tmux.Keys("Escape");
   ASSERT_TRUE(tmux.WaitForText(" Selected: account alpha")) << tmux.Last();
   tmux.Keys("q");
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return LastLine(s) == "e2e-ready>"; }))
-      << tmux.Last();
+  ASSERT_TRUE(WaitForPrompt(tmux)) << tmux.Last();
 }
 
 }  // namespace

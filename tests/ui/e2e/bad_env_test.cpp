@@ -25,8 +25,7 @@ TEST(InterfaceE2ETest, UnreadableEnvironmentEndsWithTheErrorAndStatusOne) {
   // The typed line holds "exit-$?-"; only the shell's echo starts a line with it.
   ASSERT_TRUE(tmux.WaitForText("\nexit-")) << tmux.Last();
   EXPECT_NE(tmux.Last().find("\nexit-1-\n"), std::string::npos) << tmux.Last();
-  EXPECT_TRUE(tmux.WaitFor([](const std::string& s) { return LastLine(s) == "e2e-ready>"; }))
-      << tmux.Last();
+  EXPECT_TRUE(WaitForPrompt(tmux)) << tmux.Last();
 
   std::ifstream in(err);
   const std::string text((std::istreambuf_iterator<char>(in)), {});

@@ -19,7 +19,7 @@ TEST(BrowseE2ETest, ExpandFilterDetailsJSONBackAndQuit) {
   Tmux tmux;
   ASSERT_TRUE(tmux.Start()) << tmux.Last();
 
-  tmux.Line(Binary() + " -H " + store.Dir().string());
+  StartOn(tmux, store.Dir());
   ASSERT_TRUE(tmux.WaitForText("   ▸ alpha")) << tmux.Last();
 
   for (const char* key : {"j", "j", "Right"}) tmux.Keys(key);
@@ -50,8 +50,7 @@ TEST(BrowseE2ETest, ExpandFilterDetailsJSONBackAndQuit) {
   tmux.Keys("q");  // clears the filter
   ASSERT_TRUE(tmux.WaitForText("       keyless")) << tmux.Last();
   tmux.Keys("q");
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return LastLine(s) == "e2e-ready>"; }))
-      << tmux.Last();
+  ASSERT_TRUE(WaitForPrompt(tmux)) << tmux.Last();
 }
 
 }  // namespace

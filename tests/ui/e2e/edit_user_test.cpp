@@ -22,7 +22,7 @@ TEST(EditUserE2ETest, EditPreviewConfirmReloadThenValidate) {
   Tmux tmux;
   ASSERT_TRUE(tmux.Start()) << tmux.Last();
 
-  tmux.Line(Binary() + " -H " + store.Dir().string());
+  StartOn(tmux, store.Dir());
   ASSERT_TRUE(tmux.WaitForText("   ▸ A ")) << tmux.Last();
   for (const char* key : {"j", "Right", "j", "j"}) tmux.Keys(key);
   ASSERT_TRUE(tmux.WaitForText(" Selected: user u ")) << tmux.Last();
@@ -63,8 +63,7 @@ TEST(EditUserE2ETest, EditPreviewConfirmReloadThenValidate) {
   tmux.Keys("q");
   ASSERT_TRUE(tmux.WaitForText(" Selected: user u ")) << tmux.Last();
   tmux.Keys("q");
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return LastLine(s) == "e2e-ready>"; }))
-      << tmux.Last();
+  ASSERT_TRUE(WaitForPrompt(tmux)) << tmux.Last();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(ExportImportE2ETest, AddsAnExportAndImportsItIntoAnotherAccount) {
   Tmux tmux;
   ASSERT_TRUE(tmux.Start()) << tmux.Last();
 
-  tmux.Line(Binary() + " -H " + store.Dir().string());
+  StartOn(tmux, store.Dir());
   ASSERT_TRUE(tmux.WaitForText("   ▸ alpha")) << tmux.Last();
   for (const char* key : {"j", "j"}) tmux.Keys(key);
   ASSERT_TRUE(tmux.WaitForText(" Selected: account alpha")) << tmux.Last();
@@ -69,8 +69,7 @@ TEST(ExportImportE2ETest, AddsAnExportAndImportsItIntoAnotherAccount) {
       << tmux.Last();
 
   for (const char* key : {"q", "q"}) tmux.Keys(key);
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return LastLine(s) == "e2e-ready>"; }))
-      << tmux.Last();
+  ASSERT_TRUE(WaitForPrompt(tmux)) << tmux.Last();
 
   const nlohmann::json alpha = nlohmann::json::parse(
       nsc::jsonOf(store.Nsc({"describe", "account", "-n", "alpha", "--json"})));

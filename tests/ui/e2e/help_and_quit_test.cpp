@@ -20,7 +20,7 @@ TEST(InterfaceE2ETest, LoadsShowsHelpQuitsAndRestoresTheTerminal) {
   Tmux tmux;
   ASSERT_TRUE(tmux.Start()) << tmux.Last();
 
-  tmux.Line(Binary() + " -H " + store.Dir().string());
+  StartOn(tmux, store.Dir());
   ASSERT_TRUE(tmux.WaitForText("NATS security settings for operator acme")) << tmux.Last();
   EXPECT_TRUE(tmux.WaitForText("alpha")) << tmux.Last();
 
@@ -34,8 +34,7 @@ TEST(InterfaceE2ETest, LoadsShowsHelpQuitsAndRestoresTheTerminal) {
   })) << tmux.Last();
 
   tmux.Keys("q");
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return LastLine(s) == "e2e-ready>"; }))
-      << tmux.Last();
+  ASSERT_TRUE(WaitForPrompt(tmux)) << tmux.Last();
   const std::string pane = tmux.Last();
   EXPECT_EQ(pane.find("NATS security settings"), std::string::npos) << pane;
   EXPECT_EQ(pane.find('\x1b'), std::string::npos) << pane;

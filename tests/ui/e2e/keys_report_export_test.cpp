@@ -53,8 +53,7 @@ TEST(KeysReportExportE2ETest, KeysThenReportThenUserJWTToAFile) {
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitForText(" Selected: user alice")) << tmux.Last();
   tmux.Keys("q");
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return LastLine(s) == "e2e-ready>"; }))
-      << tmux.Last();
+  ASSERT_TRUE(WaitForPrompt(tmux)) << tmux.Last();
 
   const std::string file = (out.Path() / "alice.jwt").string();
   ASSERT_TRUE(std::filesystem::exists(file));

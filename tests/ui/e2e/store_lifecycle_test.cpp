@@ -97,8 +97,7 @@ TEST_F(StoreLifecycleE2ETest, InitAddRenameDeleteAndQuit) {
   EXPECT_TRUE(Exists({"account", "-n", "sales"}));
 
   tmux_.Keys("q");
-  ASSERT_TRUE(tmux_.WaitFor([](const std::string& s) { return LastLine(s) == "e2e-ready>"; }))
-      << tmux_.Last();
+  ASSERT_TRUE(WaitForPrompt(tmux_)) << tmux_.Last();
 }
 
 }  // namespace

@@ -155,4 +155,15 @@ inline std::string Binary() {
   return binary ? binary : "";
 }
 
+/// Types the command line that starts the binary under test on the store in dir.
+inline void StartOn(Tmux& tmux, const fs::path& dir) {
+  tmux.Line(Binary() + " -H " + dir.string());
+}
+
+/// Waits until the shell's prompt is the pane's last line again: corvane has
+/// ended and handed the terminal back.
+inline bool WaitForPrompt(Tmux& tmux) {
+  return tmux.WaitFor([](const std::string& s) { return LastLine(s) == "e2e-ready>"; });
+}
+
 }  // namespace corvane::e2e
