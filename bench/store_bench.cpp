@@ -112,19 +112,34 @@ void BM_DumpJSON(benchmark::State& state) {
 }
 BENCHMARK(BM_DumpJSON)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The dump without the load: building the record and writing its JSON text.
+// The dump without the load: the record built and its JSON text written one
+// batch of accounts at a time, as -json does, into a sink that counts bytes.
 void BM_BuildAndWriteDump(benchmark::State& state) {
-  corvane::nsc::Loaded loaded = corvane::nsc::Load(*gRunner);
-  if (!loaded.store) {
+  namespace nsc = corvane::nsc;
+  nsc::Loaded loaded = nsc::Load(*gRunner);
+  if (!loaded.store || !loaded.store->Op) {
     state.SkipWithError("the store did not load");
     return;
   }
-  const auto now = corvane::nsc::Now();
+  const nsc::Store& store = *loaded.store;
+  const auto now = nsc::Now();
+  const nsc::Duration window = std::chrono::hours(720);
+  size_t bytes = 0;
   for (auto _ : state) {
-    corvane::nsc::Dump d = corvane::nsc::BuildDump(*loaded.store, now, std::chrono::hours(720));
-    std::string text = d.JSON();
-    benchmark::DoNotOptimize(text);
+    bytes = 0;
+    const nsc::Dump head = nsc::DumpHead(store, now, window);
+    const nsc::IssuerNames names = nsc::NamesOfIssuers(store);
+    nsc::WriteJSON(
+        head, store.Op->Accounts.size(),
+        [&](size_t i) {
+          return nsc::DumpAccount(store, store.Op->Accounts[i], now, window, names);
+        },
+        [&bytes](std::string_view text) {
+          bytes += text.size();
+          return true;
+        });
   }
+  state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_BuildAndWriteDump)->Unit(benchmark::kMillisecond)->UseRealTime();
 
