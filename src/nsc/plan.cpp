@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "nsc/children.h"
+
 namespace corvane::nsc {
 
 void Plan::Add(std::string desc, ArgList args) {
@@ -47,7 +49,13 @@ std::string lineWith(const std::string& output, const std::string& marker) {
 
 }  // namespace
 
-std::vector<Result> Plan::Execute(const Runner& runner) const {
+std::vector<Result> Plan::Execute(const Runner& runner, PlanProgress* progress) const {
+  struct MarkDone {
+    PlanProgress* progress;
+    ~MarkDone() {
+      if (progress != nullptr) progress->SetDone();
+    }
+  } markDone{progress};
   std::vector<Result> results;
   // A command nsc would receive cut short stops the plan before any of it runs.
   for (size_t i = 0; i < Cmds.size(); ++i) {
@@ -62,8 +70,11 @@ std::vector<Result> Plan::Execute(const Runner& runner) const {
       return results;
     }
   }
-  for (const Command& cmd : Cmds) {
+  for (size_t i = 0; i < Cmds.size(); ++i) {
+    const Command& cmd = Cmds[i];
+    if (progress != nullptr && !progress->Start(i)) break;
     Result result = cmd.Local ? runLocal(cmd) : runner.Run(cmd.Args);
+    if (progress != nullptr) progress->Finish(i, result);
     result.Args = cmd.Args;
     if (result.OK() && !FailsOn.empty()) {
       if (std::string line = lineWith(result.Output(), FailsOn); !line.empty()) {
@@ -75,6 +86,50 @@ std::vector<Result> Plan::Execute(const Runner& runner) const {
     if (failed) break;
   }
   return results;
+}
+
+bool PlanProgress::Start(size_t i) {
+  std::lock_guard lock(mu_);
+  if (stopped_ || i >= steps_.size()) return false;
+  steps_[i] = Step::kRunning;
+  return true;
+}
+
+void PlanProgress::Finish(size_t i, const Result& result) {
+  {
+    std::lock_guard lock(mu_);
+    if (i >= steps_.size()) return;
+    const bool refused = result.Err && result.Err->Message() == kNotStarted;
+    steps_[i] = result.OK() ? Step::kRan : refused ? Step::kNotRun : Step::kFailed;
+  }
+  changed_.notify_all();
+}
+
+std::vector<PlanProgress::Step> PlanProgress::Stop() {
+  std::lock_guard lock(mu_);
+  stopped_ = true;
+  return steps_;
+}
+
+std::vector<PlanProgress::Step> PlanProgress::Settle(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mu_);
+  changed_.wait_for(lock, timeout, [this] {
+    return done_ || std::find(steps_.begin(), steps_.end(), Step::kRunning) == steps_.end();
+  });
+  return steps_;
+}
+
+bool PlanProgress::Done() const {
+  std::lock_guard lock(mu_);
+  return done_;
+}
+
+void PlanProgress::SetDone() {
+  {
+    std::lock_guard lock(mu_);
+    done_ = true;
+  }
+  changed_.notify_all();
 }
 
 bool Failed(const std::vector<Result>& results) {
