@@ -30,10 +30,15 @@ struct ProgramOptions {
   bool mouse = false;
 };
 
-/// Runs model until a Quit command: sends a WindowSizeMsg first, then every key,
-/// mouse, resize and command message to Update, and draws View after each
-/// change. Fails when the terminal cannot be set up; the terminal is restored
-/// before it returns. A command still running at the end is abandoned.
-Expected<void> Run(Model& model, const ProgramOptions& options = {});
+/// Runs model until a Quit command or a SIGTERM, SIGINT or SIGHUP: sends a
+/// WindowSizeMsg first, then every key, mouse, resize and command message to
+/// Update, and draws View after each change. Returns that signal's number, or
+/// 0 after a Quit; fails when the terminal cannot be set up. The terminal is
+/// restored before it returns. A command still running at the end is abandoned.
+Expected<int> Run(Model& model, const ProgramOptions& options = {});
+
+/// Sets an async-signal-safe function that a crash signal calls first, before
+/// the terminal is restored (null: none).
+void SetFatalHook(void (*hook)());
 
 }  // namespace corvane::term

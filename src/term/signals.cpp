@@ -12,13 +12,16 @@
 #include <cstring>
 #include <memory>
 
+#include "term/program.h"
+
 namespace corvane::term {
 
 namespace {
 
-constexpr std::array kForwarded = {SIGWINCH, SIGTSTP, SIGCONT};
-constexpr std::array kFatal = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV,
-                               SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+// The loop ends itself on a request to end, so that what was running can be
+// ended and reported once the terminal is back.
+constexpr std::array kForwarded = {SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIGINT, SIGHUP};
+constexpr std::array kFatal = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // State the handlers read; written only while no handler is installed.
 volatile sig_atomic_t gWakeFd = -1;
@@ -27,6 +30,7 @@ size_t gRestoreLen = 0;
 struct termios gSavedModes;
 bool gHaveModes = false;
 struct sigaction gOld[65];
+void (*volatile gFatalHook)() = nullptr;
 
 void forward(int sig) {
   const int saved = errno;
@@ -39,6 +43,7 @@ void forward(int sig) {
 }
 
 void fatal(int sig) {
+  if (void (*hook)() = gFatalHook) hook();
   if (gRestoreLen > 0) {
     [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, gRestore, gRestoreLen);
   }
@@ -120,6 +125,14 @@ void SetRestoreSequence(const std::string& restore) {
   gRestoreLen = std::min(restore.size(), sizeof gRestore);
   std::memcpy(gRestore, restore.data(), gRestoreLen);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool IsEndSignal(int sig) {
+  return sig == SIGTERM || sig == SIGINT || sig == SIGHUP;
+}
+
+void SetFatalHook(void (*hook)()) {
+  gFatalHook = hook;
 }
 
 void RemoveSignalHandlers() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "nsc/children.h"
+
 namespace corvane::nsc {
 namespace {
 
@@ -128,6 +130,49 @@ TEST(Plan, EmptyAndDangerous) {
   plan.AddLocal("rm", [] { return std::optional<Error>(); }, {"rm"});
   EXPECT_TRUE(plan.Dangerous());
   EXPECT_TRUE(plan.Cmds.back().Danger);
+}
+
+// A plan stopped while a step runs starts no later step, and its progress
+// tells a step that ran from one that failed and one that was never started.
+TEST(Plan, ProgressStoppedMidRunStartsNoLaterStep) {
+  Plan plan;
+  plan.Add("one", {"a"});
+  plan.Add("two", {"stop"});
+  plan.Add("three", {"c"});
+  PlanProgress progress(plan.Cmds.size());
+  RecordingRunner recorder;
+  struct StoppingRunner : Runner {
+    const RecordingRunner& inner;
+    PlanProgress& progress;
+    StoppingRunner(const RecordingRunner& r, PlanProgress& p) : inner(r), progress(p) {}
+    Result Run(const ArgList& args) const override {
+      if (args[0] == "stop") {
+        EXPECT_EQ(progress.Stop(), (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan,
+                                                                    PlanProgress::Step::kRunning,
+                                                                    PlanProgress::Step::kNotRun}));
+      }
+      return inner.Run(args);
+    }
+  } runner(recorder, progress);
+  EXPECT_EQ(plan.Execute(runner, &progress).size(), 2u);
+  EXPECT_EQ(recorder.ran, (std::vector<ArgList>{{"a"}, {"stop"}}));
+  EXPECT_TRUE(progress.Done());
+  EXPECT_EQ(progress.Settle(std::chrono::milliseconds(0)),
+            (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan, PlanProgress::Step::kRan,
+                                             PlanProgress::Step::kNotRun}));
+
+  PlanProgress marks(3);
+  Result failed;
+  failed.Err = Error("exit status 1");
+  Result refused;
+  refused.Err = Error(std::string(kNotStarted));
+  ASSERT_TRUE(marks.Start(0) && marks.Start(1) && marks.Start(2));
+  marks.Finish(0, Result{});
+  marks.Finish(1, failed);
+  marks.Finish(2, refused);
+  EXPECT_EQ(marks.Settle(std::chrono::milliseconds(0)),
+            (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan, PlanProgress::Step::kFailed,
+                                             PlanProgress::Step::kNotRun}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Previewing a plan: every command as the shell line it stands for, its
 // description, a warning when something is deleted or overwritten, the notes.
 #include "base/printable.h"
+#include "nsc/blocking.h"
 #include "term/width.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
@@ -68,6 +69,16 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     }
     setStatus(notes.empty() ? "Nothing to change" : notes);
     return nullptr;
+  }
+  // A step nsc would block on is refused here, before it could hang the run.
+  for (const nsc::Command& c : p->Cmds) {
+    if (c.Local) continue;
+    if (auto file = nsc::BlockingFileFor(store.get(), c.Args)) {
+      scr = planBack;
+      planBack = screenMain;
+      setError(nsc::BlockedMessage(c.Args, *file));
+      return nullptr;
+    }
   }
   plan = *p;
   vp.SetContent(planText());

@@ -8,14 +8,18 @@ namespace corvane::ui {
 
 term::Cmd Model::execute() {
   busy("Running " + std::to_string(plan.Cmds.size()) + " nsc command(s)…");
-  return [p = plan, runner = runner]() -> term::Msg {
+  progress = std::make_shared<nsc::PlanProgress>(plan.Cmds.size());
+  return [p = plan, runner = runner, progress = progress]() -> term::Msg {
     auto msg = std::make_shared<RanMsg>();
-    msg->results = p.Execute(*runner);
+    msg->results = p.Execute(*runner, progress.get());
     return term::Msg{std::shared_ptr<term::AppMsg>(std::move(msg))};
   };
 }
 
 term::Cmd Model::onRan(const RanMsg& msg) {
+  progress.reset();
+  status.clear();
+  errMsg.clear();
   results = msg.results;
   vp.SetContent(expandTabs(resultText()));
   vp.GotoTop();
@@ -42,7 +46,10 @@ std::string Model::resultText() const {
         local ? commandLine(plan.Cmds[i]) : base::Printable(dirs.CommandLine(r.Args));
     out += (r.OK() ? p.okStyle.Render("✓") : p.errStyle.Render("✗")) + " " +
            p.accentStyle.Render(wrapCommand(line, width - 4, "  ")) + "\n";
-    const std::string output = base::PrintableLines(r.Output());
+    // A run without output that failed was not started or was ended: its
+    // error says which (the start's error, or the signal).
+    std::string output = base::PrintableLines(r.Output());
+    if (output.empty() && r.Err) output = base::PrintableLines(r.Err->Message());
     if (output.empty()) {
       out += "    " + p.dimStyle.Render("(no output)") + "\n";
       continue;

@@ -25,7 +25,7 @@ TEST_F(PushPullTest, WithoutAnAccountServerOnlyTheErrorLine) {
 }
 
 TEST_F(PushPullTest, WithAnAccountServerThePlanNamesTheAccountOrAll) {
-  temp_.Nsc({"edit", "operator", "--account-jwt-server-url", "nats://127.0.0.1:4222"});
+  temp_.Nsc({"edit", "operator", "--account-jwt-server-url", "http://127.0.0.1:9090/jwt/v1"});
   Reload();
   struct Case {
     nsc::Kind kind;
@@ -49,6 +49,32 @@ TEST_F(PushPullTest, WithAnAccountServerThePlanNamesTheAccountOrAll) {
     Press({"n"});
     EXPECT_EQ(m_->scr, screenMain);
   }
+}
+
+// nsc pulls one account only from an HTTP account server: from a NATS server
+// it refuses ("can only pull all jwt"), so P says so on an account or user row.
+TEST_F(PushPullTest, FromANatsServerOnlyTheOperatorRowPulls) {
+  temp_.Nsc({"edit", "operator", "--account-jwt-server-url", "nats://127.0.0.1:4222"});
+  Reload();
+  const nsc::Result refused = temp_.Runner().Run({"pull", "-a", "A"});
+  EXPECT_NE(refused.Output().find("can only pull all jwt"), std::string::npos) << refused.Output();
+  for (const nsc::Kind kind : {nsc::KindAccount, nsc::KindUser}) {
+    SCOPED_TRACE(nsc::KindString(kind));
+    Select(kind, kind == nsc::KindAccount ? "A" : "u");
+    Press({"P"});
+    EXPECT_EQ(m_->scr, screenMain);
+    EXPECT_EQ(m_->errMsg,
+              "nsc pulls only all accounts from a NATS server: use P on the operator row");
+  }
+  Select(nsc::KindOperator, "acme");
+  Press({"P"});
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  EXPECT_EQ(m_->plan.Cmds[0].Args, (nsc::ArgList{"pull", "-A"}));
+  Press({"n"});
+  Select(nsc::KindAccount, "A");
+  Press({"p"});
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  EXPECT_EQ(m_->plan.Cmds[0].Args, (nsc::ArgList{"push", "-a", "A"}));
 }
 
 }  // namespace
