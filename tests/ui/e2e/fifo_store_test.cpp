@@ -1,0 +1,59 @@
+// corvane in tmux on a store with a FIFO among its users: it loads instead of
+// waiting for good, the main screen says which file stops nsc, an action that
+// would block is refused, and quitting leaves no nsc behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/temp_store.h"
+#include "ui/e2e/tmux.h"
+
+namespace corvane::e2e {
+namespace {
+
+// The processes whose command line names the store: corvane and its nsc.
+std::vector<std::string> processesOn(const std::string& dir) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (name == std::to_string(getpid())) continue;
+    std::ifstream in(entry.path() / "cmdline");
+    std::string line((std::istreambuf_iterator<char>(in)), {});
+    if (line.find(dir) == std::string::npos) continue;
+    for (char& c : line) c = c == '\0' ? ' ' : c;
+    found.push_back(name + ": " + line);
+  }
+  return found;
+}
+
+TEST(FifoStoreE2ETest, LoadsSaysWhichFileStopsNscAndLeavesNoNscBehind) {
+  ASSERT_FALSE(Binary().empty()) << "CORVANE_BINARY is not set";
+  corvane::testing::TempStore store;
+  store.Nsc({"add", "operator", "-n", "acme"});
+  store.Nsc({"add", "account", "-n", "A"});
+  store.Nsc({"add", "user", "-a", "A", "-n", "u"});
+  const fs::path fifo = store.Dir() / "acme" / "accounts" / "A" / "users" / "evil.jwt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Tmux tmux;
+  ASSERT_TRUE(tmux.Start()) << tmux.Last();
+
+  StartOn(tmux, store.Dir());
+  ASSERT_TRUE(tmux.WaitForAll(
+      {"NATS security settings for operator acme", "list keys: not run: nsc would block reading"}))
+      << tmux.Last();
+
+  tmux.Keys("V");
+  ASSERT_TRUE(tmux.WaitForText("nsc validate -A not run: nsc would block reading")) << tmux.Last();
+
+  tmux.Keys("q");
+  ASSERT_TRUE(WaitForPrompt(tmux)) << tmux.Last();
+  EXPECT_EQ(processesOn(store.Dir().string()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace corvane::e2e
