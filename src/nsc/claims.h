@@ -63,8 +63,13 @@ std::optional<std::string> ValidTTL(const std::string& text);
 // Sizes, limits and lists.
 std::string Bytes(int64_t size);
 std::string trimFloat(double number);
+/// A size in bytes: a number with an optional unit (b, k/kb … t/tb,
+/// kib … tib) and nothing else; -1, "unlimited" or nothing give -1. Fails
+/// "not a size: …" on anything else, another negative value included.
 Expected<int64_t> ParseBytes(const std::string& text);
 std::string Limit(int64_t value);
+/// A decimal count in its canonical form; -1, "unlimited" or nothing give -1.
+/// Fails "not a number: …" on anything else, another negative value included.
 Expected<int64_t> ParseLimit(const std::string& text);
 std::vector<std::string> SplitList(const std::string& text);
 std::string JoinList(const std::vector<std::string>& items);
