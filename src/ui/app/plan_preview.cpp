@@ -1,6 +1,7 @@
 // Previewing a plan: every command as the shell line it stands for, its
 // description, a warning when something is deleted or overwritten, the notes.
 #include "base/printable.h"
+#include "nsc/claims.h"
 #include "term/width.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
@@ -21,6 +22,21 @@ std::vector<std::string> splitSpaces(const std::string& line) {
     }
     pieces.push_back(line.substr(start, sp - start));
     start = sp + 1;
+  }
+}
+
+// nsc writes an expiry that has already passed without a word, and what it
+// sets is expired from the start: the preview says so.
+void notePastExpiry(nsc::Plan& plan, nsc::Time now) {
+  for (const nsc::Command& c : plan.Cmds) {
+    if (c.Local || c.Args.size() < 2) continue;
+    for (size_t i = 0; i + 1 < c.Args.size(); ++i) {
+      if (c.Args[i] != "--expiry") continue;
+      const std::optional<nsc::Time> at = nsc::ExpiryDate(c.Args[i + 1]);
+      if (!at || *at > now) continue;
+      plan.Notes.push_back("the expiry " + c.Args[i + 1] + " has already passed: the " + c.Args[1] +
+                           " is expired as soon as nsc writes it");
+    }
   }
 }
 
@@ -70,6 +86,7 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     return nullptr;
   }
   plan = *p;
+  notePastExpiry(plan, now);
   vp.SetContent(planText());
   vp.GotoTop();
   vp.SetXOffset(0);
