@@ -2,6 +2,8 @@
 // nsc cannot edit an import, so a changed import is deleted and added again;
 // an unchanged one is left alone.
 #include "nsc/edits/imports.h"
+#include "nsc/subjects.h"
+#include "ui/actions/editor_sections.h"
 #include "ui/actions/expand_path.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
@@ -52,11 +54,11 @@ std::vector<Field> importRows(const nsc::ImportSpec& s, const Sources& sources) 
                 "public key of an account of another operator, when not listed above", "A…"),
       textField("subject", "Remote subject", s.Subject,
                 "the export's subject (public exports); with a token it comes from the token",
-                "required unless a token is given"),
+                "required unless a token is given", optionalSubject),
       textField("local", "Local subject", s.LocalSubject,
                 "how it appears in this account (blank: same as the remote subject); a > export "
                 "needs a > local subject",
-                "(same)"),
+                "(same)", optionalSubject),
       choiceField("type", "Type", {"stream", "service"}, s.Service ? "service" : "stream",
                   "must match the export"),
       textField("token", "Activation token", s.Token,
@@ -124,10 +126,17 @@ term::Cmd Model::editImport(const nsc::Account& acct, const jwt::Import* imp) {
   ed.check = [opened,
               sources](const Editor& e) -> std::optional<std::pair<std::string, std::string>> {
     const nsc::ImportSpec s = importFromEditor(opened, sources, e);
-    if (!s.Token.empty() || (!s.SrcAccount.empty() && !s.Subject.empty())) return std::nullopt;
-    return std::pair<std::string, std::string>(
-        s.SrcAccount.empty() ? "src" : "subject",
-        "an import needs a source account and a remote subject, or an activation token");
+    if (s.Token.empty() && (s.SrcAccount.empty() || s.Subject.empty())) {
+      return std::pair<std::string, std::string>(
+          s.SrcAccount.empty() ? "src" : "subject",
+          "an import needs a source account and a remote subject, or an activation token");
+    }
+    // With a token alone the remote subject comes from the token, unseen here.
+    if (s.LocalSubject.empty() || s.Subject.empty()) return std::nullopt;
+    if (auto bad = nsc::CheckLocalSubject(s.LocalSubject, s.Subject)) {
+      return std::pair<std::string, std::string>("local", *bad);
+    }
+    return std::nullopt;
   };
   const bool isNew = imp == nullptr;
   openEditor(std::move(ed), [opened, sources, isNew](Model& m, Editor& e) {

@@ -1,11 +1,10 @@
 // The subject mappings table of an account: one row per weighted target, its
 // keys and the mapping editor. Edits and deletes work from the mappings as
 // stored, since nsc finds a target by destination and cluster.
-#include "ui/tables/mappings.h"
-
 #include <algorithm>
 
 #include "nsc/edits/mappings.h"
+#include "ui/actions/editor_sections.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
 #include "ui/tables/account_rows.h"
@@ -39,12 +38,6 @@ int64_t weightLeft(const nsc::StoredMappings& stored, const std::string& from,
 }
 
 }  // namespace
-
-std::optional<std::string> validSubject(const std::string& text) {
-  if (text.find_first_not_of(" \t") == std::string::npos) return "a subject is required";
-  if (text.find_first_of(" \t") != std::string::npos) return "no spaces in a subject";
-  return std::nullopt;
-}
 
 term::Cmd Model::showMappings(const nsc::Account* acct) {
   return showAccountTable(acct, "Mappings of which account?", &Model::mappingsTable);

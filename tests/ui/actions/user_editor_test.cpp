@@ -163,6 +163,36 @@ TEST_F(UserEditorTest, ImpossibleDatesStayInTheRowAndPastOnesAreNoted) {
   EXPECT_TRUE(m_->plan.Notes.empty());
 }
 
+// nsc wrote orders..x into a permission and the server then refused the
+// user; a queue name goes only with a subscribe permission.
+TEST_F(UserEditorTest, PermissionSubjectsAreCheckedInTheirRows) {
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  struct Case {
+    const char* row;
+    const char* typed;
+    const char* error;
+  } cases[] = {
+      {"pub_allow", "a.b, foo bar", "subject \"foo bar\" cannot have spaces"},
+      {"pub_deny", "orders..x", "subject \"orders..x\" cannot contain \"..\""},
+      {"sub_allow", ">.a", "subject \">.a\" can have \">\" only as its last token"},
+      {"sub_deny", "a b c", "\"a b c\": a subject, or a subject, one space and a queue name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeInto(c.row, c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.error);
+    Press("esc");
+  }
+  Set("pub_allow", "a.b");
+  Set("sub_allow", "work.> workers");
+  Press({"ctrl+s"});
+  Confirm();
+  const nlohmann::json nats = DescribeUser("A", "u")["nats"];
+  EXPECT_EQ(nats["pub"]["allow"], (nlohmann::json{"a.b"}));
+  EXPECT_EQ(nats["sub"]["allow"], (nlohmann::json{"work.> workers"}));
+}
+
 TEST_F(UserEditorTest, AnUnknownConnectionTypeKeepsTheEditorOpen) {
   Select(nsc::KindUser, "u");
   Press({"e"});

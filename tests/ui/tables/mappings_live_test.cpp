@@ -3,8 +3,8 @@
 // targets, and the checks that keep the editor open.
 #include <gtest/gtest.h>
 
+#include "ui/actions/editor_sections.h"
 #include "ui/live_test.h"
-#include "ui/tables/mappings.h"
 
 namespace corvane::ui {
 namespace {
@@ -139,6 +139,8 @@ TEST(ValidSubjectTest, RefusesBlankAndSpacedSubjects) {
       {" a.b", "no spaces in a subject"},
       {"a\tb", "no spaces in a subject"},
       {"a.*.>", std::nullopt},
+      {"orders..x", "subject \"orders..x\" cannot contain \"..\""},
+      {">.a", "subject \">.a\" can have \">\" only as its last token"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("[" + c.input + "]");
