@@ -11,18 +11,26 @@ namespace corvane::ui {
 
 namespace {
 
-std::vector<std::string> splitSpaces(const std::string& line) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  while (true) {
-    const size_t sp = line.find(' ', start);
-    if (sp == std::string::npos) {
-      pieces.push_back(line.substr(start));
-      return pieces;
+// The line split at the spaces between shell words: a space inside single
+// quotes, or escaped by a backslash, belongs to its word. A doubled space
+// gives an empty piece.
+std::vector<std::string> splitWords(const std::string& line) {
+  std::vector<std::string> pieces(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ' ' && !quoted) {
+      pieces.emplace_back();
+      continue;
     }
-    pieces.push_back(line.substr(start, sp - start));
-    start = sp + 1;
+    pieces.back() += c;
+    if (c == '\'') {
+      quoted = !quoted;
+    } else if (c == '\\' && !quoted && i + 1 < line.size()) {
+      pieces.back() += line[++i];
+    }
   }
+  return pieces;
 }
 
 // nsc writes an expiry that has already passed without a word, and what it
@@ -44,12 +52,13 @@ void notePastExpiry(nsc::Plan& plan, nsc::Time now) {
 
 std::string wrapCommand(const std::string& line, int width, const std::string& indent) {
   if (term::StringWidth(line) <= width || width < 20) return line;
-  const size_t limit = static_cast<size_t>(width - 2);
-  const std::vector<std::string> pieces = splitSpaces(line);
+  const int limit = width - 2;
+  const std::vector<std::string> pieces = splitWords(line);
   std::string out = pieces[0];
-  size_t length = pieces[0].size();
+  int length = term::StringWidth(pieces[0]);
   for (size_t i = 1; i < pieces.size(); ++i) {
-    if (length + pieces[i].size() + 1 > limit) {
+    const int piece = term::StringWidth(pieces[i]);
+    if (length + piece + 1 > limit) {
       out += " \\\n" + indent + "  ";
       length = 2;
     } else {
@@ -57,7 +66,7 @@ std::string wrapCommand(const std::string& line, int width, const std::string& i
       length += 1;
     }
     out += pieces[i];
-    length += pieces[i].size();
+    length += piece;
   }
   return out;
 }
