@@ -32,7 +32,7 @@ struct Node {
   bool verified() const;
   /// The account of an account row, the parent of a user row, null otherwise.
   const nsc::Account* account() const;
-  /// A user whose key is in its account's revocations (both with claims).
+  /// A user whose current JWT its account's revocations refuse (nsc::RevokedBy).
   bool revoked() const;
   /// The tags of the entity's claims; empty without claims.
   const std::vector<std::string>& tags() const;
