@@ -80,7 +80,8 @@ void addTokenCheck(Plan& plan, const std::string& path) {
   plan.Cmds.push_back(Command{{"test", "-r", path},
                               "check that the token file can be read before the import is deleted",
                               false,
-                              std::move(check)});
+                              std::move(check),
+                              {}});
 }
 
 }  // namespace
