@@ -37,7 +37,10 @@ void addDeletion(Plan& plan, const std::string& account, const std::string& from
       if (only < targets.size() && i != only) continue;
       const jwt::WeightedMapping& w = targets[i];
       steps.push_back(Command{addArgs(account, from, w.Subject, w.Weight, w.Cluster),
-                              "add back the target " + w.Subject, false, {}, {}});
+                              "add back the target " + w.Subject,
+                              false,
+                              {},
+                              {}});
     }
     return steps;
   };

@@ -52,7 +52,7 @@ bool covers(const std::string& exported, const std::string& imported) {
 // or a type other than that of the export it names, when the exporting
 // account is in the store. A refused add after the delete loses the import.
 std::optional<std::pair<std::string, std::string>> importProblem(const nsc::ImportSpec& s,
-                                                                  const Exported& exported) {
+                                                                 const Exported& exported) {
   if (!s.Subject.empty() && !s.LocalSubject.empty() &&
       endsInTail(s.Subject) != endsInTail(s.LocalSubject)) {
     return std::pair<std::string, std::string>(
@@ -184,8 +184,8 @@ term::Cmd Model::editImport(const nsc::Account& acct, const jwt::Import* imp) {
       imp != nullptr ? "Edit import " + opened.Subject : "Add import to " + acct.Name;
   Editor ed = newEditor(title, importRows(opened, sources), width, height);
   // Checked while the editor is open, so that nothing typed is lost.
-  ed.check = [opened, sources, exported](
-                 const Editor& e) -> std::optional<std::pair<std::string, std::string>> {
+  ed.check = [opened, sources,
+              exported](const Editor& e) -> std::optional<std::pair<std::string, std::string>> {
     const nsc::ImportSpec s = importFromEditor(opened, sources, e);
     if (s.Token.empty() && (s.SrcAccount.empty() || s.Subject.empty())) {
       return std::pair<std::string, std::string>(
