@@ -120,7 +120,8 @@ TEST_F(RevokedUserPlans, AnEditLiftsTheRevocationUnlessThePlanRevokesAgain) {
       {"rename", "revoked", "renamed",
        [&](const Store& st) {
          const User& u = UserNow(st, "revoked");
-         return RenameUser("alpha", "renamed", *u.Claims, SignerOf(st, u)).value_or(Plan{});
+         return RenameUser("alpha", StoredUserOf(st, u), "renamed", *u.Claims, SignerOf(st, u))
+             .value_or(Plan{});
        }},
       {"edit of a scoped user", "scoped", "scoped",
        [&](const Store& st) {
