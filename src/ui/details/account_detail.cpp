@@ -148,11 +148,12 @@ void accountDetail(DetailWriter& w, const nsc::Store& store, const nsc::Account&
     for (const nsc::Revocation& r : nsc::Revocations(c.Revocations)) {
       const auto user = users.find(r.Key);
       const bool lifted = user != users.end() && !nsc::RevokedBy(*user->second);
+      // The key comes last: it is what a narrow pane cuts.
       w.styledRow(store.NameOf(r.Key),
-                  "credentials issued before " + nsc::Date(time0(r.At)) + " are rejected  " +
-                      p.dimStyle.Render(base::Printable(r.Key)) +
+                  "credentials issued before " + nsc::Date(time0(r.At)) + " are rejected" +
                       (lifted ? "  " + p.warnStyle.Render("(its JWT was issued later: accepted)")
-                              : std::string()));
+                              : std::string()) +
+                      "  " + p.dimStyle.Render(base::Printable(r.Key)));
     }
   }
 

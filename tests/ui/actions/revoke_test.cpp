@@ -52,6 +52,11 @@ TEST_F(RevokeTest, AUserReissuedAfterItsRevocationIsNoLongerShownRevoked) {
   EXPECT_NE(Screen().find("not in effect: this JWT was issued after the revocation of"),
             std::string::npos)
       << Screen();
+  Press({"esc"});
+  Select(nsc::KindAccount, "A");
+  Press({"enter"});
+  const std::string details = term::StripEscapes(m_->detailText());
+  EXPECT_NE(details.find("(its JWT was issued later: accepted)"), std::string::npos) << details;
   Press({"esc", "R"});
   ASSERT_EQ(m_->scr, screenTable);
   ASSERT_EQ(m_->tbl->rows.size(), 1u);

@@ -24,13 +24,11 @@ const std::string kRefused = "-ERR 'Authorization Violation'";
 // Operator "acme" with its system account, account "A" with user "u", and a
 // server started from the configuration corvane wrote; the operator's
 // account server is that server. Nothing is pushed yet.
-class ServerTest : public LiveTest {
+class ServerTest : public LiveModelTest {
  protected:
   void SetUp() override {
-    temp_.Nsc({"add", "operator", "-n", "acme", "--sys"});
-    temp_.Nsc({"add", "account", "-n", "A"});
-    temp_.Nsc({"add", "user", "-a", "A", "-n", "u"});
-    Start(140, 50);
+    LiveModelTest::SetUp();
+    if (HasFatalFailure()) return;
     const std::filesystem::path config = dir_.Path() / "server.conf";
     Select(nsc::KindOperator, "acme");
     Press("g");
