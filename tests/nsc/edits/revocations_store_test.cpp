@@ -135,10 +135,12 @@ TEST_F(RevokedUserPlans, AnEditLiftsTheRevocationUnlessThePlanRevokesAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     s = Reload();
+    ASSERT_TRUE(UserNow(*s, c.user).Claims);
     const std::string key = UserNow(*s, c.user).Claims->Claims.Subject;
     const int64_t revokedAt = Claims(*s, "alpha").Revocations.at(key);
     WaitForNextSecond();
     Plan plan = c.plan(*s);
+    ASSERT_FALSE(plan.Empty());
     RevokeAgain(plan, "alpha", key);
     EXPECT_EQ(plan.Cmds.back().Args,
               (ArgList{"revocations", "add-user", "-a", "alpha", "-u", key}));
