@@ -25,6 +25,16 @@ struct Command {
   std::string Desc;     // one lower-case clause
   bool Danger = false;  // deletes, revokes, overwrites or removes something
   LocalStep Local;      // when set, run instead of nsc
+  // What puts back what this command removes: run in order when a later
+  // command of the plan fails, so that a removal never outlives its re-add.
+  std::vector<Command> Restore;
+};
+
+/// A JWT file a plan was built from, with its content (trimmed) as loaded.
+struct SourceFile {
+  std::string Path;
+  std::string Token;
+  bool operator==(const SourceFile&) const = default;
 };
 
 /// Where a running plan stands, shared by the worker that runs it and the
@@ -41,6 +51,8 @@ class PlanProgress {
   void Finish(size_t i, const Result& result);
   /// Keeps later steps from starting; the steps as they stand at that moment.
   std::vector<Step> Stop();
+  /// Stop was called.
+  bool Stopped() const;
   /// Waits up to timeout until no step is running; the steps then.
   std::vector<Step> Settle(std::chrono::milliseconds timeout);
   /// Execute has returned.
@@ -62,6 +74,9 @@ struct Plan {
   // Some nsc commands report a failure on an output line and still exit 0;
   // when set, a run whose output has a line with this text failed.
   std::string FailsOn;
+  // The files the plan was built from: when one of them changed on disk
+  // since the load, the plan would undo that change, so nothing runs.
+  std::vector<SourceFile> Sources;
 
   /// Appends an ordinary nsc command.
   void Add(std::string desc, ArgList args);
@@ -73,13 +88,18 @@ struct Plan {
   bool Empty() const { return Cmds.empty(); }
   /// Some command is marked dangerous.
   bool Dangerous() const;
+  /// Why no command of the plan may run: an nsc argument holding a NUL byte,
+  /// or one longer than the system passes to a program; none when all can.
+  std::optional<Error> Refusal() const;
   /// Runs the commands in order and stops after the first that fails; one
   /// Result per command that ran. Local steps report "done" or their error
   /// with exit code 1; a run whose output has the FailsOn text carries that
-  /// line as its error. When an nsc command holds an argument with a NUL byte
-  /// nothing runs, and the one Result is that command's refusal.
-  /// With progress, each step is marked there as it starts and ends, and no
-  /// step starts once it was stopped.
+  /// line as its error. After a failure the Restore steps of the commands
+  /// that ran follow, latest command first, each Result marked Restore; they
+  /// stop at their own first failure. When the plan has a Refusal, or a
+  /// Source file differs from its Token, nothing runs and the one Result says
+  /// why. With progress, each step is marked there as it starts and ends, no
+  /// step starts once it was stopped, and a stopped plan puts nothing back.
   std::vector<Result> Execute(const Runner& runner, PlanProgress* progress = nullptr) const;
 };
 
@@ -88,7 +108,12 @@ inline bool Empty(const Plan* plan) {
   return plan == nullptr || plan->Empty();
 }
 
-/// There is at least one result and the last one carries an error.
+/// The last result of the plan's own commands (restore steps aside) carries
+/// an error.
 bool Failed(const std::vector<Result>& results);
+
+/// The restore steps of a run: none, all ran well, or one failed.
+enum class Restored { None, Done, Failed };
+Restored RestoreOutcome(const std::vector<Result>& results);
 
 }  // namespace corvane::nsc

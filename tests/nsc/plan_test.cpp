@@ -1,5 +1,7 @@
 #include "nsc/plan.h"
 
+#include "nsc/arg_limits.h"
+
 #include <gtest/gtest.h>
 
 #include "nsc/children.h"
@@ -132,12 +134,14 @@ TEST(Plan, EmptyAndDangerous) {
   EXPECT_TRUE(plan.Cmds.back().Danger);
 }
 
-// A plan stopped while a step runs starts no later step, and its progress
+// A plan stopped while a step runs starts no later step and, when that step
+// fails, puts nothing back: nothing may start as corvane ends. Its progress
 // tells a step that ran from one that failed and one that was never started.
 TEST(Plan, ProgressStoppedMidRunStartsNoLaterStep) {
   Plan plan;
-  plan.Add("one", {"a"});
-  plan.Add("two", {"stop"});
+  plan.AddDanger("one", {"a"});
+  plan.Cmds.back().Restore = {Command{{"undo", "a"}, "restore", false, {}, {}}};
+  plan.Add("two", {"fail", "stop"});
   plan.Add("three", {"c"});
   PlanProgress progress(plan.Cmds.size());
   RecordingRunner recorder;
@@ -146,7 +150,7 @@ TEST(Plan, ProgressStoppedMidRunStartsNoLaterStep) {
     PlanProgress& progress;
     StoppingRunner(const RecordingRunner& r, PlanProgress& p) : inner(r), progress(p) {}
     Result Run(const ArgList& args) const override {
-      if (args[0] == "stop") {
+      if (args.back() == "stop") {
         EXPECT_EQ(progress.Stop(), (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan,
                                                                     PlanProgress::Step::kRunning,
                                                                     PlanProgress::Step::kNotRun}));
@@ -155,10 +159,10 @@ TEST(Plan, ProgressStoppedMidRunStartsNoLaterStep) {
     }
   } runner(recorder, progress);
   EXPECT_EQ(plan.Execute(runner, &progress).size(), 2u);
-  EXPECT_EQ(recorder.ran, (std::vector<ArgList>{{"a"}, {"stop"}}));
+  EXPECT_EQ(recorder.ran, (std::vector<ArgList>{{"a"}, {"fail", "stop"}}));
   EXPECT_TRUE(progress.Done());
   EXPECT_EQ(progress.Settle(std::chrono::milliseconds(0)),
-            (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan, PlanProgress::Step::kRan,
+            (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan, PlanProgress::Step::kFailed,
                                              PlanProgress::Step::kNotRun}));
 
   PlanProgress marks(3);
@@ -173,6 +177,77 @@ TEST(Plan, ProgressStoppedMidRunStartsNoLaterStep) {
   EXPECT_EQ(marks.Settle(std::chrono::milliseconds(0)),
             (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan, PlanProgress::Step::kFailed,
                                              PlanProgress::Step::kNotRun}));
+}
+
+Command step(ArgList args) {
+  return Command{std::move(args), "restore", false, {}, {}};
+}
+
+// After a failure the restore steps of the commands that ran go latest
+// first; the failed command's own, and those of commands never run, do not.
+TEST(Plan, RestoreStepsOfTheCommandsThatRanFollowAFailureLatestFirst) {
+  const struct {
+    const char* name;
+    ArgList third;              // the third command
+    std::vector<ArgList> want;  // every argument list run, in order
+    Restored outcome;
+  } cases[] = {
+      {"a failure",
+       {"fail", "3"},
+       {{"1"}, {"2"}, {"fail", "3"}, {"undo", "2"}, {"undo", "1a"}, {"undo", "1b"}},
+       Restored::Done},
+      {"no failure", {"3"}, {{"1"}, {"2"}, {"3"}, {"4"}}, Restored::None},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    Plan plan;
+    plan.AddDanger("one", {"1"});
+    plan.Cmds.back().Restore = {step({"undo", "1a"}), step({"undo", "1b"})};
+    plan.Add("two", {"2"});
+    plan.Cmds.back().Restore = {step({"undo", "2"})};
+    plan.Add("three", tc.third);
+    plan.Cmds.back().Restore = {step({"undo", "3"})};
+    plan.Add("four", {"4"});
+    plan.Cmds.back().Restore = {step({"undo", "4"})};
+    RecordingRunner runner;
+    const std::vector<Result> results = plan.Execute(runner);
+    EXPECT_EQ(runner.ran, tc.want);
+    EXPECT_EQ(RestoreOutcome(results), tc.outcome);
+    EXPECT_EQ(Failed(results), tc.outcome != Restored::None);
+    for (size_t i = 0; i < results.size(); ++i)
+      EXPECT_EQ(results[i].Restore, i > 2 && tc.outcome != Restored::None) << i;
+  }
+}
+
+TEST(Plan, ARestoreStepThatFailsEndsTheRestore) {
+  Plan plan;
+  plan.AddDanger("one", {"1"});
+  plan.Cmds.back().Restore = {step({"undo", "1"})};
+  plan.Add("two", {"2"});
+  plan.Cmds.back().Restore = {step({"fail", "undo"}), step({"undo", "2b"})};
+  plan.Add("three", {"fail"});
+  RecordingRunner runner;
+  const std::vector<Result> results = plan.Execute(runner);
+  EXPECT_EQ(runner.ran, (std::vector<ArgList>{{"1"}, {"2"}, {"fail"}, {"fail", "undo"}}));
+  EXPECT_EQ(RestoreOutcome(results), Restored::Failed);
+  EXPECT_TRUE(Failed(results));
+}
+
+TEST(Plan, ExecuteRunsNothingWhenAnArgumentIsOverTheSystemsLimit) {
+  Plan plan;
+  plan.AddDanger("delete", {"delete", "user", "-n", "a"});
+  plan.Add("add", {"add", "user", "--allow-pub", std::string(kMaxArgBytes + 1, 'x')});
+  RecordingRunner runner;
+  const std::vector<Result> results = plan.Execute(runner);
+  EXPECT_TRUE(runner.ran.empty());
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].Args, plan.Cmds[1].Args);
+  EXPECT_EQ(results[0].Stderr,
+            "command 2: the value of --allow-pub is 131072 bytes, over the "
+            "131071 bytes the system passes in one argument: nothing was run");
+  // One byte less passes.
+  plan.Cmds[1].Args.back().pop_back();
+  EXPECT_FALSE(plan.Refusal().has_value());
 }
 
 }  // namespace

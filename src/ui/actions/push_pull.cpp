@@ -1,6 +1,4 @@
 // Pushing account JWTs to the operator's account server and pulling them back.
-#include <cctype>
-
 #include "nsc/edits/operator.h"
 #include "ui/app/model.h"
 
@@ -11,15 +9,6 @@ namespace {
 // The account of an account or user row; null on the operator row (all accounts).
 const nsc::Account* accountOf(const Node& row) {
   return row.kind == nsc::KindOperator ? nullptr : row.account();
-}
-
-// nsc's own test for an account server that is a NATS server, not an HTTP one.
-bool resolverURL(std::string url) {
-  for (char& c : url) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* scheme : {"nats://", "tls://", "ws://", "wss://"}) {
-    if (url.starts_with(scheme)) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -40,9 +29,10 @@ term::Cmd Model::push(const Node& row) {
 term::Cmd Model::pull(const Node& row) {
   if (row.empty() || needServer()) return nullptr;
   const nsc::Account* acct = accountOf(row);
-  // nsc refuses to pull one account from a NATS resolver ("can only pull all jwt").
-  if (acct != nullptr && resolverURL(store->Op->Claims->AccountServerURL)) {
-    setError("nsc pulls only all accounts from a NATS server: use P on the operator row");
+  // nsc refuses "pull -a" there; pulling all is the operator row's choice.
+  if (acct != nullptr && nsc::ResolverURL(store->Op->Claims->AccountServerURL)) {
+    setError(
+        "nsc pulls from a NATS resolver only all accounts at once: press P on the operator row");
     return nullptr;
   }
   return runPlan(nsc::Pull(acct ? acct->Name : "", acct == nullptr, false));

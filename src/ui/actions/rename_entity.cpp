@@ -3,9 +3,12 @@
 #include <cctype>
 #include <set>
 
+#include "base/quote.h"
 #include "base/strings.h"
 #include "nsc/edits/account.h"
+#include "nsc/edits/revocations.h"
 #include "nsc/edits/user.h"
+#include "nsc/plan_targets.h"
 #include "ui/actions/name_check.h"
 #include "ui/app/model.h"
 
@@ -31,10 +34,6 @@ Validator newNameCheck(std::set<std::string> taken,
   };
 }
 
-std::string quoted(const std::string& s) {
-  return "\"" + s + "\"";
-}
-
 term::Cmd renameAccount(Model& m, const nsc::Account& acct) {
   std::set<std::string> taken;
   if (acct.Op != nullptr) {
@@ -53,7 +52,7 @@ term::Cmd renameAccount(Model& m, const nsc::Account& acct) {
       "name", "New name", name,
       "the account JWT is reissued under this name and the old account directory is deleted",
       "required", newNameCheck(std::move(taken), [](const std::string& typed) {
-        return "account " + quoted(typed) + " already exists";
+        return "account " + base::Quote(typed) + " already exists";
       })));
   m.openEditor(newEditor("Rename account " + name, std::move(rows), m.width, m.height),
                [name](Model& model, Editor& ed) -> term::Cmd {
@@ -73,6 +72,13 @@ term::Cmd renameAccount(Model& m, const nsc::Account& acct) {
 term::Cmd Model::renameUser(const nsc::User& user) {
   if (!user.Claims) {
     setError("the user JWT could not be decoded, so it cannot be rebuilt under another name");
+    return nullptr;
+  }
+  if (auto other = nsc::MisnamedAs(user)) {
+    // Put back after a failed re-add, nsc would write the JWT under its own name.
+    setError("user " + base::Quote(user.Name) + " holds a JWT named " + base::Quote(*other) +
+             ": if adding it again failed, nsc would put it back as user " + base::Quote(*other) +
+             ", so it is not renamed");
     return nullptr;
   }
   const std::string name = user.Name;
@@ -100,22 +106,29 @@ term::Cmd Model::renameUser(const nsc::User& user) {
   }
   rows.push_back(textField("name", "New name", name, "", "required",
                            newNameCheck(std::move(taken), [acct](const std::string& typed) {
-                             return "user " + quoted(typed) + " already exists in " + acct;
+                             return "user " + base::Quote(typed) + " already exists in " + acct;
                            })));
   const jwt::UserClaims claims = *user.Claims;
-  const nsc::UserSigner signer = store ? nsc::SignerOf(*store, user) : nsc::UserSigner{};
+  nsc::UserSigner signer = store ? nsc::SignerOf(*store, user) : nsc::UserSigner{};
+  // A key given with -K signs every nsc command instead.
+  if (!dirs.Key.empty()) signer.AccountStored = true;
+  const nsc::StoredUser kept =
+      store ? nsc::StoredUserOf(*store, user) : nsc::StoredUser{name, user.Token, {}};
+  const bool revoked = nsc::RevokedBy(user).has_value();
   openEditor(newEditor("Rename user " + name, std::move(rows), width, height),
-             [name, acct, claims, signer](Model& m, Editor& ed) -> term::Cmd {
+             [name, acct, claims, signer, kept, revoked](Model& m, Editor& ed) -> term::Cmd {
                const std::string newName = ed.str("name");
                if (newName == name) {
                  m.setStatus("Nothing to change");
                  return nullptr;
                }
-               const Expected<nsc::Plan> plan = nsc::RenameUser(acct, newName, claims, signer);
+               Expected<nsc::Plan> plan = nsc::RenameUser(acct, kept, newName, claims, signer);
                if (!plan) {
                  m.setError(plan.error().Message());
                  return nullptr;
                }
+               // The user is added again with a new JWT, newer than its revocation.
+               if (revoked) nsc::RevokeAgain(*plan, acct, claims.Claims.Subject);
                return m.runPlan(*plan);
              });
   return nullptr;

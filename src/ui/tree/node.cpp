@@ -1,5 +1,7 @@
 #include "ui/tree/node.h"
 
+#include "nsc/plan_targets.h"
+
 namespace corvane::ui {
 namespace {
 
@@ -49,10 +51,19 @@ const nsc::Account* Node::account() const {
 }
 
 bool Node::revoked() const {
-  if (user == nullptr || !user->Claims || user->Acct == nullptr || !user->Acct->Claims) {
-    return false;
-  }
-  return user->Acct->Claims->Revocations.contains(user->Claims->Claims.Subject);
+  return user != nullptr && nsc::RevokedBy(*user).has_value();
+}
+
+std::optional<std::string> Node::misnamedAs() const {
+  if (acct != nullptr) return nsc::MisnamedAs(*acct);
+  if (user != nullptr) return nsc::MisnamedAs(*user);
+  return std::nullopt;
+}
+
+std::string Node::misnamedWarning() const {
+  if (acct != nullptr) return nsc::MisnamedWarning(*acct);
+  if (user != nullptr) return nsc::MisnamedWarning(*user);
+  return "";
 }
 
 const std::vector<std::string>& Node::tags() const {

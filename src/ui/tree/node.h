@@ -32,8 +32,13 @@ struct Node {
   bool verified() const;
   /// The account of an account row, the parent of a user row, null otherwise.
   const nsc::Account* account() const;
-  /// A user whose key is in its account's revocations (both with claims).
+  /// A user whose current JWT its account's revocations refuse (nsc::RevokedBy).
   bool revoked() const;
+  /// The name inside an account's or user's JWT when nsc would write the
+  /// entity under it instead of its own; none otherwise.
+  std::optional<std::string> misnamedAs() const;
+  /// The warning about that name, or empty.
+  std::string misnamedWarning() const;
   /// The tags of the entity's claims; empty without claims.
   const std::vector<std::string>& tags() const;
 

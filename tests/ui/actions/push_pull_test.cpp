@@ -51,30 +51,31 @@ TEST_F(PushPullTest, WithAnAccountServerThePlanNamesTheAccountOrAll) {
   }
 }
 
-// nsc pulls one account only from an HTTP account server: from a NATS server
-// it refuses ("can only pull all jwt"), so P says so on an account or user row.
-TEST_F(PushPullTest, FromANatsServerOnlyTheOperatorRowPulls) {
-  temp_.Nsc({"edit", "operator", "--account-jwt-server-url", "nats://127.0.0.1:4222"});
-  Reload();
-  const nsc::Result refused = temp_.Runner().Run({"pull", "-a", "A"});
-  EXPECT_NE(refused.Output().find("can only pull all jwt"), std::string::npos) << refused.Output();
-  for (const nsc::Kind kind : {nsc::KindAccount, nsc::KindUser}) {
-    SCOPED_TRACE(nsc::KindString(kind));
-    Select(kind, kind == nsc::KindAccount ? "A" : "u");
+// nsc refuses "pull -a" from NATS servers ("can only pull all jwt"): there
+// only the operator row pulls, and pushing one account stays as it was.
+TEST_F(PushPullTest, FromANatsResolverOnlyTheOperatorRowPulls) {
+  for (const std::string url : {"nats://127.0.0.1:4222", "TLS://h:4222", "wss://h", "ws://h"}) {
+    SCOPED_TRACE(url);
+    temp_.Nsc({"edit", "operator", "--account-jwt-server-url", url});
+    Reload();
+    for (const nsc::Kind kind : {nsc::KindAccount, nsc::KindUser}) {
+      Select(kind, kind == nsc::KindAccount ? "A" : "u");
+      Press({"P"});
+      EXPECT_EQ(m_->scr, screenMain);
+      EXPECT_EQ(m_->errMsg,
+                "nsc pulls from a NATS resolver only all accounts at once: press P on the operator "
+                "row");
+    }
+    Press({"p"});
+    ASSERT_EQ(m_->scr, screenPreview);
+    EXPECT_EQ(m_->plan.Cmds.at(0).Args, (nsc::ArgList{"push", "-a", "A"}));
+    Press({"n"});
+    Select(nsc::KindOperator, "acme");
     Press({"P"});
-    EXPECT_EQ(m_->scr, screenMain);
-    EXPECT_EQ(m_->errMsg,
-              "nsc pulls only all accounts from a NATS server: use P on the operator row");
+    ASSERT_EQ(m_->scr, screenPreview);
+    EXPECT_EQ(m_->plan.Cmds.at(0).Args, (nsc::ArgList{"pull", "-A"}));
+    Press({"n"});
   }
-  Select(nsc::KindOperator, "acme");
-  Press({"P"});
-  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
-  EXPECT_EQ(m_->plan.Cmds[0].Args, (nsc::ArgList{"pull", "-A"}));
-  Press({"n"});
-  Select(nsc::KindAccount, "A");
-  Press({"p"});
-  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
-  EXPECT_EQ(m_->plan.Cmds[0].Args, (nsc::ArgList{"push", "-a", "A"}));
 }
 
 }  // namespace

@@ -149,28 +149,37 @@ TEST_F(LiveModelTest, ActionsThatWouldBlockOnAFifoAreRefused) {
   }
 }
 
-// A command over the system's limit never starts (E2BIG), and one ended by a
-// signal prints nothing: the result says why instead of "(no output)".
-TEST_F(LiveModelTest, ARunWithoutOutputSaysWhyItFailed) {
-  nsc::Plan plan;
-  plan.Title = "Describe";
-  plan.Add("describe it", {"describe", "jwt", "-f", std::string(3 << 20, 'x')});
-  m_->runPlan(plan);
-  const std::string text = RunPreviewed();
-  EXPECT_NE(text.find("argument list too long"), std::string::npos) << text.substr(0, 300);
-  EXPECT_EQ(text.find("(no output)"), std::string::npos);
-
-  auto runner = std::make_shared<corvane::testing::FakeRunner>(
-      [](const nsc::ArgList&) { return corvane::testing::Ran("", "", "signal: killed", -1); });
-  auto m = New(runner, nsc::Dirs{});
-  m->Update(Size(100, 30));
-  m->Update(Loaded(SmallStore()));
-  nsc::Plan killed;
-  killed.Title = "Validate";
-  killed.Add("validate", {"validate"});
-  m->runPlan(killed);
-  m->Update(m->Update(Key("y"))());
-  EXPECT_EQ(Lines(*m)[4], "    signal: killed");
+// A command that never started, or that a signal ended, printed nothing: the
+// result says why instead of "(no output)". (An argument over the system's
+// limit, E2BIG, is refused before the preview and never gets this far.)
+TEST(RunResultTest, ARunWithoutOutputSaysWhyItFailed) {
+  nsc::Dirs missing;
+  missing.Binary = "/nonexistent/nsc";
+  const struct {
+    std::string name;
+    std::shared_ptr<const nsc::Runner> runner;
+    std::string why;
+  } cases[] = {
+      {"not started", std::make_shared<nsc::Exec>(missing),
+       "    exec: \"/nonexistent/nsc\": stat /nonexistent/nsc: no such file or directory"},
+      {"killed", std::make_shared<corvane::testing::FakeRunner>([](const nsc::ArgList&) {
+         return corvane::testing::Ran("", "", "signal: killed", -1);
+       }),
+       "    signal: killed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = New(c.runner, nsc::Dirs{});
+    m->Update(Size(100, 30));
+    m->Update(Loaded(SmallStore()));
+    nsc::Plan plan;
+    plan.Title = "Validate";
+    plan.Add("validate", {"validate"});
+    m->runPlan(plan);
+    m->Update(m->Update(Key("y"))());
+    ASSERT_EQ(m->scr, screenResult);
+    EXPECT_EQ(Lines(*m)[4], c.why);
+  }
 }
 
 // Whatever the lines held ("Cancelled", an old error) is replaced once a run
