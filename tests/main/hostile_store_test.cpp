@@ -1,10 +1,8 @@
 // corvane -tree and -json as processes on stores that hang nsc: a FIFO among
 // the store's JWTs is seen and the key listing not run, and an nsc that hangs
 // where corvane cannot foresee it is ended with corvane.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,9 +17,8 @@
 
 #include "nsc/store.h"
 #include "support/bounded_run.h"
+#include "support/processes.h"
 #include "support/temp_store.h"
-
-extern char** environ;
 
 namespace corvane {
 namespace {
@@ -68,25 +65,6 @@ TEST_F(HostileStoreTest, DumpsOfAStoreWithAFifoEndAndSayWhichFileStopsNsc) {
       << json.result.Stdout.substr(json.result.Stdout.size() - 400);
 }
 
-// The children of a process, from every one of its threads.
-std::vector<pid_t> childrenOf(pid_t pid) {
-  std::vector<pid_t> out;
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "children");
-    for (pid_t child; in >> child;) out.push_back(child);
-  }
-  return out;
-}
-
-// Gone, or a zombie that no longer runs.
-bool ended(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), {});
-  const size_t close = stat.rfind(')');
-  return stat.empty() || (close != std::string::npos && stat.substr(close + 2, 1) == "Z");
-}
-
 // A user's key file that is a FIFO hangs nsc list keys, which corvane does not
 // foresee: a signal that ends corvane ends that nsc too.
 TEST_F(HostileStoreTest, ASignalThatEndsADumpEndsItsNsc) {
@@ -99,24 +77,13 @@ TEST_F(HostileStoreTest, ASignalThatEndsADumpEndsItsNsc) {
 
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> words = {corvane_.Binary, "-tree", "-H", temp_.Dir().string()};
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, corvane_.Binary.c_str(), &actions, nullptr, argv.data(), environ),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = testing::Spawn({corvane_.Binary, "-tree", "-H", temp_.Dir().string()});
+    ASSERT_GT(pid, 0);
     // The load runs nsc env, then nsc list keys, which hangs.
     std::vector<pid_t> nsc;
     for (int i = 0; i < 1000 && nsc.empty(); ++i) {
       std::this_thread::sleep_for(20ms);
-      for (pid_t child : childrenOf(pid)) {
+      for (pid_t child : testing::ChildrenOf(pid)) {
         std::ifstream cmd("/proc/" + std::to_string(child) + "/cmdline");
         const std::string line((std::istreambuf_iterator<char>(cmd)), {});
         if (line.find(std::string("list") + '\0' + "keys") != std::string::npos) {
@@ -132,7 +99,7 @@ TEST_F(HostileStoreTest, ASignalThatEndsADumpEndsItsNsc) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     bool gone = false;
     for (int i = 0; i < 250 && !gone; ++i) {
-      gone = ended(nsc[0]);
+      gone = testing::Ended(nsc[0]);
       if (!gone) std::this_thread::sleep_for(20ms);
     }
     EXPECT_TRUE(gone) << "nsc " << nsc[0] << " outlived corvane";

@@ -8,28 +8,12 @@
 #include <fstream>
 #include <string>
 
+#include "support/processes.h"
 #include "support/temp_store.h"
 #include "ui/e2e/tmux.h"
 
 namespace corvane::e2e {
 namespace {
-
-// The processes whose command line names the store: corvane and its nsc.
-std::vector<std::string> processesOn(const std::string& dir) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (name == std::to_string(getpid())) continue;
-    std::ifstream in(entry.path() / "cmdline");
-    std::string line((std::istreambuf_iterator<char>(in)), {});
-    if (line.find(dir) == std::string::npos) continue;
-    for (char& c : line) c = c == '\0' ? ' ' : c;
-    found.push_back(name + ": " + line);
-  }
-  return found;
-}
 
 TEST(FifoStoreE2ETest, LoadsSaysWhichFileStopsNscAndLeavesNoNscBehind) {
   ASSERT_FALSE(Binary().empty()) << "CORVANE_BINARY is not set";
@@ -52,7 +36,11 @@ TEST(FifoStoreE2ETest, LoadsSaysWhichFileStopsNscAndLeavesNoNscBehind) {
 
   tmux.Keys("q");
   ASSERT_TRUE(WaitForPrompt(tmux)) << tmux.Last();
-  EXPECT_EQ(processesOn(store.Dir().string()), std::vector<std::string>{});
+  // Neither corvane nor any nsc it started names the store any more.
+  for (const corvane::testing::Process& p :
+       corvane::testing::ProcessesNaming(store.Dir().string())) {
+    ADD_FAILURE() << "still running: " << p.pid << " " << p.cmdline;
+  }
 }
 
 }  // namespace

@@ -10,35 +10,13 @@
 #include <string>
 #include <thread>
 
+#include "support/processes.h"
 #include "support/scratch_dir.h"
 #include "support/temp_store.h"
 #include "ui/e2e/tmux.h"
 
 namespace corvane::e2e {
 namespace {
-
-// The pid of the process whose command line starts with the binary and names
-// the directory; -1 when there is none.
-pid_t processOf(const std::string& binary, const std::string& dir) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline");
-    const std::string line((std::istreambuf_iterator<char>(in)), {});
-    if (line.starts_with(binary + '\0') && line.find(dir) != std::string::npos) {
-      return static_cast<pid_t>(std::stoi(name));
-    }
-  }
-  return -1;
-}
-
-bool running(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(in)), {});
-  const size_t close = stat.rfind(')');
-  return !stat.empty() && close != std::string::npos && stat.substr(close + 2, 1) != "Z";
-}
 
 TEST(InterruptedPlanE2ETest, SigtermEndsTheRunningNscAndReportsEachStep) {
   ASSERT_FALSE(Binary().empty()) << "CORVANE_BINARY is not set";
@@ -71,9 +49,12 @@ TEST(InterruptedPlanE2ETest, SigtermEndsTheRunningNscAndReportsEachStep) {
   }
   ASSERT_GT(sleeper, 0);
 
-  const pid_t corvane = processOf(Binary(), store.Dir().string());
-  ASSERT_GT(corvane, 0);
-  ASSERT_EQ(kill(corvane, SIGTERM), 0);
+  pid_t corvanePid = -1;
+  for (const corvane::testing::Process& p : corvane::testing::ProcessesNaming(wrapper)) {
+    if (p.cmdline.starts_with(Binary() + " ")) corvanePid = p.pid;
+  }
+  ASSERT_GT(corvanePid, 0);
+  ASSERT_EQ(kill(corvanePid, SIGTERM), 0);
   ASSERT_TRUE(tmux.WaitForAll(
       {"corvane: warning: the plan \"Rename user u to v\" was",
        "interrupted; finish or undo it by hand:", "  ran:         ", "  interrupted: "}))
@@ -82,11 +63,11 @@ TEST(InterruptedPlanE2ETest, SigtermEndsTheRunningNscAndReportsEachStep) {
   EXPECT_LT(pane.find("  ran:         " + wrapper + " -H"), pane.find("  interrupted: " + wrapper))
       << pane;
   EXPECT_NE(pane.find(" delete user"), std::string::npos) << pane;
-  for (int i = 0; i < 250 && running(sleeper); ++i) {
+  for (int i = 0; i < 250 && !corvane::testing::Ended(sleeper); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_FALSE(running(sleeper)) << "the hanging nsc outlived corvane";
-  if (running(sleeper)) kill(sleeper, SIGKILL);
+  EXPECT_FALSE(!corvane::testing::Ended(sleeper)) << "the hanging nsc outlived corvane";
+  if (!corvane::testing::Ended(sleeper)) kill(sleeper, SIGKILL);
 }
 
 }  // namespace
