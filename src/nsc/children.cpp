@@ -62,15 +62,15 @@ void EndRunsOnSignals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, endOnSignal);
 }
 
-TrackedChild Track(const std::function<int(pid_t*)>& spawn, int& spawnErr) {
+TrackedChild Track(const std::function<int(pid_t*)>& spawn) {
   TrackedChild child;
   std::lock_guard lock(gMu);
   if (gEnding || (tGroup != nullptr && tGroup->Ended())) {
     child.refused = true;
     return child;
   }
-  spawnErr = spawn(&child.pid);
-  if (spawnErr != 0) return child;
+  child.err = spawn(&child.pid);
+  if (child.err != 0) return child;
   for (size_t i = 0; i < kSlots; ++i) {
     pid_t free = 0;
     if (gSlots[i].pid.compare_exchange_strong(free, child.pid)) {

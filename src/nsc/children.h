@@ -55,12 +55,13 @@ struct TrackedChild {
   pid_t pid = -1;
   int slot = -1;         // -1: not tracked (no free slot)
   bool refused = false;  // its group or corvane was ending: spawn was not called
+  int err = 0;           // what spawn returned when it failed
 };
 
 /// Calls spawn (which starts the child and returns 0 with its pid, or an
 /// errno) unless the calling thread's group or corvane is ending, and keeps
 /// the child's pid so that it can be ended. For the runner only.
-TrackedChild Track(const std::function<int(pid_t*)>& spawn, int& spawnErr);
+TrackedChild Track(const std::function<int(pid_t*)>& spawn);
 
 /// Forgets the child; call once it has exited and before it is reaped, so
 /// that its pid cannot be taken by another process meanwhile.

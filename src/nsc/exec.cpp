@@ -340,21 +340,18 @@ Result Exec::run(const ArgList& args, const std::function<void(OutputStream&)>* 
   sigaddset(&pipeSignal, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &pipeSignal);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-  int rc = 0;
-  const TrackedChild child = Track(
-      [&](pid_t* pid) {
-        return posix_spawn(pid, path->c_str(), &actions, &attr, argvp.data(), envp.data());
-      },
-      rc);
+  const TrackedChild child = Track([&](pid_t* pid) {
+    return posix_spawn(pid, path->c_str(), &actions, &attr, argvp.data(), envp.data());
+  });
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   closeFd(out.write);
   closeFd(err.write);
   closeFd(in.read);
-  if (child.refused || rc != 0) {
+  if (child.refused || child.err != 0) {
     for (int* fd : {&out.read, &err.read, &in.write}) closeFd(*fd);
     result.Err = child.refused ? Error(std::string(kNotStarted))
-                               : Error("fork/exec " + *path + ": " + errnoText(rc));
+                               : Error("fork/exec " + *path + ": " + errnoText(child.err));
     return result;
   }
 

@@ -49,43 +49,6 @@ std::shared_ptr<nsc::RunGroup> Model::busyRun(const std::string& text) {
   return runGroup;
 }
 
-std::string Model::endRuns() {
-  if (!progress) {
-    nsc::EndAllRuns();
-    return "";
-  }
-  const std::vector<Step> before = progress->Stop();
-  nsc::EndAllRuns();
-  // An ended nsc is reaped at once; the wait only bounds a worker that is slow to see it.
-  const std::vector<Step> after = progress->Settle(std::chrono::seconds(2));
-  return interruptedReport(before, after);
-}
-
-std::string Model::interruptedReport(const std::vector<Step>& before,
-                                     const std::vector<Step>& after) const {
-  std::string lines;
-  bool interrupted = false;
-  bool notRun = false;
-  bool failed = false;
-  for (size_t i = 0; i < after.size() && i < plan.Cmds.size(); ++i) {
-    const bool cut =
-        after[i] == Step::kRunning ||
-        (after[i] == Step::kFailed && i < before.size() && before[i] == Step::kRunning);
-    const char* word = after[i] == Step::kRan      ? "ran:         "
-                       : cut                       ? "interrupted: "
-                       : after[i] == Step::kFailed ? "failed:      "
-                                                   : "not run:     ";
-    interrupted = interrupted || cut;
-    failed = failed || (after[i] == Step::kFailed && !cut);
-    notRun = notRun || after[i] == Step::kNotRun;
-    lines += "  " + std::string(word) + commandLine(plan.Cmds[i]) + "\n";
-  }
-  // A plan that ran to its end, or stopped at a failure of its own, was not interrupted.
-  if (!interrupted && (!notRun || failed)) return "";
-  return "corvane: warning: the plan \"" + base::Printable(plan.Title) +
-         "\" was interrupted; finish or undo it by hand:\n" + lines;
-}
-
 term::Cmd Model::Init() {
   return load();
 }

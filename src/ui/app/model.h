@@ -84,16 +84,6 @@ class Model : public term::Model {
   /// The busy screen with text for a read-only nsc run, which esc ends there;
   /// returns the group to run it in (kept as runGroup).
   std::shared_ptr<nsc::RunGroup> busyRun(const std::string& text);
-  /// Ends every nsc still running as the interface ends; when a plan was
-  /// running, stops it first and returns what to print on standard error:
-  /// its steps that ran, the one interrupted and those never run.
-  std::string endRuns();
-  using Step = nsc::PlanProgress::Step;
-  /// The standard error report of the Model's plan from its steps as they
-  /// stood when it was stopped and after every nsc was ended; empty when the
-  /// plan was not cut short.
-  std::string interruptedReport(const std::vector<Step>& before,
-                                const std::vector<Step>& after) const;
   /// "operator <name>" (Printable) with a loaded operator, else "no operator".
   std::string label() const;
   /// Opens the field editor over the current screen; save runs on OK.
@@ -126,6 +116,16 @@ class Model : public term::Model {
   term::Cmd runPlan(const nsc::Plan& p) { return runPlan(&p); }
   /// The busy screen and the command that runs the plan.
   term::Cmd execute();
+  /// Ends every nsc still running as the interface ends; when a plan was
+  /// running, stops it first and returns what to print on standard error:
+  /// its steps that ran, the one interrupted and those never run.
+  std::string endRuns();
+  using Step = nsc::PlanProgress::Step;
+  /// The standard error report of the Model's plan from its steps as they
+  /// stood when it was stopped and after every nsc was ended; empty when the
+  /// plan was not cut short.
+  std::string interruptedReport(const std::vector<Step>& before,
+                                const std::vector<Step>& after) const;
   /// The preview text of the Model's plan at the current width.
   std::string planText() const;
   /// The result text of the Model's plan and results.
