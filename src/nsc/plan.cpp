@@ -63,7 +63,9 @@ std::vector<Result> Plan::Execute(const Runner& runner) const {
     }
   }
   for (const Command& cmd : Cmds) {
-    Result result = cmd.Local ? runLocal(cmd) : runner.Run(cmd.Args);
+    Result result = cmd.Local        ? runLocal(cmd)
+                    : cmd.WithoutKey ? runner.RunWithoutKey(cmd.Args)
+                                     : runner.Run(cmd.Args);
     result.Args = cmd.Args;
     if (result.OK() && !FailsOn.empty()) {
       if (std::string line = lineWith(result.Output(), FailsOn); !line.empty()) {

@@ -22,6 +22,7 @@ struct Command {
   std::string Desc;     // one lower-case clause
   bool Danger = false;  // deletes, revokes, overwrites or removes something
   LocalStep Local;      // when set, run instead of nsc
+  bool WithoutKey = false;  // nsc runs without the session's -K
 };
 
 struct Plan {
@@ -44,7 +45,8 @@ struct Plan {
   bool Dangerous() const;
   /// Runs the commands in order and stops after the first that fails; one
   /// Result per command that ran. Local steps report "done" or their error
-  /// with exit code 1; a run whose output has the FailsOn text carries that
+  /// with exit code 1; commands marked WithoutKey run through
+  /// Runner::RunWithoutKey; a run whose output has the FailsOn text carries that
   /// line as its error. When an nsc command holds an argument with a NUL byte
   /// nothing runs, and the one Result is that command's refusal.
   std::vector<Result> Execute(const Runner& runner) const;

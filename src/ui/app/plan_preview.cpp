@@ -1,6 +1,7 @@
 // Previewing a plan: every command as the shell line it stands for, its
 // description, a warning when something is deleted or overwritten, the notes.
 #include "base/printable.h"
+#include "nsc/signer.h"
 #include "term/width.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
@@ -47,7 +48,10 @@ std::string wrapCommand(const std::string& line, int width, const std::string& i
 }
 
 std::string Model::commandLine(const nsc::Command& command) const {
-  if (!command.Local) return base::Printable(dirs.CommandLine(command.Args));
+  if (!command.Local) {
+    return base::Printable(
+        (command.WithoutKey ? dirs.WithoutKey() : dirs).CommandLine(command.Args));
+  }
   std::string line;
   for (const std::string& arg : command.Args) {
     if (!line.empty()) line += " ";
@@ -70,6 +74,7 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     return nullptr;
   }
   plan = *p;
+  if (store) nsc::LeaveAccountKeyOff(plan, *store, dirs.Key);
   vp.SetContent(planText());
   vp.GotoTop();
   vp.SetXOffset(0);

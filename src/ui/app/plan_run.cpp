@@ -37,9 +37,10 @@ std::string Model::resultText() const {
   for (size_t i = 0; i < results.size(); ++i) {
     const nsc::Result& r = results[i];
     if (i > 0) out += "\n";
-    const bool local = i < plan.Cmds.size() && plan.Cmds[i].Local;
+    // A refused plan's one result stands for the command that was refused.
+    const bool same = i < plan.Cmds.size() && plan.Cmds[i].Args == r.Args;
     const std::string line =
-        local ? commandLine(plan.Cmds[i]) : base::Printable(dirs.CommandLine(r.Args));
+        same ? commandLine(plan.Cmds[i]) : base::Printable(dirs.CommandLine(r.Args));
     out += (r.OK() ? p.okStyle.Render("✓") : p.errStyle.Render("✗")) + " " +
            p.accentStyle.Render(wrapCommand(line, width - 4, "  ")) + "\n";
     const std::string output = base::PrintableLines(r.Output());
