@@ -1,6 +1,7 @@
 // Previewing a plan: every command as the shell line it stands for, its
 // description, a warning when something is deleted or overwritten, the notes.
 #include "base/printable.h"
+#include "nsc/issued_by.h"
 #include "nsc/signer.h"
 #include "term/width.h"
 #include "ui/app/model.h"
@@ -74,7 +75,10 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     return nullptr;
   }
   plan = *p;
-  if (store) nsc::LeaveAccountKeyOff(plan, *store, dirs.Key);
+  if (store) {
+    nsc::MarkSigningKeyRemovals(plan, *store);
+    nsc::LeaveAccountKeyOff(plan, *store, dirs.Key);
+  }
   vp.SetContent(planText());
   vp.GotoTop();
   vp.SetXOffset(0);
