@@ -127,8 +127,12 @@ void LeaveAccountKeyOff(Plan& plan, const Store& store, const std::string& keyFl
   if (numbers.empty()) return;
   const std::string named = AccountKeyNamed(store, keyFlag);
   if (named.empty()) return;
-  for (Command& cmd : plan.Cmds) {
+  const auto leaveOff = [](Command& cmd) {
     if (!cmd.Local && OperatorSigns(cmd.Args)) cmd.WithoutKey = true;
+  };
+  for (Command& cmd : plan.Cmds) {
+    leaveOff(cmd);
+    for (Command& step : cmd.Restore) leaveOff(step);
   }
   plan.Notes.push_back("-K names " + named +
                        ", which nsc would sign the operator's JWTs with and no server "

@@ -123,6 +123,8 @@ TEST_F(RoleSessionTest, OperatorSignedCommandsRunWithoutTheRole) {
   ExportSpec stream;
   stream.Account = "alpha";
   stream.Subject = "orders.>";
+  ExportSpec moved = stream;
+  moved.Subject = "sales.>";
   OperatorSpec op = OperatorSpecFrom("acme", &*store().Op->Claims, "");
   OperatorSpec tagged = op;
   tagged.Tags = {"edited"};
@@ -134,6 +136,7 @@ TEST_F(RoleSessionTest, OperatorSignedCommandsRunWithoutTheRole) {
       {"edit account", EditAccount(loaded, described)},
       {"edit signing-key", EditSigningKey(scope, scoped)},
       {"add export", AddExport(stream)},
+      {"replace export", EditExport(stream, moved)},
       {"add mapping", AddMapping("alpha", "in.>", "out.>", 100, "")},
       {"revoke a user", RevokeKey("alpha", alice)},
       {"edit authcallout", EditAuthCallout(callout, enabled)},
@@ -145,7 +148,12 @@ TEST_F(RoleSessionTest, OperatorSignedCommandsRunWithoutTheRole) {
     Plan plan = c.plan;
     ASSERT_FALSE(plan.Empty());
     LeaveAccountKeyOff(plan, store(), session_.Key);
-    for (const Command& cmd : plan.Cmds) EXPECT_TRUE(cmd.WithoutKey) << base::Join(cmd.Args, " ");
+    for (const Command& cmd : plan.Cmds) {
+      EXPECT_TRUE(cmd.WithoutKey) << base::Join(cmd.Args, " ");
+      for (const Command& step : cmd.Restore) {
+        EXPECT_TRUE(step.WithoutKey) << base::Join(step.Args, " ");
+      }
+    }
     ASSERT_FALSE(plan.Notes.empty());
     EXPECT_TRUE(plan.Notes.back().starts_with(
         "-K names the signing key of account alpha with role ops, which nsc would sign the "
