@@ -26,10 +26,11 @@ std::string names(std::vector<std::string> items) {
   return text;
 }
 
-std::string note(const std::string& key, size_t count, const std::string& what,
+std::string note(const std::string& key, const std::string& what,
                  const std::vector<std::string>& issued, const std::string& keeper) {
-  return "signing key " + ShortKey(key) + " issued " + std::to_string(count) + " " + what + ": " +
-         names(issued) + "; they fail validation once it is removed, until they are signed " +
+  return "signing key " + ShortKey(key) + " issued " + std::to_string(issued.size()) + " " + what +
+         ": " + names(issued) +
+         "; they fail validation once it is removed, until they are signed " +
          "again with a key the " + keeper + " keeps";
 }
 
@@ -68,12 +69,11 @@ void MarkSigningKeyRemovals(Plan& plan, const Store& store) {
       if (acct != nullptr) {
         const std::vector<std::string> users = UsersIssuedBy(*acct, key);
         if (users.empty()) continue;
-        plan.Notes.push_back(
-            note(key, users.size(), "user(s) of account " + acct->Name, users, "account"));
+        plan.Notes.push_back(note(key, "user(s) of account " + acct->Name, users, "account"));
       } else {
         const std::vector<std::string> accounts = AccountsIssuedBy(store, key);
         if (accounts.empty()) continue;
-        plan.Notes.push_back(note(key, accounts.size(), "account(s)", accounts, "operator"));
+        plan.Notes.push_back(note(key, "account(s)", accounts, "operator"));
       }
       cmd.Danger = true;
     }

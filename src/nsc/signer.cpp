@@ -87,8 +87,9 @@ std::string fileNamed(const Store& store, const std::string& flag) {
   std::error_code ec;
   const std::filesystem::path path = std::filesystem::absolute(expandHome(flag), ec);
   if (ec) return {};
+  const std::string listed = path.lexically_normal().string();
   for (const auto& [pub, key] : store.Keys) {
-    if (key.KeyPath.empty() || key.KeyPath != path.lexically_normal().string()) continue;
+    if (key.KeyPath != listed) continue;
     return jwt::IsPublicKey(pub, jwt::KeyRole::Account) ? phraseOf(store, pub) : std::string();
   }
   auto content = ReadFile(path.string());
@@ -117,22 +118,18 @@ std::string AccountKeyNamed(const Store& store, const std::string& keyFlag) {
 }
 
 void LeaveAccountKeyOff(Plan& plan, const Store& store, const std::string& keyFlag) {
-  if (keyFlag.empty()) return;
-  std::vector<std::string> numbers;
-  for (size_t i = 0; i < plan.Cmds.size(); ++i) {
-    if (!plan.Cmds[i].Local && OperatorSigns(plan.Cmds[i].Args)) {
-      numbers.push_back(std::to_string(i + 1));
-    }
-  }
-  if (numbers.empty()) return;
+  const auto signs = [](const Command& cmd) { return !cmd.Local && OperatorSigns(cmd.Args); };
+  if (keyFlag.empty() || std::none_of(plan.Cmds.begin(), plan.Cmds.end(), signs)) return;
   const std::string named = AccountKeyNamed(store, keyFlag);
   if (named.empty()) return;
-  const auto leaveOff = [](Command& cmd) {
-    if (!cmd.Local && OperatorSigns(cmd.Args)) cmd.WithoutKey = true;
-  };
-  for (Command& cmd : plan.Cmds) {
-    leaveOff(cmd);
-    for (Command& step : cmd.Restore) leaveOff(step);
+  std::vector<std::string> numbers;
+  for (size_t i = 0; i < plan.Cmds.size(); ++i) {
+    Command& cmd = plan.Cmds[i];
+    if (signs(cmd)) {
+      cmd.WithoutKey = true;
+      numbers.push_back(std::to_string(i + 1));
+    }
+    for (Command& step : cmd.Restore) step.WithoutKey = signs(step);
   }
   plan.Notes.push_back("-K names " + named +
                        ", which nsc would sign the operator's JWTs with and no server "

@@ -26,8 +26,8 @@ bool OperatorSigns(const ArgList& args);
 std::string AccountKeyNamed(const Store& store, const std::string& keyFlag);
 
 /// When keyFlag names an account key, marks the plan's operator-signed
-/// commands (restore steps too) WithoutKey and notes it, so that nsc signs them with an operator
-/// key of the keystore; otherwise leaves the plan as it is.
+/// commands (restore steps too) WithoutKey and notes it, so that nsc signs
+/// them with an operator key of the keystore; otherwise leaves the plan as it is.
 void LeaveAccountKeyOff(Plan& plan, const Store& store, const std::string& keyFlag);
 
 }  // namespace corvane::nsc

@@ -3,6 +3,7 @@
 // preview shows exactly the lines that run, without -K where it is left off.
 #include <gtest/gtest.h>
 
+#include "term/width.h"
 #include "ui/actions/entity_editors.h"
 #include "ui/live_test.h"
 
@@ -53,7 +54,11 @@ TEST_F(RoleSessionModelTest, AnAccountSignedByItsOwnRoleIsNotVerifiedUntilTheOpe
   EXPECT_NE(Screen().find("Note: -K names the signing key of account alpha with role ops"),
             std::string::npos)
       << Screen();
-  Confirm();
+  const std::string result = term::StripEscapes(RunPreviewed());
+  EXPECT_NE(result.find("✓ nsc -H " + temp_.Dir().string() +
+                        " edit account -n alpha --description mended"),
+            std::string::npos)
+      << result;
   EXPECT_EQ(Claims("alpha").Claims.Issuer, store().Op->Claims->Claims.Subject);
   EXPECT_NE(Details("alpha").find(" Signature              verified"), std::string::npos);
 }
