@@ -281,6 +281,10 @@ Result Exec::RunReading(const ArgList& args, const std::function<void(OutputStre
   return run(args, &read);
 }
 
+Result Exec::RunWithoutKey(const ArgList& args) const {
+  return Exec(dirs_.WithoutKey(), stdin_).Run(args);
+}
+
 Result Exec::run(const ArgList& args, const std::function<void(OutputStream&)>* read) const {
   Result result;
   result.Args = args;

@@ -66,6 +66,12 @@ std::string Dirs::CommandLine(const ArgList& args) const {
   return line;
 }
 
+Dirs Dirs::WithoutKey() const {
+  Dirs dirs = *this;
+  dirs.Key.clear();
+  return dirs;
+}
+
 std::optional<Error> CheckArgs(const ArgList& args) {
   for (const std::string& arg : args) {
     if (arg.find('\0') != std::string::npos) {

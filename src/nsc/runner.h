@@ -34,6 +34,8 @@ struct Dirs {
   /// The command line as shown to the user: the executable as it is, then the
   /// directory flags and the arguments, each word passed through ShellQuote.
   std::string CommandLine(const ArgList& args) const;
+  /// The same flags without -K.
+  Dirs WithoutKey() const;
 };
 
 /// One finished nsc run.
@@ -72,6 +74,9 @@ class Runner {
   /// The default hands read the whole of Run's output in one chunk.
   virtual Result RunReading(const ArgList& args,
                             const std::function<void(OutputStream&)>& read) const;
+  /// The same run without the -K flag of the session, for a command that
+  /// must not sign with that key; the default is Run.
+  virtual Result RunWithoutKey(const ArgList& args) const { return Run(args); }
 };
 
 /// The system's Runner: a child process with an argument vector, never a shell.
@@ -87,6 +92,8 @@ class Exec : public Runner {
   /// Run with standard output streamed to read while nsc is still writing it.
   Result RunReading(const ArgList& args,
                     const std::function<void(OutputStream&)>& read) const override;
+  /// Run with the directory flags but not -K.
+  Result RunWithoutKey(const ArgList& args) const override;
   const Dirs& dirs() const { return dirs_; }
 
  private:
