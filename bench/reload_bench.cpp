@@ -6,6 +6,7 @@
 // shows in the figures. Prints the resident set after each step.
 //
 // reload_bench --store=DIR [--nsc=PATH] [--reloads=N]
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,22 +42,22 @@ term::Msg key(const std::string& name) {
 }
 
 // Runs a command as the event loop does, on a worker of its own, and hands
-// its message to the model.
-bool runOnWorker(ui::Model& m, term::Cmd cmd) {
-  if (!cmd) return false;
+// its message to the model; returns how long the model took over the message.
+double runOnWorker(ui::Model& m, term::Cmd cmd) {
+  if (!cmd) return 0;
   term::Msg msg;
   std::thread([&] { msg = cmd(); }).join();
+  const auto started = std::chrono::steady_clock::now();
   m.Update(msg);
-  return true;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+      .count();
 }
 
-void report(const char* step, int n = -1) {
+void report(const std::string& step, double updateMs = -1) {
   const long kib = residentKiB();
-  if (n >= 0) {
-    std::printf("%-28s %2d %8.1f MiB\n", step, n, static_cast<double>(kib) / 1024);
-  } else {
-    std::printf("%-31s %8.1f MiB\n", step, static_cast<double>(kib) / 1024);
-  }
+  std::printf("%-24s %8.1f MiB", step.c_str(), static_cast<double>(kib) / 1024);
+  if (updateMs >= 0) std::printf("   (load message handled in %.0f ms)", updateMs);
+  std::printf("\n");
   std::fflush(stdout);
 }
 
@@ -85,12 +86,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<ui::Model> m = ui::New(std::make_shared<nsc::Exec>(dirs), dirs);
   m->Update(term::Msg{term::WindowSizeMsg{120, 40}});
   report("start");
-  runOnWorker(*m, m->Init());
+  const double firstMs = runOnWorker(*m, m->Init());
   if (!m->store || !m->store->Op) {
     std::fprintf(stderr, "reload_bench: the store did not load: %s\n", m->errMsg.c_str());
     return 1;
   }
-  report("first load");
+  report("first load", firstMs);
   m->Update(key("K"));
   m->Update(key("q"));
   m->Update(key("down"));
@@ -100,13 +101,13 @@ int main(int argc, char** argv) {
   m->Update(key("esc"));
   report("tables and details left");
   for (int i = 1; i <= reloads; ++i) {
-    runOnWorker(*m, m->Update(key("r")));
+    const double ms = runOnWorker(*m, m->Update(key("r")));
     if (!m->store || !m->store->Op) {
       std::fprintf(stderr, "reload_bench: reload %d failed: %s\n", i, m->errMsg.c_str());
       return 1;
     }
-    report("after reload", i);
+    report("after reload " + std::to_string(i), ms);
   }
-  std::printf("%-31s %8.1f MiB\n", "peak", static_cast<double>(residentKiB("VmHWM:")) / 1024);
+  std::printf("%-24s %8.1f MiB\n", "peak", static_cast<double>(residentKiB("VmHWM:")) / 1024);
   return 0;
 }
