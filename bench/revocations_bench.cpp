@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "memory_store.h"
 #include "nsc/store.h"
 #include "term/msg.h"
 #include "ui/app/messages.h"
@@ -21,41 +22,7 @@
 namespace {
 
 using namespace corvane;
-
-class NoRunner : public nsc::Runner {
- public:
-  nsc::Result Run(const nsc::ArgList& args) const override {
-    nsc::Result r;
-    r.Args = args;
-    return r;
-  }
-};
-
-std::string key(char prefix, int a, int u) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%cREVOKE%06dX%06d", prefix, a, u);
-  std::string k = buf;
-  k.resize(56, 'Q');
-  return k;
-}
-
-template <typename Claims>
-Claims claimsFor(const std::string& name, const std::string& sub, const std::string& iss) {
-  Claims c;
-  c.Claims.Name = name;
-  c.Claims.Subject = sub;
-  c.Claims.Issuer = iss;
-  c.Claims.IssuedAt = 1700000000;
-  return c;
-}
-
-void addKey(nsc::Store& s, const std::string& name, const std::string& pub) {
-  nsc::KeyInfo k;
-  k.Name = name;
-  k.Pub = pub;
-  k.KeyPath = "/keys/" + pub + ".nk";
-  s.Keys.emplace(pub, std::move(k));
-}
+using namespace corvane::bench;
 
 // accounts x users, every user's key listed; revoke(store) then fills in the revocations.
 template <typename Revoke>
@@ -68,10 +35,10 @@ std::shared_ptr<const nsc::Store> makeStore(int accounts, int users, Revoke revo
   op.Name = "bench";
   op.Dir = "/bench/store/bench";
   op.Path = op.Dir + "/bench.jwt";
-  const std::string opKey = key('O', 0, 0);
-  op.Claims = claimsFor<jwt::OperatorClaims>("bench", opKey, opKey);
+  const std::string opKey = FakeKey('O', 0, 0);
+  op.Claims = ClaimsFor<jwt::OperatorClaims>("bench", opKey, opKey);
   op.Verified = true;
-  addKey(*s, "bench", opKey);
+  AddKey(*s, "bench", opKey);
   op.Accounts.resize(accounts);
   for (int a = 0; a < accounts; ++a) {
     char name[32];
@@ -80,10 +47,10 @@ std::shared_ptr<const nsc::Store> makeStore(int accounts, int users, Revoke revo
     acct.Name = name;
     acct.Dir = op.Dir + "/accounts/" + acct.Name;
     acct.Path = acct.Dir + "/" + acct.Name + ".jwt";
-    acct.Claims = claimsFor<jwt::AccountClaims>(acct.Name, key('A', a, 0), opKey);
+    acct.Claims = ClaimsFor<jwt::AccountClaims>(acct.Name, FakeKey('A', a, 0), opKey);
     acct.Verified = true;
     acct.Op = &op;
-    addKey(*s, acct.Name, key('A', a, 0));
+    AddKey(*s, acct.Name, FakeKey('A', a, 0));
     acct.Users.resize(users);
     for (int u = 0; u < users; ++u) {
       nsc::User& user = acct.Users[u];
@@ -91,10 +58,10 @@ std::shared_ptr<const nsc::Store> makeStore(int accounts, int users, Revoke revo
       std::snprintf(uname, sizeof uname, "user-%04d-%05d", a, u);
       user.Name = uname;
       user.Path = acct.Dir + "/users/" + user.Name + ".jwt";
-      user.Claims = claimsFor<jwt::UserClaims>(user.Name, key('U', a, u), key('A', a, 0));
+      user.Claims = ClaimsFor<jwt::UserClaims>(user.Name, FakeKey('U', a, u), FakeKey('A', a, 0));
       user.Verified = true;
       user.Acct = &acct;
-      addKey(*s, user.Name, key('U', a, u));
+      AddKey(*s, user.Name, FakeKey('U', a, u));
     }
   }
   revoke(op.Accounts.back());
@@ -104,7 +71,8 @@ std::shared_ptr<const nsc::Store> makeStore(int accounts, int users, Revoke revo
 // One account of 20,000 users, 5,000 of them (every fourth) revoked.
 std::shared_ptr<const nsc::Store> bigAccount() {
   static const auto s = makeStore(1, 20000, [](nsc::Account& acct) {
-    for (int u = 0; u < 20000; u += 4) acct.Claims->Revocations[key('U', 0, u)] = 1700000000 + u;
+    for (int u = 0; u < 20000; u += 4)
+      acct.Claims->Revocations[FakeKey('U', 0, u)] = 1700000000 + u;
   });
   return s;
 }
@@ -114,28 +82,17 @@ std::shared_ptr<const nsc::Store> bigAccount() {
 std::shared_ptr<const nsc::Store> bigStore() {
   static const auto s = makeStore(1000, 100, [](nsc::Account& acct) {
     for (int i = 0; i < 1100; ++i) {
-      acct.Claims->Revocations[key('U', (i * 37) % 1000, i % 97)] = 1700000000 + i;
+      acct.Claims->Revocations[FakeKey('U', (i * 37) % 1000, i % 97)] = 1700000000 + i;
     }
-    for (int i = 0; i < 21; ++i) acct.Claims->Revocations[key('U', 5000, i)] = 1700000000;
+    for (int i = 0; i < 21; ++i) acct.Claims->Revocations[FakeKey('U', 5000, i)] = 1700000000;
   });
   return s;
 }
 
-term::Msg keyMsg(const std::string& name) {
-  term::KeyMsg k;
-  k.key = name;
-  if (name.size() == 1) k.runes = name;
-  return term::Msg{k};
-}
-
 // A model on the store with the cursor on its last account's row.
 std::unique_ptr<ui::Model> onLastAccount(const std::shared_ptr<const nsc::Store>& store) {
-  auto m = ui::New(std::make_shared<NoRunner>(), nsc::Dirs{});
-  m->Update(term::Msg{term::WindowSizeMsg{120, 40}});
-  auto loaded = std::make_shared<ui::LoadedMsg>();
-  loaded->store = store;
-  m->Update(term::Msg{std::shared_ptr<term::AppMsg>(loaded)});
-  m->Update(keyMsg("end"));
+  auto m = LoadedModel(store);
+  m->Update(KeyMsg("end"));
   return m;
 }
 
@@ -144,14 +101,14 @@ void openAndLeave(benchmark::State& state, const std::shared_ptr<const nsc::Stor
                   const std::string& open, ui::Screen expected) {
   auto m = onLastAccount(store);
   for (auto _ : state) {
-    m->Update(keyMsg(open));
+    m->Update(KeyMsg(open));
     std::string view = m->View();
     benchmark::DoNotOptimize(view);
     if (m->scr != expected) {
       state.SkipWithError("the screen did not open");
       return;
     }
-    m->Update(keyMsg("esc"));
+    m->Update(KeyMsg("esc"));
   }
   state.counters["revoked"] =
       static_cast<double>(m->store->Op->Accounts.back().Claims->Revocations.size());
