@@ -74,6 +74,11 @@ Expected<std::vector<jwt::TimeRange>> ParseTimes(const std::string& text);
 // Keys and account claims.
 std::string ShortKey(const std::string& key);
 std::vector<Revocation> Revocations(const std::map<std::string, int64_t>& revocations);
+/// The revocation for which a server refuses a JWT of the key issued at
+/// issuedAt (Unix seconds): the key's own entry when its time is at or after
+/// issuedAt, else the entry of "*" under the same rule; none when neither is.
+std::optional<Revocation> RevokedBy(const std::map<std::string, int64_t>& revocations,
+                                    const std::string& key, int64_t issuedAt);
 std::vector<MappingEntry> MappingList(
     const std::map<std::string, std::vector<jwt::WeightedMapping>>& mappings);
 std::vector<std::string> SigningKeyList(

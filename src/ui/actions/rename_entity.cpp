@@ -5,6 +5,7 @@
 
 #include "base/strings.h"
 #include "nsc/edits/account.h"
+#include "nsc/edits/revocations.h"
 #include "nsc/edits/user.h"
 #include "nsc/plan_targets.h"
 #include "ui/actions/name_check.h"
@@ -119,19 +120,21 @@ term::Cmd Model::renameUser(const nsc::User& user) {
   if (!dirs.Key.empty()) signer.AccountStored = true;
   const nsc::StoredUser kept =
       store ? nsc::StoredUserOf(*store, user) : nsc::StoredUser{name, user.Token, {}};
+  const bool revoked = nsc::RevokedBy(user).has_value();
   openEditor(newEditor("Rename user " + name, std::move(rows), width, height),
-             [name, acct, claims, signer, kept](Model& m, Editor& ed) -> term::Cmd {
+             [name, acct, claims, signer, kept, revoked](Model& m, Editor& ed) -> term::Cmd {
                const std::string newName = ed.str("name");
                if (newName == name) {
                  m.setStatus("Nothing to change");
                  return nullptr;
                }
-               const Expected<nsc::Plan> plan =
-                   nsc::RenameUser(acct, kept, newName, claims, signer);
+               Expected<nsc::Plan> plan = nsc::RenameUser(acct, kept, newName, claims, signer);
                if (!plan) {
                  m.setError(plan.error().Message());
                  return nullptr;
                }
+               // The user is added again with a new JWT, newer than its revocation.
+               if (revoked) nsc::RevokeAgain(*plan, acct, claims.Claims.Subject);
                return m.runPlan(*plan);
              });
   return nullptr;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "support/next_second.h"
 #include "support/scoped_env.h"
 #include "ui/actions/user_editor.h"
 #include "ui/live_test.h"
@@ -12,6 +13,7 @@ namespace corvane::ui {
 namespace {
 
 using namespace testing;
+using corvane::testing::WaitForNextSecond;
 
 class UserEditorTest : public LiveModelTest {
  protected:
@@ -49,6 +51,42 @@ TEST_F(UserEditorTest, RowsOfAUserWithAndWithoutClaims) {
   EXPECT_EQ(without, withClaims);
   EXPECT_EQ(Row("payload").text, "-1");
   EXPECT_EQ(m_->editor->fields[21].text, "never");
+}
+
+// Saving reissues the JWT, and servers refuse a JWT only while its
+// revocation is at or after its issue time: a revoked user is revoked again.
+TEST_F(UserEditorTest, EditingARevokedUserRevokesItAgain) {
+  const std::string key = KeyOf("A", "u");
+  temp_.Nsc({"revocations", "add-user", "-a", "A", "-u", key});
+  Reload();
+  WaitForNextSecond();
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Set("tags", "audited");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(Preview(),
+            "edit user -a A -n u --tag audited\nrevocations add-user -a A -u " + key + "\n");
+  ASSERT_EQ(m_->plan.Notes.size(), 1u);
+  EXPECT_NE(m_->plan.Notes[0].find("without the last command the reissued JWT would be accepted"),
+            std::string::npos);
+  Confirm();
+  const nsc::User& u = UserOf("A", "u");
+  ASSERT_TRUE(u.Claims);
+  EXPECT_EQ(u.Claims->Claims.Tags, (std::vector<std::string>{"audited"}));
+  const auto by = nsc::RevokedBy(u);
+  ASSERT_TRUE(by);
+  EXPECT_GE(by->At, u.Claims->Claims.IssuedAt);
+
+  // A user that is not revoked gets no such step.
+  temp_.Nsc({"revocations", "delete-user", "-a", "A", "-u", key});
+  Reload();
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Set("tags", "audited, more");
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "edit user -a A -n u --tag more\n");
+  EXPECT_TRUE(m_->plan.Notes.empty());
 }
 
 TEST_F(UserEditorTest, AScopedUserOffersOnlyWhatNscKeeps) {
