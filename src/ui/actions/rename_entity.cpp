@@ -3,6 +3,7 @@
 #include <cctype>
 #include <set>
 
+#include "base/quote.h"
 #include "base/strings.h"
 #include "nsc/edits/account.h"
 #include "nsc/edits/revocations.h"
@@ -33,10 +34,6 @@ Validator newNameCheck(std::set<std::string> taken,
   };
 }
 
-std::string quoted(const std::string& s) {
-  return "\"" + s + "\"";
-}
-
 term::Cmd renameAccount(Model& m, const nsc::Account& acct) {
   std::set<std::string> taken;
   if (acct.Op != nullptr) {
@@ -55,7 +52,7 @@ term::Cmd renameAccount(Model& m, const nsc::Account& acct) {
       "name", "New name", name,
       "the account JWT is reissued under this name and the old account directory is deleted",
       "required", newNameCheck(std::move(taken), [](const std::string& typed) {
-        return "account " + quoted(typed) + " already exists";
+        return "account " + base::Quote(typed) + " already exists";
       })));
   m.openEditor(newEditor("Rename account " + name, std::move(rows), m.width, m.height),
                [name](Model& model, Editor& ed) -> term::Cmd {
@@ -79,8 +76,8 @@ term::Cmd Model::renameUser(const nsc::User& user) {
   }
   if (auto other = nsc::MisnamedAs(user)) {
     // Put back after a failed re-add, nsc would write the JWT under its own name.
-    setError("user " + quoted(user.Name) + " holds a JWT named " + quoted(*other) +
-             ": if adding it again failed, nsc would put it back as user " + quoted(*other) +
+    setError("user " + base::Quote(user.Name) + " holds a JWT named " + base::Quote(*other) +
+             ": if adding it again failed, nsc would put it back as user " + base::Quote(*other) +
              ", so it is not renamed");
     return nullptr;
   }
@@ -112,7 +109,7 @@ term::Cmd Model::renameUser(const nsc::User& user) {
   }
   rows.push_back(textField("name", "New name", name, "", "required",
                            newNameCheck(std::move(taken), [acct](const std::string& typed) {
-                             return "user " + quoted(typed) + " already exists in " + acct;
+                             return "user " + base::Quote(typed) + " already exists in " + acct;
                            })));
   const jwt::UserClaims claims = *user.Claims;
   nsc::UserSigner signer = store ? nsc::SignerOf(*store, user) : nsc::UserSigner{};

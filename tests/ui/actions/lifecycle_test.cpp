@@ -125,6 +125,23 @@ TEST_F(LifecycleTest, RenameOfAnotherAccountLeavesTheCurrentOneAndSameNameChange
   EXPECT_EQ(store().Env.Account, "beta");
 }
 
+// The clash messages put the name in quotes unescaped: account "Q"X" already exists.
+TEST_F(LifecycleTest, RenameClashesQuoteTheNameAsOtherMessagesDo) {
+  temp_.Nsc({"add", "account", "-n", "Q\"X"});
+  temp_.Nsc({"add", "user", "-a", "alpha", "-n", "U\"V"});
+  Reload();
+  Select(nsc::KindAccount, "beta");
+  Press("n");
+  TypeInto("name", "q\"x");
+  EXPECT_EQ(m_->editor->errMsg, "account \"q\\\"x\" already exists");
+  Press("esc");
+  Press("esc");
+  Select(nsc::KindUser, "alice", "alpha");
+  Press("n");
+  TypeInto("name", "u\"v");
+  EXPECT_EQ(m_->editor->errMsg, "user \"u\\\"v\" already exists in alpha");
+}
+
 TEST_F(LifecycleTest, RenameUserKeepsItsKeyAndSettings) {
   const std::string pub = PubOf("alpha", "alice");
   Select(nsc::KindUser, "alice", "alpha");
