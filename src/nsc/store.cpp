@@ -275,6 +275,8 @@ Loaded Load(const Runner& runner) {
     out.err = std::move(op.err);
     return out;
   }
+  // The screens name keys through this index; nsc is still listing the keys.
+  store.IndexNames();
   readKeys(store, listing.valid() ? listing.get() : listKeys(runner));
   findCreds(store);
   return out;
