@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "nsc/flags.h"
+#include "nsc/output_path.h"
 #include "nsc/store.h"
 
 namespace corvane::nsc {
@@ -59,7 +60,7 @@ Plan ExportJWT(int kind, const std::string& account, const std::string& name,
       return plan;
   }
   plan.Title = "Export the " + KindString(kind) + " JWT of " + name;
-  args.insert(args.end(), {"-n", name, "--raw", "--output-file", file});
+  args.insert(args.end(), {"-n", name, "--raw", "--output-file", PathArg(file)});
   plan.Add(
       "write the JWT (nsc add operator -u, nsc import account and nsc import user read it back)",
       std::move(args));

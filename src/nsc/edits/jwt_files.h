@@ -17,8 +17,8 @@ Plan ImportAccount(const std::string& file, bool overwrite, bool force, bool ski
 Plan ImportUser(const std::string& file, bool overwrite, bool skipValidation);
 
 /// Writes the JWT of the operator, an account or a user (kind 0, 1, 2) to the
-/// file; the account name is read for a user only. Another kind gives an
-/// empty plan.
+/// file (passed through PathArg); the account name is read for a user only.
+/// Another kind gives an empty plan.
 Plan ExportJWT(int kind, const std::string& account, const std::string& name,
                const std::string& file);
 

@@ -30,7 +30,8 @@ struct KeyExportSpec {
   std::vector<KeyInfo> CurveKeys;
 };
 
-/// Dangerous commands that write the chosen keys into the directory: one for
+/// Dangerous commands that write the chosen keys into the directory (passed
+/// through PathArg): one for
 /// the kinds nsc can pick, and one per curve key when curve keys are chosen
 /// without account keys.
 Plan ExportKeys(const KeyExportSpec& spec);

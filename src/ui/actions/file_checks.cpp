@@ -2,26 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
-
 #include "base/strings.h"
 #include "ui/actions/expand_path.h"
 
 namespace corvane::ui {
-namespace {
-
-namespace fs = std::filesystem;
-
-// The path absolute, with every existing link resolved and the rest cleaned.
-fs::path resolved(const std::string& path) {
-  std::error_code ec;
-  fs::path abs = fs::absolute(path, ec);
-  if (ec) return fs::path(path).lexically_normal();
-  fs::path real = fs::weakly_canonical(abs, ec);
-  return ec ? abs.lexically_normal() : real;
-}
-
-}  // namespace
 
 std::optional<std::string> existingFile(const std::string& text) {
   const std::string typed(base::TrimSpace(text));
@@ -48,18 +32,6 @@ Validator nonEmpty(const std::string& noun) {
     if (base::TrimSpace(text).empty()) return "a " + noun + " is required";
     return std::nullopt;
   };
-}
-
-bool insideDir(const std::string& path, const std::string& dir) {
-  if (path.empty() || dir.empty()) return false;
-  const fs::path p = resolved(path);
-  const fs::path d = resolved(dir);
-  auto pi = p.begin();
-  for (auto di = d.begin(); di != d.end(); ++di, ++pi) {
-    if (di->empty()) continue;  // the empty last element of a trailing slash
-    if (pi == p.end() || *pi != *di) return false;
-  }
-  return true;
 }
 
 }  // namespace corvane::ui

@@ -26,8 +26,4 @@ std::optional<std::string> jwtSource(const std::string& text);
 /// A check that refuses a blank text with "a <noun> is required".
 Validator nonEmpty(const std::string& noun);
 
-/// Whether path (made absolute against the working directory, links resolved
-/// where they exist) is dir or lies below it; false when either is empty.
-bool insideDir(const std::string& path, const std::string& dir);
-
 }  // namespace corvane::ui

@@ -1,11 +1,13 @@
 // The import/export menu and its dialogs against the real nsc: each dialog is
 // filled, its plan previewed and run, and the store checked afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 #include "ui/actions/expand_path.h"
 #include "ui/live_test.h"
@@ -145,6 +147,77 @@ TEST_F(ImportExportTest, AccountJWTRefusesTheStoreAndWarnsBeforeOverwriting) {
   Confirm();
   EXPECT_TRUE(contentOf(path).starts_with("-----BEGIN NATS ACCOUNT JWT-----")) << contentOf(path);
   EXPECT_EQ(contentOf(inside), before);
+}
+
+// nsc writes through a dangling link, so the JWT would appear in the store.
+TEST_F(ImportExportTest, AccountJWTRefusesALinkIntoTheStoreDanglingOrNot) {
+  const std::string inside = m_->store->Op->Dir + "/accounts/beta/beta.jwt";
+  const std::string before = contentOf(inside);
+  fs::create_symlink(inside, out.Path() / "to-beta.jwt");
+  fs::create_symlink(m_->store->Op->Dir + "/accounts/beta/new.jwt", out.Path() / "dangling.jwt");
+  for (const char* name : {"to-beta.jwt", "dangling.jwt"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (out.Path() / name).string();
+    choose("alpha", "jwt");
+    submitPath(path);
+    EXPECT_EQ(m_->scr, screenForm);
+    EXPECT_EQ(m_->form->err, path + " is inside the store: pick a path outside it");
+    Press("esc");
+  }
+  EXPECT_EQ(contentOf(inside), before);
+  EXPECT_FALSE(fs::exists(m_->store->Op->Dir + "/accounts/beta/new.jwt"));
+}
+
+// nsc reads "--" as standard output: nothing would be written.
+TEST_F(ImportExportTest, AJWTPathThatLooksLikeAFlagIsWrittenAsAFile) {
+  corvane::testing::ScopedCwd cwd(out.Path());
+  choose("alice", "jwt");
+  submitPath("--");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Cmds.at(0).Args.back(), "./--");
+  Confirm();
+  EXPECT_TRUE(contentOf((out.Path() / "--").string()).starts_with("-----BEGIN NATS USER JWT"))
+      << contentOf((out.Path() / "--").string());
+}
+
+// With "Overwrite files" nsc writes a seed into a .nk file that is there and
+// keeps its mode; without it, it writes through a .nk link that dangles.
+TEST_F(ImportExportTest, KeyFilesEndPrivateAndLinksAmongThemAreRefused) {
+  const fs::path dir = out.Path() / "keys";
+  fs::create_directory(dir);
+  const fs::path alice = dir / (sample_.Alice.Key + ".nk");
+  std::ofstream(alice) << "old";
+  fs::permissions(alice, fs::perms(0644));
+  auto exportUsers = [&](bool force) {
+    m_->exportKeysToDir();
+    ASSERT_EQ(m_->scr, screenEditor);
+    Row("dir").text = dir.string();
+    for (const char* kind : {"op", "accts", "curves"}) Row(kind).on = false;
+    Row("force").on = force;
+    Press("ctrl+s");
+    ASSERT_EQ(m_->scr, screenPreview);
+  };
+  exportUsers(true);
+  EXPECT_EQ(Previewed().substr(0, Previewed().find('\n')),
+            "find " + dir.string() + " -maxdepth 1 -name '*.nk' -type f -exec chmod 600 '{}' +");
+  Confirm();
+  struct stat st {};
+  ASSERT_EQ(::stat(alice.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(contentOf(alice.string()).starts_with("SU")) << contentOf(alice.string());
+
+  // A link among the key files, planted after the preview: nothing is written.
+  const fs::path bob = dir / (sample_.Bob.Key + ".nk");
+  fs::remove(bob);
+  exportUsers(false);
+  const fs::path elsewhere = out.Path() / "elsewhere.nk";
+  fs::create_symlink(elsewhere, bob);
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find("✗ Command 1 of 2 failed"), std::string::npos) << result;
+  EXPECT_NE(result.find(bob.string() + " is a symbolic link: nsc would write through it"),
+            std::string::npos)
+      << result;
+  EXPECT_FALSE(fs::exists(elsewhere));
 }
 
 TEST_F(ImportExportTest, KeysOfEachKindGoToADirectoryAndIntoAnotherStore) {
