@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/error.h"
 #include "nsc/plan.h"
 
 namespace corvane::nsc {
@@ -15,6 +16,12 @@ Plan ImportAccount(const std::string& file, bool overwrite, bool force, bool ski
 /// Adds the user of the JWT or creds file to the account that issued it, or
 /// with overwrite replaces the user of the same name.
 Plan ImportUser(const std::string& file, bool overwrite, bool skipValidation);
+
+/// The name claim of the JWT in a JWT or creds file, found as nsc finds it
+/// (the first decorated block, else the whole trimmed text); empty when the
+/// JWT has none. nsc makes it a path in the store. Fails when the file cannot
+/// be read or holds no JWT payload of JSON.
+Expected<std::string> NameInJWTFile(const std::string& path);
 
 /// Writes the JWT of the operator, an account or a user (kind 0, 1, 2) to the
 /// file (passed through PathArg); the account name is read for a user only.

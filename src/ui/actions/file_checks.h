@@ -16,6 +16,11 @@ namespace corvane::ui {
 /// or misread. The messages name the trimmed text as typed.
 std::optional<std::string> existingFile(const std::string& text);
 
+/// existingFile, then the name that the JWT in the file gives its account
+/// or user, which nsc makes a path in the store: "%s holds no JWT: <why>",
+/// or "the JWT's name <quoted> cannot be used: <validName's reason>".
+std::optional<std::string> importableJWT(const std::string& text);
+
 /// Whether the trimmed text begins with http:// or https://.
 bool webAddress(const std::string& text);
 

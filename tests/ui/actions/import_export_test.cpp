@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "base/quote.h"
+#include "jwt/sign.h"
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 #include "ui/actions/expand_path.h"
@@ -329,6 +332,90 @@ TEST_F(ImportExportTest, AccountAndUserComeInFromFiles) {
   Press("ctrl+s");
   EXPECT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->errMsg, "JWT or creds file: " + out.Path().string() + " is a directory");
+}
+
+// nsc makes the name in an imported JWT a path in the store: "../../x" would
+// put the JWT outside it. A self-signed account and a user it issued, each
+// under the names the name check takes and refuses.
+TEST_F(ImportExportTest, AnImportedJWTMustNameItsEntityByAName) {
+  const jwt::KeyPair account = jwt::GenerateKeyPair(jwt::KeyRole::Account);
+  const jwt::KeyPair user = jwt::GenerateKeyPair(jwt::KeyRole::User);
+  auto signedFile = [&](const std::string& type, const std::string& name, const std::string& file) {
+    const jwt::KeyPair& subject = type == "account" ? account : user;
+    nlohmann::json nats = {{"type", type}, {"version", 2}};
+    if (type == "account") nats["limits"] = {{"conn", -1}, {"subs", -1}, {"data", -1}};
+    const nlohmann::json claims = {{"jti", "JTI" + name},        {"iat", 1700000000},
+                                   {"iss", account.PublicKey()}, {"name", name},
+                                   {"sub", subject.PublicKey()}, {"nats", nats}};
+    const std::string token = jwt::Sign(account, claims.dump());
+    const std::string path = (out.Path() / file).string();
+    // The user comes in a creds file, the way nsc finds its JWT there.
+    std::ofstream(path) << (type == "account" ? token
+                                              : "-----BEGIN NATS USER JWT-----\n" + token +
+                                                    "\n------END NATS USER JWT------\n");
+    return path;
+  };
+  // Both land beside the store's directory: an account's JWT goes to
+  // accounts/<name>/<name>.jwt, a user's to accounts/<account>/users/<name>.jwt.
+  const std::string unique = out.Path().filename().string() + "-escaped";
+  const std::string escape = "../../" + unique;
+  const std::string userEscape = "../../../../../" + unique;
+  const fs::path landing = temp_.Dir().parent_path() / (unique + ".jwt");
+  struct Case {
+    std::string type;
+    std::string name;
+    std::string refusal;  // empty: nsc imports it
+  };
+  const Case cases[] = {
+      {"account", escape, "no spaces or slashes"},
+      {"account", "..", "a name cannot be . or .."},
+      {"account", "imported", ""},
+      {"user", userEscape, "no spaces or slashes"},
+      {"user", "-u", "a name cannot begin with -"},
+      {"user", "newcomer", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type + " " + c.name);
+    const std::string file =
+        signedFile(c.type, c.name, std::to_string(++n) + (c.type == "account" ? ".jwt" : ".creds"));
+    c.type == "account" ? m_->importAccount() : m_->importUser();
+    Row("file").text = file;
+    Press("ctrl+s");
+    if (!c.refusal.empty()) {
+      ASSERT_TRUE(m_->scr == screenEditor || m_->scr == screenPreview);
+      if (m_->scr == screenPreview) {
+        ADD_FAILURE() << "previewed: " << Previewed();
+        RunPreviewed();  // as the user would; the check below finds what nsc wrote
+        continue;
+      }
+      EXPECT_EQ(m_->editor->errMsg,
+                std::string(c.type == "account" ? "JWT file" : "JWT or creds file") +
+                    ": the JWT's name " + base::Quote(c.name) + " cannot be used: " + c.refusal);
+      Press("esc");
+      continue;
+    }
+    Confirm();
+    const nsc::Account* got = m_->store->FindAccount("imported");
+    ASSERT_NE(got, nullptr);
+    if (c.type == "user") {
+      EXPECT_NE(got->FindUser("newcomer"), nullptr);
+    }
+  }
+  EXPECT_FALSE(fs::exists(landing));
+  fs::remove(landing);
+  for (const auto& e : fs::recursive_directory_iterator(temp_.Dir())) {
+    EXPECT_EQ(e.path().filename().string().find("escaped"), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(ImportExportTest, NamelessOrUnreadableJWTsAreRefused) {
+  const std::string empty = (out.Path() / "empty.jwt").string();
+  std::ofstream(empty) << "not a token";
+  m_->importAccount();
+  Row("file").text = empty;
+  Press("ctrl+s");
+  EXPECT_EQ(m_->editor->errMsg, "JWT file: " + empty + " holds no JWT: not a JWT (1 parts)");
 }
 
 TEST_F(ImportExportTest, DescribesAJWTAndACredsFileWithoutImporting) {
