@@ -141,7 +141,9 @@ TEST_F(GenerateTest, OutputPathsThatLookLikeFlagsAreWrittenAsFiles) {
     EXPECT_NE(Previewed().find(" ./" + c.file), std::string::npos) << Previewed();
     Confirm();
     ASSERT_TRUE(fs::is_regular_file(out_.Path() / c.file));
-    if (!c.firstLine.empty()) EXPECT_EQ(FirstLine(out_.Path() / c.file), c.firstLine);
+    if (!c.firstLine.empty()) {
+      EXPECT_EQ(FirstLine(out_.Path() / c.file), c.firstLine);
+    }
   }
 }
 
