@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/strings.h"
+#include "nsc/arg_limits.h"
+#include "nsc/fileio.h"
+
 namespace corvane::nsc {
 
 void Plan::Add(std::string desc, ArgList args) {
-  Cmds.push_back(Command{std::move(args), std::move(desc), false, {}});
+  Cmds.push_back(Command{std::move(args), std::move(desc), false, {}, {}});
 }
 
 void Plan::AddDanger(std::string desc, ArgList args) {
-  Cmds.push_back(Command{std::move(args), std::move(desc), true, {}});
+  Cmds.push_back(Command{std::move(args), std::move(desc), true, {}, {}});
 }
 
 void Plan::AddLocal(std::string desc, LocalStep step, ArgList shown) {
-  Cmds.push_back(Command{std::move(shown), std::move(desc), true, std::move(step)});
+  Cmds.push_back(Command{std::move(shown), std::move(desc), true, std::move(step), {}});
 }
 
 bool Plan::Dangerous() const {
@@ -47,38 +51,125 @@ std::string lineWith(const std::string& output, const std::string& marker) {
 
 }  // namespace
 
-std::vector<Result> Plan::Execute(const Runner& runner) const {
-  std::vector<Result> results;
-  // A command nsc would receive cut short stops the plan before any of it runs.
-  for (size_t i = 0; i < Cmds.size(); ++i) {
-    if (Cmds[i].Local) continue;
-    if (auto err = CheckArgs(Cmds[i].Args)) {
-      Result refused;
-      refused.Args = Cmds[i].Args;
-      refused.ExitCode = -1;
-      refused.Stderr = "command " + std::to_string(i + 1) + ": " + err->Message();
-      refused.Err = Error(refused.Stderr);
-      results.push_back(std::move(refused));
-      return results;
+namespace {
+
+// A command nsc would receive cut short, or never receive, stops the plan
+// before any of it runs: a later one failing so could strand a removal.
+struct Refused {
+  const Command* cmd;
+  Error err;
+};
+
+std::optional<Refused> refusal(const std::vector<Command>& cmds, const std::string& what) {
+  for (size_t i = 0; i < cmds.size(); ++i) {
+    if (cmds[i].Local) continue;
+    std::optional<Error> err = CheckArgs(cmds[i].Args);
+    if (!err) err = CheckArgSizes(cmds[i].Args);
+    if (err)
+      return Refused{&cmds[i], Error(what + " " + std::to_string(i + 1) + ": " + err->Message())};
+  }
+  return std::nullopt;
+}
+
+std::optional<Refused> refusal(const Plan& plan) {
+  if (auto r = refusal(plan.Cmds, "command")) return r;
+  for (size_t i = 0; i < plan.Cmds.size(); ++i) {
+    if (auto r =
+            refusal(plan.Cmds[i].Restore, "restore step of command " + std::to_string(i + 1) + ","))
+      return r;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Error> Plan::Refusal() const {
+  if (auto r = refusal(*this)) return std::move(r->err);
+  return std::nullopt;
+}
+
+namespace {
+
+// The first source file whose content is no longer the one the plan was
+// built from, as an error; none when all are unchanged.
+std::optional<Error> changedSource(const std::vector<SourceFile>& sources) {
+  for (const SourceFile& src : sources) {
+    auto content = ReadFile(src.Path);
+    if (!content || base::TrimSpace(*content) != src.Token) {
+      return Error("the store changed on disk since it was loaded (" + src.Path +
+                   (content ? " was rewritten" : " is gone") +
+                   "): nothing was run, reload the store and make the change again");
     }
   }
-  for (const Command& cmd : Cmds) {
-    Result result = cmd.Local ? runLocal(cmd) : runner.Run(cmd.Args);
-    result.Args = cmd.Args;
-    if (result.OK() && !FailsOn.empty()) {
-      if (std::string line = lineWith(result.Output(), FailsOn); !line.empty()) {
-        result.Err = Error(std::move(line));
-      }
+  return std::nullopt;
+}
+
+Result refusedRun(const ArgList& args, const Error& err) {
+  Result refused;
+  refused.Args = args;
+  refused.ExitCode = -1;
+  refused.Stderr = err.Message();
+  refused.Err = err;
+  return refused;
+}
+
+Result runOne(const Command& cmd, const Runner& runner, const std::string& failsOn) {
+  Result result = cmd.Local ? runLocal(cmd) : runner.Run(cmd.Args);
+  result.Args = cmd.Args;
+  if (result.OK() && !failsOn.empty()) {
+    if (std::string line = lineWith(result.Output(), failsOn); !line.empty()) {
+      result.Err = Error(std::move(line));
     }
-    const bool failed = !result.OK();
-    results.push_back(std::move(result));
-    if (failed) break;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::vector<Result> Plan::Execute(const Runner& runner) const {
+  std::vector<Result> results;
+  if (Cmds.empty()) return results;
+  if (auto refused = refusal(*this)) {
+    results.push_back(refusedRun(refused->cmd->Args, refused->err));
+    return results;
+  }
+  if (auto changed = changedSource(Sources)) {
+    results.push_back(refusedRun(Cmds.front().Args, *changed));
+    return results;
+  }
+  size_t ran = 0;
+  for (; ran < Cmds.size(); ++ran) {
+    results.push_back(runOne(Cmds[ran], runner, FailsOn));
+    if (!results.back().OK()) break;
+  }
+  if (ran == Cmds.size()) return results;
+  // The failed command removed nothing it was meant to; what the commands
+  // before it removed is put back, the latest first.
+  for (size_t i = ran; i-- > 0;) {
+    for (const Command& step : Cmds[i].Restore) {
+      results.push_back(runOne(step, runner, FailsOn));
+      results.back().Restore = true;
+      if (!results.back().OK()) return results;
+    }
   }
   return results;
 }
 
 bool Failed(const std::vector<Result>& results) {
-  return !results.empty() && !results.back().OK();
+  for (auto it = results.rbegin(); it != results.rend(); ++it) {
+    if (!it->Restore) return !it->OK();
+  }
+  return false;
+}
+
+Restored RestoreOutcome(const std::vector<Result>& results) {
+  Restored outcome = Restored::None;
+  for (const Result& r : results) {
+    if (!r.Restore) continue;
+    if (!r.OK()) return Restored::Failed;
+    outcome = Restored::Done;
+  }
+  return outcome;
 }
 
 }  // namespace corvane::nsc

@@ -22,6 +22,16 @@ struct Command {
   std::string Desc;     // one lower-case clause
   bool Danger = false;  // deletes, revokes, overwrites or removes something
   LocalStep Local;      // when set, run instead of nsc
+  // What puts back what this command removes: run in order when a later
+  // command of the plan fails, so that a removal never outlives its re-add.
+  std::vector<Command> Restore;
+};
+
+/// A JWT file a plan was built from, with its content (trimmed) as loaded.
+struct SourceFile {
+  std::string Path;
+  std::string Token;
+  bool operator==(const SourceFile&) const = default;
 };
 
 struct Plan {
@@ -31,6 +41,9 @@ struct Plan {
   // Some nsc commands report a failure on an output line and still exit 0;
   // when set, a run whose output has a line with this text failed.
   std::string FailsOn;
+  // The files the plan was built from: when one of them changed on disk
+  // since the load, the plan would undo that change, so nothing runs.
+  std::vector<SourceFile> Sources;
 
   /// Appends an ordinary nsc command.
   void Add(std::string desc, ArgList args);
@@ -42,11 +55,17 @@ struct Plan {
   bool Empty() const { return Cmds.empty(); }
   /// Some command is marked dangerous.
   bool Dangerous() const;
+  /// Why no command of the plan may run: an nsc argument holding a NUL byte,
+  /// or one longer than the system passes to a program; none when all can.
+  std::optional<Error> Refusal() const;
   /// Runs the commands in order and stops after the first that fails; one
   /// Result per command that ran. Local steps report "done" or their error
   /// with exit code 1; a run whose output has the FailsOn text carries that
-  /// line as its error. When an nsc command holds an argument with a NUL byte
-  /// nothing runs, and the one Result is that command's refusal.
+  /// line as its error. After a failure the Restore steps of the commands
+  /// that ran follow, latest command first, each Result marked Restore; they
+  /// stop at their own first failure. When the plan has a Refusal, or a
+  /// Source file differs from its Token, nothing runs and the one Result says
+  /// why.
   std::vector<Result> Execute(const Runner& runner) const;
 };
 
@@ -55,7 +74,12 @@ inline bool Empty(const Plan* plan) {
   return plan == nullptr || plan->Empty();
 }
 
-/// There is at least one result and the last one carries an error.
+/// The last result of the plan's own commands (restore steps aside) carries
+/// an error.
 bool Failed(const std::vector<Result>& results);
+
+/// The restore steps of a run: none, all ran well, or one failed.
+enum class Restored { None, Done, Failed };
+Restored RestoreOutcome(const std::vector<Result>& results);
 
 }  // namespace corvane::nsc

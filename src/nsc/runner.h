@@ -56,6 +56,7 @@ struct Result {
   std::string Stderr;        // unchanged
   int ExitCode = 0;          // 0 on success, nsc's status, or -1 (signal, or not started)
   std::optional<Error> Err;  // absent exactly when nsc ran and exited with 0
+  bool Restore = false;      // a plan's step that put back what it had removed
 
   /// Err is absent.
   bool OK() const { return !Err.has_value(); }

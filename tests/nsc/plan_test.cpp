@@ -1,5 +1,7 @@
 #include "nsc/plan.h"
 
+#include "nsc/arg_limits.h"
+
 #include <gtest/gtest.h>
 
 namespace corvane::nsc {
@@ -128,6 +130,77 @@ TEST(Plan, EmptyAndDangerous) {
   plan.AddLocal("rm", [] { return std::optional<Error>(); }, {"rm"});
   EXPECT_TRUE(plan.Dangerous());
   EXPECT_TRUE(plan.Cmds.back().Danger);
+}
+
+Command step(ArgList args) {
+  return Command{std::move(args), "restore", false, {}, {}};
+}
+
+// After a failure the restore steps of the commands that ran go latest
+// first; the failed command's own, and those of commands never run, do not.
+TEST(Plan, RestoreStepsOfTheCommandsThatRanFollowAFailureLatestFirst) {
+  const struct {
+    const char* name;
+    ArgList third;              // the third command
+    std::vector<ArgList> want;  // every argument list run, in order
+    Restored outcome;
+  } cases[] = {
+      {"a failure",
+       {"fail", "3"},
+       {{"1"}, {"2"}, {"fail", "3"}, {"undo", "2"}, {"undo", "1a"}, {"undo", "1b"}},
+       Restored::Done},
+      {"no failure", {"3"}, {{"1"}, {"2"}, {"3"}, {"4"}}, Restored::None},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    Plan plan;
+    plan.AddDanger("one", {"1"});
+    plan.Cmds.back().Restore = {step({"undo", "1a"}), step({"undo", "1b"})};
+    plan.Add("two", {"2"});
+    plan.Cmds.back().Restore = {step({"undo", "2"})};
+    plan.Add("three", tc.third);
+    plan.Cmds.back().Restore = {step({"undo", "3"})};
+    plan.Add("four", {"4"});
+    plan.Cmds.back().Restore = {step({"undo", "4"})};
+    RecordingRunner runner;
+    const std::vector<Result> results = plan.Execute(runner);
+    EXPECT_EQ(runner.ran, tc.want);
+    EXPECT_EQ(RestoreOutcome(results), tc.outcome);
+    EXPECT_EQ(Failed(results), tc.outcome != Restored::None);
+    for (size_t i = 0; i < results.size(); ++i)
+      EXPECT_EQ(results[i].Restore, i > 2 && tc.outcome != Restored::None) << i;
+  }
+}
+
+TEST(Plan, ARestoreStepThatFailsEndsTheRestore) {
+  Plan plan;
+  plan.AddDanger("one", {"1"});
+  plan.Cmds.back().Restore = {step({"undo", "1"})};
+  plan.Add("two", {"2"});
+  plan.Cmds.back().Restore = {step({"fail", "undo"}), step({"undo", "2b"})};
+  plan.Add("three", {"fail"});
+  RecordingRunner runner;
+  const std::vector<Result> results = plan.Execute(runner);
+  EXPECT_EQ(runner.ran, (std::vector<ArgList>{{"1"}, {"2"}, {"fail"}, {"fail", "undo"}}));
+  EXPECT_EQ(RestoreOutcome(results), Restored::Failed);
+  EXPECT_TRUE(Failed(results));
+}
+
+TEST(Plan, ExecuteRunsNothingWhenAnArgumentIsOverTheSystemsLimit) {
+  Plan plan;
+  plan.AddDanger("delete", {"delete", "user", "-n", "a"});
+  plan.Add("add", {"add", "user", "--allow-pub", std::string(kMaxArgBytes + 1, 'x')});
+  RecordingRunner runner;
+  const std::vector<Result> results = plan.Execute(runner);
+  EXPECT_TRUE(runner.ran.empty());
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].Args, plan.Cmds[1].Args);
+  EXPECT_EQ(results[0].Stderr,
+            "command 2: the value of --allow-pub is 131072 bytes, over the "
+            "131071 bytes the system passes in one argument: nothing was run");
+  // One byte less passes.
+  plan.Cmds[1].Args.back().pop_back();
+  EXPECT_FALSE(plan.Refusal().has_value());
 }
 
 }  // namespace

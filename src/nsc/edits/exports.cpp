@@ -219,16 +219,42 @@ Plan AddExport(const ExportSpec& spec) {
   return plan;
 }
 
+namespace {
+
+// The steps that put an export back as loaded, revocations included.
+std::vector<Command> restoreExport(const ExportSpec& s) {
+  std::vector<Command> steps = AddExport(s).Cmds;
+  Plan revocations;
+  addRevocations(revocations, s);
+  for (Command& c : revocations.Cmds) steps.push_back(std::move(c));
+  return steps;
+}
+
+// The export deleted, then the commands that add its new form: when one of
+// them fails, what was added goes and the export as loaded comes back.
+// Returns the notes of the add.
+std::vector<std::string> replaceExport(Plan& plan, const ExportSpec& oldSpec,
+                                       const ExportSpec& newSpec) {
+  Plan del = DeleteExport(oldSpec.Account, oldSpec.Subject);
+  del.Cmds.front().Restore = restoreExport(oldSpec);
+  plan.Cmds.push_back(std::move(del.Cmds.front()));
+  Plan add = AddExport(newSpec);
+  add.Cmds.front().Restore = DeleteExport(newSpec.Account, newSpec.Subject).Cmds;
+  for (Command& c : add.Cmds) plan.Cmds.push_back(std::move(c));
+  return std::move(add.Notes);
+}
+
+}  // namespace
+
 Plan EditExport(const ExportSpec& oldSpec, const ExportSpec& newSpec) {
   if (oldSpec.Subject != newSpec.Subject || oldSpec.Service != newSpec.Service) {
-    Plan plan = DeleteExport(oldSpec.Account, oldSpec.Subject);
+    Plan plan;
     plan.Title = "Replace export " + oldSpec.Subject;
-    Plan add = AddExport(newSpec);
-    for (Command& c : add.Cmds) plan.Cmds.push_back(std::move(c));
+    const std::vector<std::string> notes = replaceExport(plan, oldSpec, newSpec);
     plan.Notes.push_back(
         "the subject or type changed: the export is deleted and re-created (its revocations are "
         "lost)");
-    append(plan.Notes, add.Notes);
+    append(plan.Notes, notes);
     return plan;
   }
 
@@ -242,10 +268,7 @@ Plan EditExport(const ExportSpec& oldSpec, const ExportSpec& newSpec) {
     ExportSpec kept = withoutInfo(n);
     if (differs(withoutInfo(oldSpec), kept) || (hasInfo(oldSpec) && !hasInfo(n))) {
       if (hasInfo(n)) t.notes.push_back(kInfoLostNote);
-      Plan del = DeleteExport(oldSpec.Account, oldSpec.Subject);
-      for (Command& c : del.Cmds) plan.Cmds.push_back(std::move(c));
-      Plan add = AddExport(kept);
-      for (Command& c : add.Cmds) plan.Cmds.push_back(std::move(c));
+      replaceExport(plan, oldSpec, kept);
       t.notes.push_back(kRecreateNote);
       addRevocations(plan, oldSpec);
     } else if (n.Description != oldSpec.Description || n.InfoURL != oldSpec.InfoURL) {

@@ -80,7 +80,8 @@ void addTokenCheck(Plan& plan, const std::string& path) {
   plan.Cmds.push_back(Command{{"test", "-r", path},
                               "check that the token file can be read before the import is deleted",
                               false,
-                              std::move(check)});
+                              std::move(check),
+                              {}});
 }
 
 }  // namespace
@@ -119,9 +120,13 @@ Plan EditImport(const ImportSpec& oldSpec, const ImportSpec& newSpec) {
     addTokenCheck(plan, token.arg);
   }
   Plan del = DeleteImport(oldSpec.Account, oldSpec.Subject, oldSpec.SrcAccount);
+  // A failed add, or a failure after it, must not lose the import.
+  del.Cmds.front().Restore = AddImport(oldSpec).Cmds;
   for (Command& c : del.Cmds) plan.Cmds.push_back(std::move(c));
   plan.Notes.push_back("nsc has no `edit import`: the import is deleted and re-created");
   plan.Add("create the import", addArgs(newSpec, token.arg, plan.Notes));
+  plan.Cmds.back().Restore =
+      DeleteImport(newSpec.Account, newSpec.Subject, newSpec.SrcAccount).Cmds;
   if (token.file) token.file->AddRemove(plan);
   return plan;
 }

@@ -29,15 +29,32 @@ void addDeletion(Plan& plan, const std::string& account, const std::string& from
          (targets[index].Subject != to || targets[index].Cluster != cluster)) {
     ++index;
   }
+  // Should a later command fail, what the delete removed is added back (nsc's
+  // add updates a target that is still there).
+  const auto restore = [&](size_t only) {
+    std::vector<Command> steps;
+    for (size_t i = 0; i < targets.size(); ++i) {
+      if (only < targets.size() && i != only) continue;
+      const jwt::WeightedMapping& w = targets[i];
+      steps.push_back(Command{addArgs(account, from, w.Subject, w.Weight, w.Cluster),
+                              "add back the target " + w.Subject,
+                              false,
+                              {},
+                              {}});
+    }
+    return steps;
+  };
   if (to.empty() || index < kCleanDeletes || index >= targets.size()) {
     flagSet f({"delete", "mapping", "-a", account, "--from", from});
     f.str("--to", to);
     f.str("--cluster", cluster);
     plan.AddDanger("delete the mapping", std::move(f.Args));
+    if (!to.empty() && index < targets.size()) plan.Cmds.back().Restore = restore(index);
     return;
   }
   plan.AddDanger("delete every target of " + from + " (nsc cannot delete this one alone)",
                  {"delete", "mapping", "-a", account, "--from", from});
+  plan.Cmds.back().Restore = restore(targets.size());
   for (size_t i = 0; i < targets.size(); ++i) {
     if (i == index) continue;
     const jwt::WeightedMapping& keep = targets[i];

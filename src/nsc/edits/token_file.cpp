@@ -121,9 +121,10 @@ struct TokenFile::State {
   }
 };
 
-TokenFile::TokenFile(std::string token) : state_(std::make_shared<State>()) {
+TokenFile::TokenFile(std::string token, std::string what, const std::string& fileName)
+    : state_(std::make_shared<State>()), what_(std::move(what)) {
   dir_ = freshDir();
-  path_ = dir_ + "/activation.jwt";
+  path_ = dir_ + "/" + fileName;
   state_->dir = dir_;
   state_->path = path_;
   state_->token = std::move(token);
@@ -165,13 +166,15 @@ void TokenFile::AddWrite(Plan& plan) const {
     return std::nullopt;
   };
   plan.Cmds.push_back(Command{{"mkdir", "-m", "700", dir_},
-                              "make a private temporary directory for the activation token",
+                              "make a private temporary directory for " + what_,
                               false,
-                              std::move(makeDir)});
+                              std::move(makeDir),
+                              {}});
   plan.Cmds.push_back(Command{{"install", "-m", "600", "/dev/stdin", path_},
-                              "write the activation token there (nsc reads a token from a file)",
+                              "write " + what_ + " there (nsc reads it from a file)",
                               false,
-                              std::move(write)});
+                              std::move(write),
+                              {}});
 }
 
 void TokenFile::AddRemove(Plan& plan) const {
@@ -192,8 +195,8 @@ void TokenFile::AddRemove(Plan& plan) const {
     freeSlot(state->slot);
     return std::nullopt;
   };
-  plan.Cmds.push_back(
-      Command{{"rm", "-r", dir_}, "remove the temporary token file", false, std::move(remove)});
+  plan.Cmds.push_back(Command{
+      {"rm", "-r", dir_}, "remove the temporary file of " + what_, false, std::move(remove), {}});
 }
 
 }  // namespace corvane::nsc

@@ -24,8 +24,10 @@ void RemoveTokenFiles();
 class TokenFile {
  public:
   /// Picks a fresh directory name below the system's temporary directory;
-  /// nothing is created until the plan runs.
-  explicit TokenFile(std::string token);
+  /// nothing is created until the plan runs. what names the token in the
+  /// steps' descriptions, fileName is the file's name in that directory.
+  explicit TokenFile(std::string token, std::string what = "the activation token",
+                     const std::string& fileName = "activation.jwt");
 
   /// The path nsc is given.
   const std::string& Path() const { return path_; }
@@ -44,6 +46,7 @@ class TokenFile {
   std::shared_ptr<State> state_;
   std::string dir_;
   std::string path_;
+  std::string what_;
 };
 
 }  // namespace corvane::nsc

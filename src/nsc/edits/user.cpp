@@ -4,6 +4,7 @@
 
 #include "nsc/calendar.h"
 #include "nsc/claims.h"
+#include "nsc/edits/token_file.h"
 
 namespace corvane::nsc {
 
@@ -133,23 +134,66 @@ Plan DeleteUser(const std::string& account, const std::string& name, bool revoke
 
 UserSigner SignerOf(const Store& store, const User& user) {
   if (!user.Claims || !user.Acct || !user.Acct->Claims) return {};
+  const auto own = store.Keys.find(user.Acct->Claims->Claims.Subject);
+  const bool accountStored = own != store.Keys.end() && own->second.Stored();
   const std::string& issuer = user.Claims->Claims.Issuer;
   const auto& keys = user.Acct->Claims->SigningKeys;
   const auto scope = keys.find(issuer);
-  if (scope == keys.end()) return {};
+  if (scope == keys.end()) return UserSigner{{}, false, false, accountStored};
   const auto listed = store.Keys.find(issuer);
   return UserSigner{issuer, scope->second.has_value(),
-                    listed != store.Keys.end() && listed->second.Stored()};
+                    listed != store.Keys.end() && listed->second.Stored(), accountStored};
 }
 
-Expected<Plan> RenameUser(const std::string& account, const std::string& newName,
-                          const jwt::UserClaims& claims, const UserSigner& signer) {
-  const std::string& oldName = claims.Claims.Name;
+StoredUser StoredUserOf(const Store& store, const User& user) {
+  StoredUser out{user.Name, user.Token, {}};
+  if (user.Claims) {
+    if (auto it = store.Creds.find(user.Claims->Claims.Subject); it != store.Creds.end()) {
+      out.CredsPath = it->second;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// The steps that put the user back as it was stored: its JWT imported from a
+// private temporary file (nsc imports a user only from a file; --skip, since
+// nsc refuses an expired JWT otherwise), then its creds file written again.
+std::vector<Command> restoreUser(const std::string& account, const StoredUser& user) {
+  Plan steps;
+  TokenFile kept(user.Token, "the user JWT as it was stored", user.Name + ".jwt");
+  kept.AddWrite(steps);
+  steps.Add("put the user back from its JWT", {"import", "user", "--file", kept.Path(), "--skip"});
+  kept.AddRemove(steps);
+  if (!user.CredsPath.empty()) {
+    flagSet creds({"generate", "creds", "-a", account});
+    creds.list("-n", {user.Name});
+    creds.str("-o", user.CredsPath);
+    steps.Add("write its creds file again", creds.Args);
+  }
+  return std::move(steps.Cmds);
+}
+
+}  // namespace
+
+Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
+                          const std::string& newName, const jwt::UserClaims& claims,
+                          const UserSigner& signer) {
+  const std::string& oldName = user.Name;
   if (signer.Scoped && !signer.Stored) {
     return std::unexpected(
         Error("user " + oldName + " is signed by the scoped signing key " + signer.Key +
               ", which is not in the keystore: signed again by another key, it would lose the "
               "restrictions of that scope"));
+  }
+  if (!signer.Stored && !signer.AccountStored) {
+    return std::unexpected(Error("no key that can sign user " + oldName +
+                                 " again is in the keystore (neither the "
+                                 "private key of account " +
+                                 account +
+                                 " nor its signing key): deleted, the user "
+                                 "could not be added back"));
   }
   UserSpec stored = UserSpecFrom(account, oldName, &claims);
   if (signer.Scoped) {
@@ -183,9 +227,17 @@ Expected<Plan> RenameUser(const std::string& account, const std::string& newName
                  del.Args);
   stored.Name = newName;
   const std::string signingKey = signer.Stored ? signer.Key : std::string();
+  plan.Cmds.front().Restore = restoreUser(account, user);
   Plan add = addUser(stored, claims.Claims.Subject, signingKey);
   add.Cmds.front().Desc =
       "add it again under the new name with the same key, which reissues the JWT";
+  // Once added, a later step failing leaves the new user half set up: it
+  // goes again before the old one comes back.
+  flagSet undoAdd({"delete", "user", "-a", account});
+  undoAdd.list("-n", {newName});
+  undoAdd.boolean("--rm-creds", true);
+  add.Cmds.front().Restore.push_back(
+      Command{undoAdd.Args, "delete the user added under the new name", true, {}, {}});
   for (Command& cmd : add.Cmds) plan.Cmds.push_back(std::move(cmd));
   plan.Notes = {
       "the key does not change, so the account's revocations and anything that names the key still "
@@ -193,8 +245,7 @@ Expected<Plan> RenameUser(const std::string& account, const std::string& newName
       "the JWT is reissued: creds files already handed out carry the old one and keep working "
       "until "
       "they are replaced",
-      "if a later command fails the user is left deleted — its key stays in the keystore, so the "
-      "same plan can be run again"};
+      "if a later command fails the user is put back as it was stored, its creds file too"};
   if (signer.Scoped) {
     plan.Notes.push_back(
         "it is signed again by its scoped signing key, so the permissions and limits of that "

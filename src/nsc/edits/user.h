@@ -44,18 +44,34 @@ struct UserSigner {
   std::string Key;      // one of the account's signing keys; empty: the account's own key
   bool Scoped = false;  // the key has a scope, whose template applies instead of the user's own
   bool Stored = false;  // the keystore holds the key's private part
+  bool AccountStored = false;  // the keystore holds the account's own private key
 };
 
 /// The signer of a user of the store: its issuer when that is one of its
-/// account's signing keys, else the account's own key (an empty UserSigner).
+/// account's signing keys, else the account's own key (an empty Key).
 UserSigner SignerOf(const Store& store, const User& user);
+
+/// The user as stored, which a rename puts back when adding it again fails.
+struct StoredUser {
+  std::string Name;       // its file's name, which nsc's delete goes by
+  std::string Token;      // its JWT as loaded
+  std::string CredsPath;  // its creds file, empty when it has none
+  bool operator==(const StoredUser&) const = default;
+};
+
+/// The stored form of a user of the store.
+StoredUser StoredUserOf(const Store& store, const User& user);
 
 /// Deletes the user and adds it again under the new name with the same key,
 /// signed by the same signing key when the keystore holds it; the claims are
-/// the user's decoded claims. Fails, with nothing to run, when a scoped
-/// signing key that the keystore does not hold signed the user: another key
-/// would drop the scope's restrictions.
-Expected<Plan> RenameUser(const std::string& account, const std::string& newName,
-                          const jwt::UserClaims& claims, const UserSigner& signer);
+/// the user's decoded claims. When a command after the delete fails, the
+/// user comes back as stored: its JWT through `nsc import user`, its creds
+/// file written again. Fails, with nothing to run, when no key in the
+/// keystore can sign the new user, or when a scoped signing key that the
+/// keystore does not hold signed it: another key would drop the scope's
+/// restrictions.
+Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
+                          const std::string& newName, const jwt::UserClaims& claims,
+                          const UserSigner& signer);
 
 }  // namespace corvane::nsc

@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "nsc/edits/account.h"
 #include "nsc/edits/user.h"
+#include "nsc/plan_targets.h"
 #include "ui/actions/name_check.h"
 #include "ui/app/model.h"
 
@@ -75,6 +76,13 @@ term::Cmd Model::renameUser(const nsc::User& user) {
     setError("the user JWT could not be decoded, so it cannot be rebuilt under another name");
     return nullptr;
   }
+  if (auto other = nsc::MisnamedAs(user)) {
+    // Put back after a failed re-add, nsc would write the JWT under its own name.
+    setError("user " + quoted(user.Name) + " holds a JWT named " + quoted(*other) +
+             ": if adding it again failed, nsc would put it back as user " + quoted(*other) +
+             ", so it is not renamed");
+    return nullptr;
+  }
   const std::string name = user.Name;
   const std::string acct = user.Acct != nullptr ? user.Acct->Name : std::string();
   std::set<std::string> taken;
@@ -106,15 +114,20 @@ term::Cmd Model::renameUser(const nsc::User& user) {
                              return "user " + quoted(typed) + " already exists in " + acct;
                            })));
   const jwt::UserClaims claims = *user.Claims;
-  const nsc::UserSigner signer = store ? nsc::SignerOf(*store, user) : nsc::UserSigner{};
+  nsc::UserSigner signer = store ? nsc::SignerOf(*store, user) : nsc::UserSigner{};
+  // A key given with -K signs every nsc command instead.
+  if (!dirs.Key.empty()) signer.AccountStored = true;
+  const nsc::StoredUser kept =
+      store ? nsc::StoredUserOf(*store, user) : nsc::StoredUser{name, user.Token, {}};
   openEditor(newEditor("Rename user " + name, std::move(rows), width, height),
-             [name, acct, claims, signer](Model& m, Editor& ed) -> term::Cmd {
+             [name, acct, claims, signer, kept](Model& m, Editor& ed) -> term::Cmd {
                const std::string newName = ed.str("name");
                if (newName == name) {
                  m.setStatus("Nothing to change");
                  return nullptr;
                }
-               const Expected<nsc::Plan> plan = nsc::RenameUser(acct, newName, claims, signer);
+               const Expected<nsc::Plan> plan =
+                   nsc::RenameUser(acct, kept, newName, claims, signer);
                if (!plan) {
                  m.setError(plan.error().Message());
                  return nullptr;

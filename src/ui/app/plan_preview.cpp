@@ -1,6 +1,9 @@
 // Previewing a plan: every command as the shell line it stands for, its
 // description, a warning when something is deleted or overwritten, the notes.
+#include <algorithm>
+
 #include "base/printable.h"
+#include "nsc/plan_targets.h"
 #include "term/width.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
@@ -69,7 +72,20 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     setStatus(notes.empty() ? "Nothing to change" : notes);
     return nullptr;
   }
+  // Refused here, before a preview, what nsc could not be given or would
+  // write under another name.
+  std::optional<Error> refusal = p->Refusal();
+  if (!refusal && store) refusal = nsc::CheckTargets(*store, *p);
+  if (refusal) {
+    scr = planBack;
+    planBack = screenMain;
+    setError(refusal->Message());
+    return nullptr;
+  }
   plan = *p;
+  // Checked again when the plan runs: a change on disk since the load would
+  // be undone by a plan built from the store as loaded.
+  if (store) plan.Sources = nsc::SourcesOf(*store, plan);
   vp.SetContent(planText());
   vp.GotoTop();
   vp.SetXOffset(0);
@@ -92,7 +108,14 @@ std::string Model::planText() const {
     const nsc::Command& c = plan.Cmds[i];
     out += pal.accentStyle.Render("[" + std::to_string(i + 1) + "/" + std::to_string(n) + "]") +
            " " + (c.Danger ? pal.warnStyle : pal.dimStyle).Render(base::Printable(c.Desc)) + "\n";
-    out += "      " + wrapCommand(commandLine(c), width - 8, "      ") + "\n\n";
+    out += "      " + wrapCommand(commandLine(c), width - 8, "      ") + "\n";
+    for (const nsc::Command& step : c.Restore) {
+      out += "      " +
+             pal.dimStyle.Render("↺ if a later command fails: " + base::Printable(step.Desc)) +
+             "\n";
+      out += "        " + wrapCommand(commandLine(step), width - 10, "        ") + "\n";
+    }
+    out += "\n";
   }
   for (const std::string& note : plan.Notes) {
     out += pal.warnStyle.Render(fit("Note: " + base::Printable(note), width - 1)) + "\n";
@@ -101,6 +124,14 @@ std::string Model::planText() const {
          pal.dimStyle.Render(
              "The store is reloaded after the commands ran. Commands stop at the first failure.") +
          "\n";
+  const bool restores = std::any_of(plan.Cmds.begin(), plan.Cmds.end(),
+                                    [](const nsc::Command& c) { return !c.Restore.empty(); });
+  if (restores) {
+    out += pal.dimStyle.Render(
+               "After a failure the ↺ steps of the commands that ran put back what they removed, "
+               "the latest first.") +
+           "\n";
+  }
   return out;
 }
 

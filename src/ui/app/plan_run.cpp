@@ -1,5 +1,7 @@
 // Running a confirmed plan on a worker and showing what each command did;
 // leaving the result reloads the store, also after a failure.
+#include <algorithm>
+
 #include "base/printable.h"
 #include "ui/app/model.h"
 #include "ui/styles/palette.h"
@@ -24,22 +26,57 @@ term::Cmd Model::onRan(const RanMsg& msg) {
   return nullptr;
 }
 
+namespace {
+
+// The plan's command behind each result: its own commands in order, then the
+// restore steps of those before the failed one, the latest first, as
+// Plan::Execute runs them.
+std::vector<const nsc::Command*> ranCommands(const nsc::Plan& plan,
+                                             const std::vector<nsc::Result>& results) {
+  std::vector<const nsc::Command*> out;
+  size_t own = 0;
+  for (const nsc::Result& r : results) own += r.Restore ? 0 : 1;
+  for (size_t i = 0; i < own && i < plan.Cmds.size(); ++i) out.push_back(&plan.Cmds[i]);
+  for (size_t i = std::min(own, plan.Cmds.size()); i-- > 1;) {
+    for (const nsc::Command& step : plan.Cmds[i - 1].Restore) out.push_back(&step);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string Model::resultText() const {
   const Palette& p = palette();
   std::string out;
+  size_t own = 0;
+  for (const nsc::Result& r : results) own += r.Restore ? 0 : 1;
   if (nsc::Failed(results)) {
-    out += p.errStyle.Render("✗ Command " + std::to_string(results.size()) + " of " +
+    out += p.errStyle.Render("✗ Command " + std::to_string(own) + " of " +
                              std::to_string(plan.Cmds.size()) + " failed; the rest was not run.");
   } else {
-    out += p.okStyle.Render("✓ " + std::to_string(results.size()) + " command(s) ran.");
+    out += p.okStyle.Render("✓ " + std::to_string(own) + " command(s) ran.");
+  }
+  switch (nsc::RestoreOutcome(results)) {
+    case nsc::Restored::Done:
+      out += "\n" + p.okStyle.Render("↺ What the commands before it removed was restored.");
+      break;
+    case nsc::Restored::Failed:
+      out += "\n" + p.errStyle.Render(
+                        "✗ Restoring what the commands before it removed failed: see the last "
+                        "step, the store is not as it was.");
+      break;
+    case nsc::Restored::None:
+      break;
   }
   out += "\n\n";
+  const std::vector<const nsc::Command*> cmds = ranCommands(plan, results);
   for (size_t i = 0; i < results.size(); ++i) {
     const nsc::Result& r = results[i];
     if (i > 0) out += "\n";
-    const bool local = i < plan.Cmds.size() && plan.Cmds[i].Local;
+    const bool local = i < cmds.size() && cmds[i]->Local;
     const std::string line =
-        local ? commandLine(plan.Cmds[i]) : base::Printable(dirs.CommandLine(r.Args));
+        local ? commandLine(*cmds[i]) : base::Printable(dirs.CommandLine(r.Args));
+    if (r.Restore) out += p.dimStyle.Render("↺") + " ";
     out += (r.OK() ? p.okStyle.Render("✓") : p.errStyle.Render("✗")) + " " +
            p.accentStyle.Render(wrapCommand(line, width - 4, "  ")) + "\n";
     const std::string output = base::PrintableLines(r.Output());

@@ -78,6 +78,9 @@ void identityDetail(DetailWriter& w, const nsc::Store& store, const Node& node, 
   w.section("Identity");
   w.row("Name", node.name());
   w.row("Type", nsc::KindString(node.kind));
+  if (const std::string warning = node.misnamedWarning(); !warning.empty()) {
+    w.warn("Name in JWT", warning);
+  }
   if (const jwt::Common* c = node.claims()) {
     w.row("Public key", c->Subject);
     w.row("Issuer", keyLabel(store, c->Issuer));

@@ -1,6 +1,8 @@
 // The imports table of an account: its rows, its keys and the import editor.
 // nsc cannot edit an import, so a changed import is deleted and added again;
 // an unchanged one is left alone.
+#include <map>
+
 #include "nsc/edits/imports.h"
 #include "ui/actions/expand_path.h"
 #include "ui/app/model.h"
@@ -14,6 +16,62 @@ const char kTypeKey[] = "(type a key below)";
 
 // The accounts an import can name by choice: name and public key.
 using Sources = std::vector<std::pair<std::string, std::string>>;
+
+// The exports of the store's accounts by account public key: subject and
+// whether it is a service.
+using Exported = std::map<std::string, std::vector<std::pair<std::string, bool>>>;
+
+// nsc's rule for a local subject: both it and the remote one end in ">", or neither.
+bool endsInTail(const std::string& subject) {
+  return subject == ">" || subject.ends_with(".>");
+}
+
+std::vector<std::string> tokens(const std::string& subject) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t dot; (dot = subject.find('.', start)) != std::string::npos; start = dot + 1) {
+    out.push_back(subject.substr(start, dot - start));
+  }
+  out.push_back(subject.substr(start));
+  return out;
+}
+
+// The export subject covers the imported one, token by token.
+bool covers(const std::string& exported, const std::string& imported) {
+  const std::vector<std::string> e = tokens(exported);
+  const std::vector<std::string> i = tokens(imported);
+  for (size_t k = 0; k < e.size(); ++k) {
+    if (e[k] == ">") return k < i.size();
+    if (k >= i.size() || (e[k] != "*" && e[k] != i[k])) return false;
+  }
+  return e.size() == i.size();
+}
+
+// What nsc would refuse of the import, as a field and its message: a local
+// subject that does not end in ">" as the remote one does (or the reverse),
+// or a type other than that of the export it names, when the exporting
+// account is in the store. A refused add after the delete loses the import.
+std::optional<std::pair<std::string, std::string>> importProblem(const nsc::ImportSpec& s,
+                                                                 const Exported& exported) {
+  if (!s.Subject.empty() && !s.LocalSubject.empty() &&
+      endsInTail(s.Subject) != endsInTail(s.LocalSubject)) {
+    return std::pair<std::string, std::string>(
+        "local", "the local subject must end in > exactly when the remote subject does");
+  }
+  const auto exports = exported.find(s.SrcAccount);
+  if (s.Subject.empty() || exports == exported.end()) return std::nullopt;
+  bool other = false;
+  for (const auto& [subject, service] : exports->second) {
+    if (!covers(subject, s.Subject)) continue;
+    if (service == s.Service) return std::nullopt;
+    other = true;
+  }
+  if (!other) return std::nullopt;
+  return std::pair<std::string, std::string>(
+      "type", std::string("the account exports ") + s.Subject + " as a " +
+                  (s.Service ? "stream" : "service") + ", not a " +
+                  (s.Service ? "service" : "stream"));
+}
 
 nsc::ImportSpec importFromEditor(const nsc::ImportSpec& opened, const Sources& sources,
                                  const Editor& ed) {
@@ -112,22 +170,29 @@ term::Cmd Model::editImport(const nsc::Account& acct, const jwt::Import* imp) {
   opened.Account = acct.Name;
   if (imp != nullptr) opened = nsc::ImportSpecFrom(acct.Name, *imp);
   Sources sources;
+  Exported exported;
   if (store) {
     for (const nsc::Account* a : otherAccounts(*store, acct.Name)) {
       sources.emplace_back(a->Name, a->Claims->Claims.Subject);
+      auto& list = exported[a->Claims->Claims.Subject];
+      for (const jwt::Export& e : a->Claims->Exports) {
+        list.emplace_back(e.Subject, e.Type == "service");
+      }
     }
   }
   const std::string title =
       imp != nullptr ? "Edit import " + opened.Subject : "Add import to " + acct.Name;
   Editor ed = newEditor(title, importRows(opened, sources), width, height);
   // Checked while the editor is open, so that nothing typed is lost.
-  ed.check = [opened,
-              sources](const Editor& e) -> std::optional<std::pair<std::string, std::string>> {
+  ed.check = [opened, sources,
+              exported](const Editor& e) -> std::optional<std::pair<std::string, std::string>> {
     const nsc::ImportSpec s = importFromEditor(opened, sources, e);
-    if (!s.Token.empty() || (!s.SrcAccount.empty() && !s.Subject.empty())) return std::nullopt;
-    return std::pair<std::string, std::string>(
-        s.SrcAccount.empty() ? "src" : "subject",
-        "an import needs a source account and a remote subject, or an activation token");
+    if (s.Token.empty() && (s.SrcAccount.empty() || s.Subject.empty())) {
+      return std::pair<std::string, std::string>(
+          s.SrcAccount.empty() ? "src" : "subject",
+          "an import needs a source account and a remote subject, or an activation token");
+    }
+    return importProblem(s, exported);
   };
   const bool isNew = imp == nullptr;
   openEditor(std::move(ed), [opened, sources, isNew](Model& m, Editor& e) {

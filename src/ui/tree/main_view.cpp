@@ -156,7 +156,7 @@ std::string Model::mainView() {
       out += p.selectedStyle.Render(line);
     } else if (nsc::Expired(c, now) || n.revoked() || n.err() != nullptr) {
       out += p.badStyle.Render(line);
-    } else if (nsc::ExpiresWithin(c, now, kSoon) || !n.verified()) {
+    } else if (nsc::ExpiresWithin(c, now, kSoon) || !n.verified() || n.misnamedAs()) {
       out += p.warnStyle.Render(line);
     } else if (n.kind == nsc::KindUser) {
       out += p.dimStyle.Render(line);

@@ -1,5 +1,7 @@
 #include "ui/tree/node.h"
 
+#include "nsc/plan_targets.h"
+
 namespace corvane::ui {
 namespace {
 
@@ -53,6 +55,18 @@ bool Node::revoked() const {
     return false;
   }
   return user->Acct->Claims->Revocations.contains(user->Claims->Claims.Subject);
+}
+
+std::optional<std::string> Node::misnamedAs() const {
+  if (acct != nullptr) return nsc::MisnamedAs(*acct);
+  if (user != nullptr) return nsc::MisnamedAs(*user);
+  return std::nullopt;
+}
+
+std::string Node::misnamedWarning() const {
+  if (acct != nullptr) return nsc::MisnamedWarning(*acct);
+  if (user != nullptr) return nsc::MisnamedWarning(*user);
+  return "";
 }
 
 const std::vector<std::string>& Node::tags() const {

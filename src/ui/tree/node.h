@@ -34,6 +34,11 @@ struct Node {
   const nsc::Account* account() const;
   /// A user whose key is in its account's revocations (both with claims).
   bool revoked() const;
+  /// The name inside an account's or user's JWT when nsc would write the
+  /// entity under it instead of its own; none otherwise.
+  std::optional<std::string> misnamedAs() const;
+  /// The warning about that name, or empty.
+  std::string misnamedWarning() const;
   /// The tags of the entity's claims; empty without claims.
   const std::vector<std::string>& tags() const;
 

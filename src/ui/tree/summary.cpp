@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/printable.h"
+#include "base/quote.h"
 #include "nsc/flags.h"
 
 namespace corvane::ui {
@@ -159,6 +160,7 @@ std::string summary(const nsc::Store& store, const Node& row) {
     const Error* err = row.err();
     parts.push_back(err != nullptr ? "⚠ " + err->Message() : "⚠ unverified");
   }
+  if (const auto other = row.misnamedAs()) parts.push_back("⚠ JWT named " + base::Quote(*other));
   return base::Printable(join(parts, ", "));
 }
 

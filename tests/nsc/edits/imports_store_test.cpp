@@ -85,6 +85,31 @@ TEST_F(ImportPlanStoreTest, AddsEditsAndDeletesAPublicImport) {
   EXPECT_THAT(Imports(), ::testing::IsEmpty());
 }
 
+// nsc refused the re-add ("both … need to end or not end in >") after the
+// delete had run, and the import was gone; a private import comes back with
+// its stored token too.
+TEST_F(ImportPlanStoreTest, AnEditWhoseAddNscRefusesPutsTheImportBack) {
+  ImportSpec priv;
+  priv.Account = "beta";
+  priv.Name = "priv";
+  priv.Token = ActivationFile();
+  priv.Service = true;
+  Run(AddImport(Public()));
+  Run(AddImport(priv));
+  const std::vector<ImportSpec> before = Imports();
+  ASSERT_EQ(before.size(), 2u);
+  for (const ImportSpec& loaded : before) {
+    SCOPED_TRACE(loaded.Name);
+    ImportSpec edited = loaded;
+    edited.LocalSubject = loaded.Service ? "in.orders.>" : "in.orders";
+    const std::vector<Result> results = EditImport(loaded, edited).Execute(store.Runner());
+    EXPECT_TRUE(Failed(results));
+    EXPECT_EQ(RestoreOutcome(results), Restored::Done);
+    std::vector<ImportSpec> after = Imports();
+    EXPECT_THAT(after, ::testing::UnorderedElementsAreArray(before));
+  }
+}
+
 TEST_F(ImportPlanStoreTest, LeavesOutSharingOnAStreamImport) {
   ImportSpec shared = Public();
   shared.Share = true;  // nsc refuses it on a stream

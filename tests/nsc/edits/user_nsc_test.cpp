@@ -57,7 +57,8 @@ class UserPlans : public LiveStore {
       ADD_FAILURE() << name << " has no claims";
       return {};
     }
-    Expected<Plan> plan = RenameUser("A", newName, *user.Claims, SignerOf(*s, user));
+    Expected<Plan> plan =
+        RenameUser("A", StoredUserOf(*s, user), newName, *user.Claims, SignerOf(*s, user));
     EXPECT_TRUE(plan.has_value()) << plan.error().Message();
     return plan ? *plan : Plan{};
   }
@@ -245,7 +246,8 @@ TEST_F(UserPlans, RenameRefusesADateNscCannotReadBack) {
   ASSERT_TRUE(user.Claims.has_value());
   const Time exp{std::chrono::seconds(user.Claims->Claims.Expires)};
   ASSERT_EQ(TimeFlag(exp).find("-"), 5u) << TimeFlag(exp);  // a five-digit year
-  Expected<Plan> plan = RenameUser("A", "renamed", *user.Claims, SignerOf(*s, user));
+  Expected<Plan> plan =
+      RenameUser("A", StoredUserOf(*s, user), "renamed", *user.Claims, SignerOf(*s, user));
   ASSERT_FALSE(plan.has_value());
   EXPECT_EQ(plan.error().Message(), "the expiry of user farther, " + TimeFlag(exp) +
                                         ", is a date nsc cannot be given back: added again, the "
@@ -370,7 +372,8 @@ TEST_F(UserPlans, RenameOfAScopedUserKeepsItsSigningKeyAndScope) {
   const UserSigner lost = SignerOf(*keyless, again);
   EXPECT_TRUE(lost.Scoped);
   EXPECT_FALSE(lost.Stored);
-  EXPECT_FALSE(RenameUser("A", "sw", *again.Claims, lost).has_value());
+  EXPECT_FALSE(
+      RenameUser("A", StoredUserOf(*keyless, again), "sw", *again.Claims, lost).has_value());
 }
 
 TEST_F(UserPlans, RenameKeepsAPlainSigningKeyAndEverySetting) {

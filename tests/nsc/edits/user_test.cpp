@@ -237,6 +237,11 @@ const std::string kRenameAdd =
     "add it again under the new name with the same key, which reissues the JWT";
 
 // The claims of user "old" with key UPUB and nothing else.
+// The user as stored whose claims oldUser gives.
+const StoredUser kOld{"old", "eyJold", ""};
+// Only the account's own key is in the keystore.
+const UserSigner kAccountKey{{}, false, false, true};
+
 jwt::UserClaims oldUser() {
   jwt::UserClaims c;
   c.Claims.Name = "old";
@@ -250,7 +255,7 @@ TEST(RenameUser, DeletesAndAddsAgainWithTheSameKeyAndDates) {
   c.User.Perms.Sub.Allow = {"s"};
   c.User.Limits = {{}, {}, "", -1, -1, 128};
   c.User.AllowedConnectionTypes = {"STANDARD"};
-  Expected<Plan> renamed = RenameUser("A", "new", c, {});
+  Expected<Plan> renamed = RenameUser("A", kOld, "new", c, kAccountKey);
   ASSERT_TRUE(renamed.has_value());
   const Plan& plan = *renamed;
   EXPECT_EQ(plan.Title, "Rename user old to new");
@@ -264,8 +269,7 @@ TEST(RenameUser, DeletesAndAddsAgainWithTheSameKeyAndDates) {
         {"edit", "user", "-a", "A", "-n", "new", "--payload", "128", "--conn-type", "STANDARD"}}});
   ASSERT_EQ(plan.Notes.size(), 3u);
   EXPECT_EQ(plan.Notes[2],
-            "if a later command fails the user is left deleted — its key stays in the keystore, so "
-            "the same plan can be run again");
+            "if a later command fails the user is put back as it was stored, its creds file too");
 }
 
 TEST(RenameUser, SignsAgainWithTheUsersSigningKey) {
@@ -275,7 +279,7 @@ TEST(RenameUser, SignsAgainWithTheUsersSigningKey) {
   c.User.Limits = {{}, {}, "", -1, -1, 128};
 
   // A plain signing key signs both commands.
-  Expected<Plan> plain = RenameUser("A", "new", c, {"ASK", false, true});
+  Expected<Plan> plain = RenameUser("A", kOld, "new", c, {"ASK", false, true});
   ASSERT_TRUE(plain.has_value());
   expectCommands(*plain,
                  {kRenameDelete,
@@ -288,7 +292,7 @@ TEST(RenameUser, SignsAgainWithTheUsersSigningKey) {
 
   // A plain signing key the keystore lacks leaves the account's own key to sign:
   // the user's rights are its own either way.
-  Expected<Plan> unstored = RenameUser("A", "new", c, {"ASK", false, false});
+  Expected<Plan> unstored = RenameUser("A", kOld, "new", c, {"ASK", false, false, true});
   ASSERT_TRUE(unstored.has_value());
   ASSERT_EQ(unstored->Cmds.size(), 3u);
   EXPECT_EQ(unstored->Cmds[1].Args, (ArgList{"add", "user", "-a", "A", "-n", "new", "-k", "UPUB",
@@ -297,7 +301,7 @@ TEST(RenameUser, SignsAgainWithTheUsersSigningKey) {
 
   // A scoped key: its template sets the rights, so only tags and dates are restated.
   c.Claims.Expires = 1767225600;  // 2026-01-01 00:00:00 UTC
-  Expected<Plan> scoped = RenameUser("A", "new", c, {"ASK", true, true});
+  Expected<Plan> scoped = RenameUser("A", kOld, "new", c, {"ASK", true, true});
   ASSERT_TRUE(scoped.has_value());
   ASSERT_EQ(scoped->Cmds.size(), 2u);
   EXPECT_EQ(scoped->Cmds[1].Args,
@@ -310,7 +314,7 @@ TEST(RenameUser, SignsAgainWithTheUsersSigningKey) {
 
 TEST(RenameUser, RefusesAScopedUserWhoseSigningKeyIsNotInTheKeystore) {
   jwt::UserClaims c = oldUser();
-  Expected<Plan> plan = RenameUser("A", "new", c, {"ASK", true, false});
+  Expected<Plan> plan = RenameUser("A", kOld, "new", c, {"ASK", true, false});
   ASSERT_FALSE(plan.has_value());
   EXPECT_EQ(
       plan.error().Message(),

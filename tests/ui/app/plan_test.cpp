@@ -133,6 +133,31 @@ TEST_F(PlanTest, RunFailingOnTheSecondCommandStopsAndReloadsAfterLeaving) {
   EXPECT_EQ(m_->scr, screenMain);
 }
 
+// A removal followed by a failed add: the preview names the step that puts
+// it back, and the result says it ran.
+TEST_F(PlanTest, RestoreStepsShowInThePreviewAndTheResultSaysWhatWasRestored) {
+  nsc::Plan p;
+  p.Title = "Replace import a.b";
+  p.AddDanger("delete the import", {"delete", "import", "--subject", "a.b"});
+  p.Cmds.back().Restore = {
+      nsc::Command{{"add", "import", "--subject", "a.b"}, "add the import back", false, {}, {}}};
+  p.Add("create the import", {"add", "broken", "--subject", "a.c"});
+  m_->runPlan(p);
+  ASSERT_EQ(m_->scr, screenPreview);
+  const std::string preview = Screen();
+  EXPECT_NE(preview.find("      ↺ if a later command fails: add the import back"),
+            std::string::npos)
+      << preview;
+  EXPECT_NE(preview.find("        nsc -H /tmp/h add import --subject a.b"), std::string::npos);
+
+  EXPECT_FALSE(Finish(m_->Update(Key("y"))));
+  const std::vector<std::string> lines = Lines(*m_);
+  EXPECT_EQ(lines[1], "✗ Command 2 of 2 failed; the rest was not run.");
+  EXPECT_EQ(lines[2], "↺ What the commands before it removed was restored.");
+  EXPECT_NE(Screen().find("↺ ✓ nsc -H /tmp/h add import --subject a.b"), std::string::npos)
+      << Screen();
+}
+
 TEST_F(PlanTest, SuccessfulRunCountsItsCommandsAndMarksMissingOutput) {
   nsc::Plan p;
   p.Title = "Quiet";

@@ -111,5 +111,49 @@ TEST_F(ImportsLiveTest, AnImportWithoutSourceOrTokenKeepsTheEditorOpen) {
   EXPECT_EQ(m_->editor->row().key, "subject");
 }
 
+// nsc refuses both after the delete of the import as loaded: the editor
+// says so first, and keeps what was typed.
+TEST_F(ImportsLiveTest, TheEditorRefusesWhatNscWouldRefuseOfTheImport) {
+  temp_.Nsc({"add", "export", "-a", "alpha", "-s", "orders.>"});
+  temp_.Nsc({"add", "export", "-a", "alpha", "-s", "svc.q", "--service"});
+  Drive(m_->busyReload());
+  Drive(m_->showImports(&Acct("beta")));
+  const struct {
+    const char* name;
+    const char* subject;
+    const char* local;
+    const char* type;
+    const char* error;  // empty: the preview opens
+  } cases[] = {
+      {"> remote, plain local", "orders.>", "in.orders", "stream",
+       "Local subject: the local subject must end in > exactly when the remote subject does"},
+      {"plain remote, > local", "svc.q", "in.>", "service",
+       "Local subject: the local subject must end in > exactly when the remote subject does"},
+      {"stream import of a service", "svc.q", "", "stream",
+       "Type: the account exports svc.q as a service, not a stream"},
+      {"service import of a stream", "orders.eu", "", "service",
+       "Type: the account exports orders.eu as a stream, not a service"},
+      {"matching", "orders.eu", "in.eu", "stream", ""},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    Press({"a"});
+    Choose("src", "alpha");
+    SetText("subject", tc.subject);
+    SetText("local", tc.local);
+    Choose("type", tc.type);
+    Press({"ctrl+s"});
+    if (*tc.error == 0) {
+      EXPECT_EQ(m_->scr, screenPreview);
+      Press({"esc"});
+      continue;
+    }
+    ASSERT_EQ(m_->scr, screenEditor);
+    EXPECT_EQ(m_->editor->errMsg, tc.error);
+    EXPECT_EQ(Row("subject").text, tc.subject);
+    Press({"esc"});
+  }
+}
+
 }  // namespace
 }  // namespace corvane::ui

@@ -138,6 +138,21 @@ TEST_F(SummaryTest, UserResponseOnlyHasNoPermissionPart) {
   EXPECT_EQ(selectionLine(*store_, Node::Of(u)).find("resp"), std::string::npos);
 }
 
+// nsc writes such a user or account under the name inside its JWT.
+TEST_F(SummaryTest, MarksAnEntityWhoseJWTIsNamedForAnother) {
+  nsc::User& u = addUser("bob");
+  store_->Keys[u.Claims->Claims.Subject] =
+      nsc::KeyInfo{"u", u.Claims->Claims.Subject, "", false, false, "/k.nk", false, ""};
+  EXPECT_EQ(summaryOf(u), "");
+  u.Claims->Claims.Name = "alice";
+  EXPECT_EQ(summaryOf(u), "⚠ JWT named \"alice\"");
+  alpha().Claims->Claims.Name = "beta";
+  EXPECT_NE(summary(*store_, Node::Of(alpha())).find("⚠ JWT named \"beta\""), std::string::npos);
+  EXPECT_EQ(Node::Of(alpha()).misnamedWarning(),
+            "its JWT is named \"beta\": nsc would write any change to it as account \"beta\", so "
+            "corvane changes it only by a rename");
+}
+
 TEST_F(SummaryTest, KeyStateAndVerification) {
   struct Case {
     std::string name;

@@ -1,0 +1,150 @@
+#include "nsc/plan_targets.h"
+
+#include <set>
+
+#include "base/quote.h"
+#include "base/strings.h"
+
+namespace corvane::nsc {
+namespace {
+
+// The value after the first occurrence of flag, past the subcommand words.
+const std::string* flagValue(const ArgList& args, std::string_view flag) {
+  for (size_t i = 2; i + 1 < args.size(); ++i) {
+    if (args[i] == flag) return &args[i + 1];
+  }
+  return nullptr;
+}
+
+bool has(const ArgList& args, std::string_view flag) {
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == flag) return true;
+  }
+  return false;
+}
+
+// What one nsc command names in the store and what of it nsc writes back.
+struct Named {
+  const Account* acct = nullptr;
+  const User* user = nullptr;
+  bool op = false;  // the operator's JWT
+  bool writesAccount = false;
+  bool writesUser = false;
+};
+
+Named named(const Store& store, const ArgList& args) {
+  Named n;
+  if (args.size() < 2 || !store.Op) return n;
+  const std::string& verb = args[0];
+  const std::string& noun = args[1];
+  if (verb == "push" || verb == "pull") return n;  // the server's copy is what they are about
+  if (noun == "operator") {
+    n.op = verb == "edit";
+    return n;
+  }
+  const std::string* acct = nullptr;
+  if (noun == "account") {
+    if (verb == "edit" || verb == "delete") acct = flagValue(args, "-n");
+    if (verb == "rename" && args.size() > 2) acct = &args[2];
+    n.writesAccount = verb == "edit";
+  } else {
+    acct = flagValue(args, "-a");
+    n.writesAccount = noun == "export" || noun == "import" || noun == "mapping" ||
+                      verb == "revocations" || noun == "signing-key" || noun == "authcallout" ||
+                      (verb == "delete" && noun == "user" && has(args, "--revoke"));
+  }
+  if (acct != nullptr) n.acct = store.FindAccount(*acct);
+  if (n.acct == nullptr) return n;
+  const bool namesUser = (noun == "user" && verb != "add") || verb == "revocations" ||
+                         (verb == "generate" && noun == "creds");
+  if (const std::string* user = flagValue(args, "-n"); namesUser && user != nullptr) {
+    n.user = n.acct->FindUser(*user);
+    n.writesUser = verb == "edit" && noun == "user";
+  }
+  return n;
+}
+
+template <typename Fn>
+void eachCommand(const Plan& plan, Fn fn) {
+  for (const Command& cmd : plan.Cmds) {
+    if (!cmd.Local) fn(cmd.Args);
+    for (const Command& step : cmd.Restore) {
+      if (!step.Local) fn(step.Args);
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> MisnamedAs(const Account& acct) {
+  if (!acct.Claims) return std::nullopt;
+  // nsc writes accounts/<name>/<trimmed name>.jwt.
+  const std::string& name = acct.Claims->Claims.Name;
+  if (name == acct.Name && base::TrimSpace(name) == name) return std::nullopt;
+  return name;
+}
+
+std::optional<std::string> MisnamedAs(const User& user) {
+  if (!user.Claims) return std::nullopt;
+  // nsc writes users/<trimmed name>.jwt.
+  const std::string& name = user.Claims->Claims.Name;
+  if (base::TrimSpace(name) == user.Name) return std::nullopt;
+  return name;
+}
+
+std::string MisnamedWarning(const Account& acct) {
+  const auto other = MisnamedAs(acct);
+  if (!other) return "";
+  return "its JWT is named " + base::Quote(*other) +
+         ": nsc would write any change to it as account " + base::Quote(*other) +
+         ", so corvane changes it only by a rename";
+}
+
+std::string MisnamedWarning(const User& user) {
+  const auto other = MisnamedAs(user);
+  if (!other) return "";
+  return "its JWT is named " + base::Quote(*other) + ": nsc would write any change to it as user " +
+         base::Quote(*other) + ", so corvane does not change it";
+}
+
+std::vector<SourceFile> SourcesOf(const Store& store, const Plan& plan) {
+  std::vector<SourceFile> out;
+  std::set<std::string> seen;
+  const auto add = [&](const std::string& path, const std::string& token) {
+    if (!path.empty() && seen.insert(path).second) out.push_back(SourceFile{path, token});
+  };
+  eachCommand(plan, [&](const ArgList& args) {
+    const Named n = named(store, args);
+    if (n.op && store.Op) add(store.Op->Path, store.Op->Token);
+    if (n.acct != nullptr) add(n.acct->Path, n.acct->Token);
+    if (n.user != nullptr) add(n.user->Path, n.user->Token);
+  });
+  return out;
+}
+
+std::optional<Error> CheckTargets(const Store& store, const Plan& plan) {
+  std::optional<Error> err;
+  eachCommand(plan, [&](const ArgList& args) {
+    if (err) return;
+    const Named n = named(store, args);
+    if (n.writesAccount && n.acct != nullptr) {
+      if (auto other = MisnamedAs(*n.acct)) {
+        err = Error("account " + base::Quote(n.acct->Name) + " holds a JWT named " +
+                    base::Quote(*other) + ": nsc would write this change as account " +
+                    base::Quote(*other) + ", not " + base::Quote(n.acct->Name) +
+                    "; nothing was changed");
+      }
+    }
+    if (!err && n.writesUser && n.user != nullptr) {
+      if (auto other = MisnamedAs(*n.user)) {
+        err = Error("user " + base::Quote(n.user->Name) + " holds a JWT named " +
+                    base::Quote(*other) + ": nsc would write this change as user " +
+                    base::Quote(*other) + ", not " + base::Quote(n.user->Name) +
+                    "; nothing was changed");
+      }
+    }
+  });
+  return err;
+}
+
+}  // namespace corvane::nsc

@@ -1,0 +1,40 @@
+#pragma once
+// The entities of the store that a plan's nsc commands name, read from their
+// arguments: the files the plan was built from, and whether nsc would write
+// one of them back under another name. nsc finds an account by its directory
+// and a user by its file, but writes either by the name inside its JWT (an
+// operator by its store's own name, so its JWT name never redirects a write).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "nsc/plan.h"
+#include "nsc/store.h"
+
+namespace corvane::nsc {
+
+/// The name inside the account's JWT when nsc would write the account under
+/// it rather than its directory's name; none when they agree or the JWT did
+/// not decode.
+std::optional<std::string> MisnamedAs(const Account& acct);
+/// The name inside the user's JWT when nsc would write the user as a file of
+/// that name rather than its own; none when they agree or it did not decode.
+std::optional<std::string> MisnamedAs(const User& user);
+
+/// The account's warning about its JWT's name, or empty when it has none.
+std::string MisnamedWarning(const Account& acct);
+/// The user's warning about its JWT's name, or empty when it has none.
+std::string MisnamedWarning(const User& user);
+
+/// The JWT files of the store's entities that the plan's commands (restore
+/// steps included) read or change, each once, with their content as loaded.
+std::vector<SourceFile> SourcesOf(const Store& store, const Plan& plan);
+
+/// Fails when a command of the plan would make nsc write an entity whose JWT
+/// holds another name than its file: nsc would write that other name,
+/// possibly over another entity. The message names both.
+std::optional<Error> CheckTargets(const Store& store, const Plan& plan);
+
+}  // namespace corvane::nsc

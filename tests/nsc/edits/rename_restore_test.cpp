@@ -1,0 +1,160 @@
+// A user rename through the real nsc when something goes wrong: it goes by
+// the row's file, is refused when the new user could not be added, puts the
+// user back when the add fails, and runs nothing after a change on disk.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "nsc/edits/live_store.h"
+#include "nsc/edits/user.h"
+#include "nsc/plan_targets.h"
+
+namespace corvane::nsc {
+namespace {
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class RenameRestore : public LiveStore {
+ protected:
+  void SetUp() override {
+    store_.Nsc({"add", "operator", "-n", "OP"});
+    store_.Nsc({"add", "account", "-n", "A"});
+    store_.Nsc({"add", "user", "-a", "A", "-n", "u", "--tag", "blue"});
+  }
+
+  // The plan renaming the user as the store s has it; fails the test when refused.
+  Plan Rename(const Store& s, const std::string& name, const std::string& newName) {
+    const User& user = UserIn(s, "A", name);
+    Expected<Plan> plan =
+        RenameUser("A", StoredUserOf(s, user), newName, *user.Claims, SignerOf(s, user));
+    EXPECT_TRUE(plan.has_value()) << plan.error().Message();
+    if (!plan) return {};
+    plan->Sources = SourcesOf(s, *plan);
+    return *plan;
+  }
+
+  // Removes the account's own private key from the keystore.
+  void DropAccountKey(const Store& s) {
+    const std::string& pub = AccountIn(s, "A").Claims->Claims.Subject;
+    ASSERT_TRUE(s.Keys.contains(pub));
+    std::filesystem::remove(s.Keys.at(pub).KeyPath);
+  }
+};
+
+// bob.jwt held an older copy of alice's JWT: the rename of row bob deleted
+// alice, the user named inside it.
+TEST_F(RenameRestore, GoesByTheRowsFileNotTheNameInsideItsJWT) {
+  store_.Nsc({"add", "user", "-a", "A", "-n", "alice"});
+  store_.Nsc({"add", "user", "-a", "A", "-n", "bob"});
+  std::unique_ptr<Store> before = Reload();
+  const User& alice = UserIn(*before, "A", "alice");
+  std::filesystem::copy_file(alice.Path, UserIn(*before, "A", "bob").Path,
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string aliceJWT = bytesOf(alice.Path);
+
+  std::unique_ptr<Store> s = Reload();
+  const User& bob = UserIn(*s, "A", "bob");
+  EXPECT_EQ(MisnamedAs(bob), "alice");
+  Expected<Plan> plan =
+      RenameUser("A", StoredUserOf(*s, bob), "carol", *bob.Claims, SignerOf(*s, bob));
+  ASSERT_TRUE(plan.has_value()) << plan.error().Message();
+  EXPECT_EQ(plan->Title, "Rename user bob to carol");
+  EXPECT_EQ(plan->Cmds[0].Args, (ArgList{"delete", "user", "-a", "A", "-n", "bob", "--rm-creds"}));
+  Run(*plan);
+
+  std::unique_ptr<Store> after = Reload();
+  EXPECT_EQ(bytesOf(UserIn(*after, "A", "alice").Path), aliceJWT);
+  EXPECT_EQ(AccountIn(*after, "A").FindUser("bob"), nullptr);
+  EXPECT_NE(AccountIn(*after, "A").FindUser("carol"), nullptr);
+  EXPECT_TRUE(after->Creds.contains(UserIn(*after, "A", "alice").Claims->Claims.Subject));
+}
+
+TEST_F(RenameRestore, IsRefusedWhenNoKeyCouldSignTheNewUser) {
+  DropAccountKey(*Reload());
+  std::unique_ptr<Store> s = Reload();
+  const User& u = UserIn(*s, "A", "u");
+  Expected<Plan> plan = RenameUser("A", StoredUserOf(*s, u), "v", *u.Claims, SignerOf(*s, u));
+  ASSERT_FALSE(plan.has_value());
+  EXPECT_EQ(plan.error().Message(),
+            "no key that can sign user u again is in the keystore (neither the private key of "
+            "account A nor its signing key): deleted, the user could not be added back");
+}
+
+// The add fails after the delete (the account's key went between preview
+// and run): the user comes back byte for byte, creds file included.
+TEST_F(RenameRestore, PutsTheUserBackExactlyWhenTheAddFails) {
+  std::unique_ptr<Store> s = Reload();
+  const User& u = UserIn(*s, "A", "u");
+  const std::string jwt = bytesOf(u.Path);
+  const std::string credsPath = s->Creds.at(u.Claims->Claims.Subject);
+  const std::string creds = bytesOf(credsPath);
+  const Plan plan = Rename(*s, "u", "v");
+  DropAccountKey(*s);
+
+  const std::vector<Result> results = plan.Execute(store_.Runner());
+  EXPECT_TRUE(Failed(results));
+  EXPECT_EQ(RestoreOutcome(results), Restored::Done);
+  ASSERT_GE(results.size(), 3u);
+  EXPECT_TRUE(results[0].OK());
+  EXPECT_FALSE(results[1].OK());
+  EXPECT_FALSE(results[1].Restore);
+  for (size_t i = 2; i < results.size(); ++i) {
+    EXPECT_TRUE(results[i].Restore) << i;
+    EXPECT_TRUE(results[i].OK()) << results[i].Stdout << results[i].Stderr;
+  }
+  EXPECT_EQ(bytesOf(u.Path), jwt);
+  EXPECT_EQ(bytesOf(credsPath), creds);
+  std::unique_ptr<Store> after = Reload();
+  EXPECT_EQ(AccountIn(*after, "A").FindUser("v"), nullptr);
+}
+
+// 6,000 publish subjects restated in one --allow-pub are more than one
+// argument may hold: the add could never run, so nothing runs.
+TEST_F(RenameRestore, IsRefusedBeforeAnythingRunsWhenAnArgumentIsTooLong) {
+  for (int chunk = 0; chunk < 3; ++chunk) {
+    std::string subjects;
+    for (int i = 0; i < 2000; ++i) {
+      subjects += (subjects.empty() ? "" : ",") + std::string("payments.region.") +
+                  std::to_string(chunk * 2000 + i) + ".>";
+    }
+    store_.Nsc({"edit", "user", "-a", "A", "-n", "u", "--allow-pub", subjects});
+  }
+  std::unique_ptr<Store> s = Reload();
+  const Plan plan = Rename(*s, "u", "v");
+  const std::optional<Error> refusal = plan.Refusal();
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_TRUE(refusal->Message().starts_with("command 2: the value of --allow-pub is "))
+      << refusal->Message();
+  const std::vector<Result> results = plan.Execute(store_.Runner());
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_FALSE(results[0].OK());
+  EXPECT_NE(Reload()->FindAccount("A")->FindUser("u"), nullptr);
+}
+
+// Edited in another terminal after the load, the user would be re-created
+// without those changes by a plan built from the store as loaded.
+TEST_F(RenameRestore, RunsNothingWhenTheUserChangedOnDiskSinceTheLoad) {
+  std::unique_ptr<Store> s = Reload();
+  const Plan plan = Rename(*s, "u", "v");
+  store_.Nsc(
+      {"edit", "user", "-a", "A", "-n", "u", "--allow-pub", "payments.>", "--tag", "audited"});
+
+  const std::vector<Result> results = plan.Execute(store_.Runner());
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_FALSE(results[0].OK());
+  EXPECT_EQ(results[0].Err->Message(),
+            "the store changed on disk since it was loaded (" + UserIn(*s, "A", "u").Path +
+                " was rewritten): nothing was run, reload the store and make the change again");
+  std::unique_ptr<Store> after = Reload();
+  const User& u = UserIn(*after, "A", "u");
+  EXPECT_EQ(u.Claims->User.Perms.Pub.Allow, StringList{"payments.>"});
+  EXPECT_EQ(u.Claims->Claims.Tags, (StringList{"audited", "blue"}));
+}
+
+}  // namespace
+}  // namespace corvane::nsc
