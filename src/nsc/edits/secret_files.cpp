@@ -96,7 +96,8 @@ Command SecretFileStep(const std::string& path, std::vector<Protected> keep) {
   return Command{{"chmod", "600", path},
                  "make the file readable by its owner only before the secret goes in",
                  false,
-                 std::move(step)};
+                 std::move(step),
+                 {}};
 }
 
 Command KeyDirStep(const std::string& dir, std::vector<Protected> keep) {
@@ -127,7 +128,8 @@ Command KeyDirStep(const std::string& dir, std::vector<Protected> keep) {
                   "600", "{}", "+"},
                  "make the key files already in the directory readable by their owner only",
                  false,
-                 std::move(step)};
+                 std::move(step),
+                 {}};
 }
 
 }  // namespace corvane::nsc
