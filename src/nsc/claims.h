@@ -56,15 +56,26 @@ std::string Date(Time t);
 /// UTC as "2006-01-02 15:04:05 UTC"; empty for the zero time.
 std::string TimeFlag(Time t);
 
+/// The instant an expiry or start given as a date stands for, read in UTC as
+/// nsc reads it: "2027-01-31" (its midnight) or TimeFlag's form; none for a
+/// day that is not on the calendar and for every other text ("0", "30d" …).
+std::optional<Time> ExpiryDate(const std::string& text);
+
 // Field validators: no error for a valid (or empty) input.
+/// ValidExpiry refuses a date that is not on the calendar (2027-02-30).
 std::optional<std::string> ValidExpiry(const std::string& text);
 std::optional<std::string> ValidTTL(const std::string& text);
 
 // Sizes, limits and lists.
 std::string Bytes(int64_t size);
 std::string trimFloat(double number);
+/// A size in bytes: a number with an optional unit (b, k/kb … t/tb,
+/// kib … tib) and nothing else; -1, "unlimited" or nothing give -1. Fails
+/// "not a size: …" on anything else, another negative value included.
 Expected<int64_t> ParseBytes(const std::string& text);
 std::string Limit(int64_t value);
+/// A decimal count in its canonical form; -1, "unlimited" or nothing give -1.
+/// Fails "not a number: …" on anything else, another negative value included.
 Expected<int64_t> ParseLimit(const std::string& text);
 std::vector<std::string> SplitList(const std::string& text);
 std::string JoinList(const std::vector<std::string>& items);
@@ -74,6 +85,11 @@ Expected<std::vector<jwt::TimeRange>> ParseTimes(const std::string& text);
 // Keys and account claims.
 std::string ShortKey(const std::string& key);
 std::vector<Revocation> Revocations(const std::map<std::string, int64_t>& revocations);
+/// The revocation for which a server refuses a JWT of the key issued at
+/// issuedAt (Unix seconds): the key's own entry when its time is at or after
+/// issuedAt, else the entry of "*" under the same rule; none when neither is.
+std::optional<Revocation> RevokedBy(const std::map<std::string, int64_t>& revocations,
+                                    const std::string& key, int64_t issuedAt);
 std::vector<MappingEntry> MappingList(
     const std::map<std::string, std::vector<jwt::WeightedMapping>>& mappings);
 std::vector<std::string> SigningKeyList(

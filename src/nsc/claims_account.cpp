@@ -43,6 +43,16 @@ std::vector<Revocation> Revocations(const std::map<std::string, int64_t>& revoca
   return out;
 }
 
+std::optional<Revocation> RevokedBy(const std::map<std::string, int64_t>& revocations,
+                                    const std::string& key, int64_t issuedAt) {
+  // The server's rule: an entry covers every JWT issued at or before its time.
+  for (const std::string& k : {key, std::string("*")}) {
+    const auto it = revocations.find(k);
+    if (it != revocations.end() && it->second >= issuedAt) return Revocation{k, it->second};
+  }
+  return std::nullopt;
+}
+
 std::vector<MappingEntry> MappingList(
     const std::map<std::string, std::vector<jwt::WeightedMapping>>& mappings) {
   std::vector<MappingEntry> out;

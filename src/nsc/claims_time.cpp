@@ -44,13 +44,19 @@ size_t digits(std::string_view t) {
   return n;
 }
 
-// "0", "yyyy-mm-dd", or digits and one of the units m h d w M y.
+// The number written by the n digits at t[at], or -1 when they are not all digits.
+int number(std::string_view t, size_t at, size_t n) {
+  if (at + n > t.size() || digits(t.substr(at, n)) < n) return -1;
+  int value = 0;
+  for (size_t i = at; i < at + n; ++i) value = value * 10 + (t[i] - '0');
+  return value;
+}
+
+// "0", a "yyyy-mm-dd" that is on the calendar, or digits and one of the
+// units m h d w M y.
 bool isExpiry(std::string_view t) {
   if (t == "0") return true;
-  if (t.size() == 10 && digits(t) == 4 && t[4] == '-' && digits(t.substr(5)) == 2 && t[7] == '-' &&
-      digits(t.substr(8)) == 2) {
-    return true;
-  }
+  if (t.size() == 10 && t[4] == '-' && t[7] == '-') return ExpiryDate(std::string(t)).has_value();
   const size_t n = digits(t);
   return n > 0 && n + 1 == t.size() &&
          std::string_view("mhdwMy").find(t[n]) != std::string_view::npos;
@@ -136,6 +142,26 @@ std::string Date(Time t) {
 
 std::string TimeFlag(Time t) {
   return t == Time{} ? "" : format(t, true, true) + " UTC";
+}
+
+std::optional<Time> ExpiryDate(const std::string& text) {
+  const std::string_view t = base::TrimSpace(text);
+  const bool withClock =
+      t.size() == 23 && t.ends_with(" UTC") && t[10] == ' ' && t[13] == ':' && t[16] == ':';
+  if ((t.size() != 10 && !withClock) || t[4] != '-' || t[7] != '-') return std::nullopt;
+  const int y = number(t, 0, 4), mo = number(t, 5, 2), d = number(t, 8, 2);
+  if (y < 0 || mo < 0 || d < 0) return std::nullopt;
+  // nsc reads the date with Go's parser, which refuses a day the month lacks.
+  const std::chrono::year_month_day day{std::chrono::year(y), std::chrono::month(mo),
+                                        std::chrono::day(d)};
+  if (!day.ok()) return std::nullopt;
+  Time at = std::chrono::sys_days(day);
+  if (withClock) {
+    const int h = number(t, 11, 2), mi = number(t, 14, 2), sec = number(t, 17, 2);
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59) return std::nullopt;
+    at += hours(h) + minutes(mi) + seconds(sec);
+  }
+  return at;
 }
 
 std::optional<std::string> ValidExpiry(const std::string& text) {

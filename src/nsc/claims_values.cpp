@@ -22,12 +22,12 @@ bool digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The floating-point number at the start of s (sign, digits, fraction,
-// exponent); none when s does not start with one.
-std::optional<double> leadingNumber(const std::string& s) {
+// s read whole as a non-negative decimal number (digits with an optional
+// fraction and exponent); none when anything else is there, so that a typo
+// such as "1,000", "0x10" or "1.5.3" is refused rather than read in part.
+std::optional<double> wholeNumber(const std::string& s) {
   size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i < s.size() && s[i] == '+') ++i;
   const size_t start = i;
   size_t digits = 0;
   while (i < s.size() && digit(s[i])) ++i, ++digits;
@@ -44,10 +44,11 @@ std::optional<double> leadingNumber(const std::string& s) {
       i = j;
     }
   }
+  if (i != s.size()) return std::nullopt;
   double value = 0;
   const auto [end, ec] = std::from_chars(s.data() + start, s.data() + i, value);
   if (ec != std::errc{} || end != s.data() + i) return std::nullopt;
-  return negative ? -value : value;
+  return value;
 }
 
 // Removes suffix when text ends with it.
@@ -57,12 +58,26 @@ bool cut(std::string& text, std::string_view suffix) {
   return true;
 }
 
-// A decimal unit given as "kb" or "k": every trailing unit letter goes.
-bool cutUnit(std::string& text, char letter) {
-  if (!text.ends_with(std::string{letter, 'b'}) && !text.ends_with(letter)) return false;
-  while (!text.empty() && (text.back() == letter || text.back() == 'b')) text.pop_back();
-  return true;
-}
+// The units a size may end in, longest first so that "kib" is not read as "b".
+struct SizeUnit {
+  std::string_view suffix;
+  double multiplier;
+};
+constexpr SizeUnit kSizeUnits[] = {
+    {"tib", 1099511627776.0},
+    {"gib", 1073741824.0},
+    {"mib", 1048576.0},
+    {"kib", 1024.0},
+    {"tb", 1e12},
+    {"gb", 1e9},
+    {"mb", 1e6},
+    {"kb", 1e3},
+    {"t", 1e12},
+    {"g", 1e9},
+    {"m", 1e6},
+    {"k", 1e3},
+    {"b", 1},
+};
 
 // "hh:mm:ss-hh:mm:ss" with any two digits in each place, matched by hand as
 // the expiry texts are (std::regex recurses per character).
@@ -104,28 +119,19 @@ Expected<int64_t> ParseBytes(const std::string& text) {
   std::string t(base::TrimSpace(lower(text)));
   if (t.empty() || t == "unlimited" || t == "-1") return -1;
   double multiplier = 1;
-  if (cut(t, "tib")) {
-    multiplier = 1099511627776.0;
-  } else if (cut(t, "gib")) {
-    multiplier = 1073741824.0;
-  } else if (cut(t, "mib")) {
-    multiplier = 1048576.0;
-  } else if (cut(t, "kib")) {
-    multiplier = 1024.0;
-  } else if (cutUnit(t, 't')) {
-    multiplier = 1e12;
-  } else if (cutUnit(t, 'g')) {
-    multiplier = 1e9;
-  } else if (cutUnit(t, 'm')) {
-    multiplier = 1e6;
-  } else if (cutUnit(t, 'k')) {
-    multiplier = 1e3;
+  for (const SizeUnit& unit : kSizeUnits) {
+    if (cut(t, unit.suffix)) {
+      multiplier = unit.multiplier;
+      break;
+    }
   }
   t = std::string(base::TrimSpace(t));
-  const auto number = leadingNumber(t);
+  // Only -1 stands for unlimited: any other negative size is a typo, such
+  // as a size typed after the -1 the field started with.
+  const auto number = wholeNumber(t);
   const double size = number ? *number * multiplier : 0;
   // A size the 64-bit value cannot hold is refused rather than wrapped.
-  if (!number || !(size > -9223372036854775808.0 && size < 9223372036854775808.0)) {
+  if (!number || !(size < 9223372036854775808.0)) {
     return std::unexpected(
         Error("not a size: " + Quote(t) + " (use a number, optionally with k/m/g/t)"));
   }
@@ -141,7 +147,8 @@ Expected<int64_t> ParseLimit(const std::string& text) {
   if (t.empty() || t == "unlimited" || t == "-1") return -1;
   int64_t value = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (ec != std::errc{} || end != t.data() + t.size() || std::to_string(value) != t) {
+  // Only -1 stands for unlimited; another negative value is refused.
+  if (ec != std::errc{} || end != t.data() + t.size() || std::to_string(value) != t || value < 0) {
     return std::unexpected(Error("not a number: " + Quote(t) + " (use -1 for unlimited)"));
   }
   return value;

@@ -236,7 +236,7 @@ AccountDump DumpAccount(const Store& store, const Account& acct, Time now, Durat
     if (withClaims) ue.Claims = payloadOf(user.Token);
     auto creds = store.Creds.find(c.Subject);
     if (creds != store.Creds.end()) ue.Creds = creds->second;
-    if (acct.Claims) ue.Revoked = acct.Claims->Revocations.contains(c.Subject);
+    ue.Revoked = RevokedBy(user).has_value();
   }
   return ae;
 }

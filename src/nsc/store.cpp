@@ -206,6 +206,21 @@ std::string KindString(int kind) {
   }
 }
 
+std::optional<Revocation> RevokedBy(const User& user) {
+  if (!user.Claims || user.Acct == nullptr || !user.Acct->Claims) return std::nullopt;
+  return RevokedBy(user.Acct->Claims->Revocations, user.Claims->Claims.Subject,
+                   user.Claims->Claims.IssuedAt);
+}
+
+std::unordered_map<std::string_view, const User*> UsersByKey(const Account& acct) {
+  std::unordered_map<std::string_view, const User*> users;
+  users.reserve(acct.Users.size());
+  for (const User& user : acct.Users) {
+    if (user.Claims) users.emplace(user.Claims->Claims.Subject, &user);
+  }
+  return users;
+}
+
 std::string jsonOf(const Result& result) {
   if (result.Stdout.find_first_of("{[") != std::string::npos) return result.Stdout;
   return result.Stderr;

@@ -8,10 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
 #include "jwt/claims.h"
+#include "nsc/claims.h"
 #include "nsc/env.h"
 #include "nsc/runner.h"
 
@@ -63,6 +66,14 @@ struct Operator {
   /// The number of users over all accounts.
   size_t UserCount() const;
 };
+
+/// The revocation of its account for which a server refuses the user's JWT
+/// (RevokedBy over the account's revocations and the JWT's issue time); none
+/// when it is not refused or when the user or its account has no claims.
+std::optional<Revocation> RevokedBy(const User& user);
+
+/// The account's users that have claims, by public key; the views point into acct.
+std::unordered_map<std::string_view, const User*> UsersByKey(const Account& acct);
 
 /// One record of `nsc list keys -A -J`.
 struct KeyInfo {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,35 @@ TEST(ClaimsAccountTest, RevocationsSortByKeyBytes) {
   const auto got = Revocations({{"b", 3}, {"A", 1}, {"a", 2}});
   EXPECT_EQ(got, (std::vector<Revocation>{{"A", 1}, {"a", 2}, {"b", 3}}));
   EXPECT_TRUE(Revocations({}).empty());
+}
+
+// nats-server refuses a JWT when the time of its key's entry, or of "*", is
+// at or after the JWT's issue time; a JWT issued later is accepted.
+TEST(ClaimsAccountTest, RevokedByFollowsTheServersRule) {
+  using Revs = std::map<std::string, int64_t>;
+  struct Case {
+    std::string name;
+    Revs revocations;
+    std::optional<Revocation> want;
+  };
+  const int64_t iat = 1700000000;
+  const Case cases[] = {
+      {"no entries", {}, std::nullopt},
+      {"own entry after the issue", {{"U1", iat + 5}}, Revocation{"U1", iat + 5}},
+      {"own entry in the same second", {{"U1", iat}}, Revocation{"U1", iat}},
+      {"own entry older than the JWT", {{"U1", iat - 1}}, std::nullopt},
+      {"another key's entry", {{"U2", iat + 5}}, std::nullopt},
+      {"every user, after the issue", {{"*", iat}}, Revocation{"*", iat}},
+      {"every user, before the issue", {{"*", iat - 1}}, std::nullopt},
+      {"own entry stale, every user holds",
+       {{"U1", iat - 9}, {"*", iat + 1}},
+       Revocation{"*", iat + 1}},
+      {"own entry holds before every user", {{"U1", iat}, {"*", iat + 1}}, Revocation{"U1", iat}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RevokedBy(c.revocations, "U1", iat), c.want);
+  }
 }
 
 TEST(ClaimsAccountTest, MappingListSortsAndDefaultsTheWeight) {

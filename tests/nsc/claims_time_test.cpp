@@ -193,21 +193,66 @@ TEST(ClaimsTimeTest, Validators) {
     const char* in;
     bool expiryOK, ttlOK;
   } cases[] = {
-      {"", true, true},          {"  ", true, true},
-      {"30d", true, false},      {"2w", true, false},
-      {"6M", true, false},       {"1y", true, false},
-      {"15m", true, true},       {" 2h ", true, true},
-      {"0", true, false},        {"2025-01-31", true, false},
-      {"30 days", false, false}, {"1.5d", false, false},
-      {"30D", false, false},     {"2025-1-31", false, false},
-      {"500ms", false, true},    {"5s", false, true},
-      {"1m30s", false, false},   {"ms", false, false},
-      {"-5m", false, false},     {"5\xd9\xa3m", false, false},
+      {"", true, true},
+      {"  ", true, true},
+      {"30d", true, false},
+      {"2w", true, false},
+      {"6M", true, false},
+      {"1y", true, false},
+      {"15m", true, true},
+      {" 2h ", true, true},
+      {"0", true, false},
+      {"2025-01-31", true, false},
+      {"30 days", false, false},
+      {"1.5d", false, false},
+      {"30D", false, false},
+      {"2025-1-31", false, false},
+      {"500ms", false, true},
+      {"5s", false, true},
+      {"1m30s", false, false},
+      {"ms", false, false},
+      {"-5m", false, false},
+      {"5\xd9\xa3m", false, false},
+      // A date must be on the calendar, or nsc refuses it only when it runs.
+      {"2027-13-01", false, false},
+      {"2027-02-30", false, false},
+      {"2027-00-10", false, false},
+      {"2027-04-31", false, false},
+      {"2027-02-29", false, false},
+      {"2028-02-29", true, false},
+      {"2027-12-31", true, false},
+      {"2027-01-00", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(ValidExpiry(c.in), c.expiryOK ? std::nullopt : std::optional(expiryHelp));
     EXPECT_EQ(ValidTTL(c.in), c.ttlOK ? std::nullopt : std::optional(ttlHelp));
+  }
+}
+
+TEST(ClaimsTimeTest, ExpiryDateReadsDatesAsNscDoes) {
+  struct Case {
+    const char* in;
+    std::optional<int64_t> want;  // Unix seconds
+  } cases[] = {
+      {"2027-01-31", 1'801'353'600},
+      {" 2028-02-29 ", 1'835'395'200},
+      {"2027-01-31 13:14:15 UTC", 1'801'401'255},
+      {"2027-02-30", std::nullopt},
+      {"2027-13-01", std::nullopt},
+      {"2027-01-31 24:00:00 UTC", std::nullopt},
+      {"2027-01-31 13:14:15", std::nullopt},
+      {"0", std::nullopt},
+      {"30d", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    const std::optional<Time> got = ExpiryDate(c.in);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (got) {
+      EXPECT_EQ(got->time_since_epoch().count(), *c.want);
+    }
   }
 }
 
@@ -228,9 +273,17 @@ TEST(ClaimsTimeTest, ValidatorsReadLongDigitRunsWithoutRecursing) {
 TEST(ClaimsTimeTest, ValidatorsAcceptExactlyTheirPatterns) {
   const std::regex expiry("^(0|[0-9]{4}-[0-9]{2}-[0-9]{2}|[0-9]+[mhdwMy])$");
   const std::regex ttl("^[0-9]+(ms|s|m|h)$");
+  // Of the dates the pattern takes, only those on the calendar pass.
+  const auto onCalendar = [](const std::string& t) {
+    if (t.size() != 10 || t[4] != '-') return true;
+    const std::chrono::year_month_day day{std::chrono::year(std::stoi(t.substr(0, 4))),
+                                          std::chrono::month(std::stoi(t.substr(5, 2))),
+                                          std::chrono::day(std::stoi(t.substr(8, 2)))};
+    return day.ok();
+  };
   const auto same = [&](const std::string& t) {
     SCOPED_TRACE(t);
-    EXPECT_EQ(!ValidExpiry(t), std::regex_match(t, expiry));
+    EXPECT_EQ(!ValidExpiry(t), std::regex_match(t, expiry) && onCalendar(t));
     EXPECT_EQ(!ValidTTL(t), std::regex_match(t, ttl));
   };
   const std::string alphabet = "019-mhdwMysx:";

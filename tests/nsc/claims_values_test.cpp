@@ -62,16 +62,14 @@ TEST(ClaimsValuesTest, ParseBytes) {
       {"10MB", 10'000'000},
       {"3g", 3'000'000'000},
       {"2t", 2'000'000'000'000},
-      {"3bt", 3'000'000'000'000},
       {"7", 7},
       {"7b", 7},
+      {"512 B", 512},
       {"1e3", 1000},
       {".5k", 500},
       {"2.9", 2},
-      {"-2k", -2000},
-      {"-1.9", -1},
-      {"12abc", 12},
-      {"1e", 1},
+      {"+5", 5},
+      {"0", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -86,8 +84,33 @@ TEST(ClaimsValuesTest, ParseBytesErrors) {
     const char* in;
     const char* quoted;
   } cases[] = {
-      {"Lots", "\"lots\""}, {"KB", "\"\""},        {"Many MB", "\"many\""}, {"inf", "\"inf\""},
-      {"nan", "\"nan\""},   {"1e30k", "\"1e30\""}, {"1e400", "\"1e400\""},  {"x\"y", "\"x\\\"y\""},
+      {"Lots", "\"lots\""},
+      {"KB", "\"\""},
+      {"Many MB", "\"many\""},
+      {"inf", "\"inf\""},
+      {"nan", "\"nan\""},
+      {"1e30k", "\"1e30\""},
+      {"1e400", "\"1e400\""},
+      {"x\"y", "\"x\\\"y\""},
+      // Only the number and its unit: whatever else was typed is refused,
+      // not read up to the first character that is not part of a number.
+      {"1,000", "\"1,000\""},
+      {"0x10", "\"0x10\""},
+      {"10xb", "\"10x\""},
+      {"2mb3", "\"2mb3\""},
+      {"5k5", "\"5k5\""},
+      {"10 x", "\"10 x\""},
+      {"1.5.3m", "\"1.5.3\""},
+      {"12abc", "\"12abc\""},
+      {"1e", "\"1e\""},
+      {"3bt", "\"3b\""},
+      {"5kbkb", "\"5kb\""},
+      {"5 k b", "\"5 k\""},
+      // -1 is the only negative size: a size typed after the field's -1 is refused.
+      {"-1512MiB", "\"-1512\""},
+      {"-5", "\"-5\""},
+      {"-2k", "\"-2\""},
+      {"-1.9", "\"-1.9\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -113,7 +136,8 @@ TEST(ClaimsValuesTest, LimitAndParseLimit) {
       {"Unlimited", -1, nullptr},
       {"-1", -1, nullptr},
       {" 42 ", 42, nullptr},
-      {"-5", -5, nullptr},
+      {"-5", 0, "\"-5\""},
+      {"-1512", 0, "\"-1512\""},
       {"0", 0, nullptr},
       {"9223372036854775807", std::numeric_limits<int64_t>::max(), nullptr},
       {"007", 0, "\"007\""},

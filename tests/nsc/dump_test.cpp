@@ -14,6 +14,7 @@
 #include "jwt/json_text.h"
 #include "jwt/sign.h"
 #include "support/fake_runner.h"
+#include "support/next_second.h"
 #include "support/sample_store.h"
 #include "support/scoped_env.h"
 #include "support/temp_store.h"
@@ -151,6 +152,34 @@ TEST_F(SampleDumpTest, WritesUsersWithKeysCredsRevocationAndExpiry) {
   EXPECT_EQ(expiring["expires"], want);
   EXPECT_EQ(expiring["expires_soon"], true);
   EXPECT_EQ(expiring["expired"], false);
+}
+
+// nats-server accepts a JWT issued after its key's revocation: the dumps
+// say "revoked" only while the revocation holds the JWT nsc has now.
+TEST(DumpTest, RevokedFollowsTheIssueTimeOfTheCurrentJWT) {
+  testing::TempStore t;
+  t.Nsc({"add", "operator", "-n", "op"});
+  t.Nsc({"add", "account", "-n", "A"});
+  t.Nsc({"add", "user", "-a", "A", "-n", "u"});
+  t.Nsc({"revocations", "add-user", "-a", "A", "-n", "u"});
+  const auto flags = [&] {
+    Loaded loaded = Load(t.Runner());
+    EXPECT_TRUE(loaded.store && !loaded.err);
+    const Dump d = BuildDump(*loaded.store, Now(), kWindow);
+    const ojson j = ojson::parse(d.JSON());
+    const ojson& u = named(named(j["accounts"], "A")["users"], "u");
+    const std::string tree = d.Tree(Now());
+    const size_t line = tree.find("  user      u ");
+    return std::pair{
+        u.value("revoked", false),
+        tree.substr(line, tree.find('\n', line) - line).find("REVOKED") != std::string::npos};
+  };
+  EXPECT_EQ(flags(), std::pair(true, true));
+  testing::WaitForNextSecond();
+  t.Nsc({"edit", "user", "-a", "A", "-n", "u", "--tag", "later"});
+  EXPECT_EQ(flags(), std::pair(false, false));
+  t.Nsc({"revocations", "add-user", "-a", "A", "-n", "u"});
+  EXPECT_EQ(flags(), std::pair(true, true));
 }
 
 TEST_F(SampleDumpTest, ClaimsKeepTheTokensOwnKeyOrder) {

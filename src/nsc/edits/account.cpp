@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "nsc/claims.h"
+#include "nsc/edits/operator.h"
 
 namespace corvane::nsc {
 
@@ -172,9 +173,23 @@ Plan AddAccount(const AccountSpec& spec, const std::string& key) {
   return plan;
 }
 
-Plan DeleteAccount(const std::string& name, bool revoke, bool rmCreds, bool rmNkey, bool force) {
+Plan DeleteAccount(const std::string& name, bool revoke, bool rmCreds, bool rmNkey, bool force,
+                   bool accountServer) {
   Plan plan;
   plan.Title = "Delete account " + name;
+  if (revoke && accountServer) {
+    // "*" covers every user, also those whose JWT is not in this store.
+    plan.AddDanger("revoke every user of the account issued before now",
+                   {"revocations", "add-user", "-a", name, "-u", "*"});
+    for (Command& push : Push(name, false, false).Cmds) plan.Cmds.push_back(std::move(push));
+    plan.Notes.push_back(
+        "the revocations reach the account server before the account is deleted here; the server "
+        "keeps the account JWT, its users revoked, and a pull brings it back");
+  } else if (revoke) {
+    plan.Notes.push_back(
+        "the operator has no account server: nsc revokes the users only in the account JWT that "
+        "it deletes, so the revocations never leave this machine");
+  }
   flagSet del({"delete", "account", "-n", name});
   del.setBool("--revoke", revoke);
   del.boolean("--rm-creds", rmCreds);

@@ -47,8 +47,12 @@ Plan EditAccount(const AccountSpec& oldSpec, const AccountSpec& newSpec);
 /// reuse, or empty for a new one.
 Plan AddAccount(const AccountSpec& spec, const std::string& key);
 
-/// The one dangerous command that deletes the account and its users.
-Plan DeleteAccount(const std::string& name, bool revoke, bool rmCreds, bool rmNkey, bool force);
+/// The dangerous command that deletes the account and its users. nsc revokes
+/// them only in the JWT it deletes: with revoke and an account server
+/// (accountServer) the plan first revokes every user issued before now and
+/// pushes the account; without a server a note says the revocations stay here.
+Plan DeleteAccount(const std::string& name, bool revoke, bool rmCreds, bool rmNkey, bool force,
+                   bool accountServer = false);
 
 /// Renames the account in place (same key); selectNew also makes the new name
 /// nsc's current account.

@@ -102,7 +102,9 @@ ImportSpec ImportSpecFrom(const std::string& account, const jwt::Import& imp) {
 
 Plan AddImport(const ImportSpec& spec) {
   Plan plan;
-  plan.Title = "Add import " + spec.Subject + " to account " + spec.Account;
+  // With a token alone the subject comes from the token: the title leaves it out.
+  plan.Title = "Add import " + (spec.Subject.empty() ? "" : spec.Subject + " ") + "to account " +
+               spec.Account;
   TokenSource token = tokenSource(spec.Token);
   if (token.file) token.file->AddWrite(plan);
   plan.Add("create the import", addArgs(spec, token.arg, plan.Notes));

@@ -1,5 +1,7 @@
 #include "nsc/edits/operator.h"
 
+#include <cctype>
+
 namespace corvane::nsc {
 
 OperatorSpec OperatorSpecFrom(const std::string& name, const jwt::OperatorClaims* claims,
@@ -87,6 +89,14 @@ Plan Pull(const std::string& account, bool all, bool overwriteNewer) {
   pull.boolean("--overwrite-newer", overwriteNewer);
   plan.AddDanger("replace the local JWT(s) with the server's version", pull.Args);
   return plan;
+}
+
+bool ResolverURL(const std::string& url) {
+  const size_t end = url.find("://");
+  if (end == std::string::npos) return false;
+  std::string scheme = url.substr(0, end);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme == "nats" || scheme == "tls" || scheme == "ws" || scheme == "wss";
 }
 
 Plan AddOperator(const std::string& name, bool generateSigningKey, bool systemAccount,

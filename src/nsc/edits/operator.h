@@ -40,6 +40,9 @@ Plan EditOperator(const OperatorSpec& oldSpec, const OperatorSpec& newSpec);
 Plan Push(const std::string& account, bool all, bool force);
 /// Fetches account JWTs from the account server.
 Plan Pull(const std::string& account, bool all, bool overwriteNewer);
+/// The account server URL names NATS servers (nats://, tls://, ws://, wss://,
+/// in any letter case), whose resolver gives nsc only all accounts at once.
+bool ResolverURL(const std::string& url);
 
 /// Creates an operator, or imports one from a URL or file (then only the name
 /// goes with it and a note says what was not applied).

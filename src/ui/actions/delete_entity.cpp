@@ -28,18 +28,24 @@ term::Cmd deleteUser(Model& m, const nsc::User& user) {
 
 term::Cmd deleteAccount(Model& m, const nsc::Account& acct) {
   const std::string name = acct.Name;
+  // Only a push takes the revocations to servers before nsc deletes the JWT.
+  const bool server =
+      acct.Op != nullptr && acct.Op->Claims && !acct.Op->Claims->AccountServerURL.empty();
   std::vector<Field> rows = {
       section("Delete account " + name + " (" + std::to_string(acct.Users.size()) + " users)"),
-      boolField("revoke", "Revoke its users first (add them to the revocation list, then push)",
+      boolField("revoke",
+                server ? "Revoke its users first (add them to the revocation list, then push)"
+                       : "Revoke its users first (no account server: the revocations never leave "
+                         "this machine)",
                 true, ""),
       boolField("creds", "Delete the users' credentials files", false, ""),
       boolField("keys", "Delete the account and user private keys from the keystore", false, ""),
       boolField("force", "Force (required for managed accounts)", false, ""),
   };
   m.openEditor(newEditor("Delete account " + name, std::move(rows), m.width, m.height),
-               [name](Model& model, Editor& ed) {
+               [name, server](Model& model, Editor& ed) {
                  return model.runPlan(nsc::DeleteAccount(name, ed.on("revoke"), ed.on("creds"),
-                                                         ed.on("keys"), ed.on("force")));
+                                                         ed.on("keys"), ed.on("force"), server));
                });
   return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "base/quote.h"
 #include "base/strings.h"
 #include "nsc/claims.h"
+#include "nsc/subjects.h"
 
 namespace corvane::ui {
 
@@ -47,6 +48,33 @@ std::vector<Field> validityFields(const jwt::Common* claims) {
   };
 }
 
+std::optional<std::string> validSubject(const std::string& text) {
+  if (text.find_first_not_of(" \t") == std::string::npos) return "a subject is required";
+  if (text.find_first_of(" \t") != std::string::npos) return "no spaces in a subject";
+  return nsc::CheckSubject(text);
+}
+
+std::optional<std::string> optionalLiteralSubject(const std::string& text) {
+  const std::string subject(base::TrimSpace(text));
+  if (subject.empty()) return std::nullopt;
+  return nsc::CheckLiteralSubject(subject);
+}
+
+std::optional<std::string> optionalSubject(const std::string& text) {
+  const std::string subject(base::TrimSpace(text));
+  if (subject.empty()) return std::nullopt;
+  return nsc::CheckSubject(subject);
+}
+
+Validator checkPermissions(bool queue) {
+  return [queue](const std::string& text) -> std::optional<std::string> {
+    for (const std::string& entry : nsc::SplitList(text)) {
+      if (auto bad = nsc::CheckPermission(entry, queue)) return bad;
+    }
+    return std::nullopt;
+  };
+}
+
 std::vector<Field> permFields(const std::string& title, const nsc::Perms& perms) {
   std::vector<Field> rows = {
       section(title),
@@ -64,6 +92,9 @@ std::vector<Field> permFields(const std::string& title, const nsc::Perms& perms)
                 "how long a reply may be published after the request (5s, 2m…); blank: no limit",
                 "(none)", nsc::ValidTTL),
   };
+  for (Field& row : rows) {
+    if (row.kind == fieldList) row.validate = checkPermissions(row.key.starts_with("sub"));
+  }
   return rows;
 }
 

@@ -20,7 +20,23 @@ const std::vector<std::string>& knownConnTypes();
 /// expiry) and the "expiry" and "start" rows, which open empty (keep).
 std::vector<Field> validityFields(const jwt::Common* claims);
 
-/// A heading with the title and the six permission rows filled from perms.
+/// The check of a subject row: "a subject is required" when blank, "no
+/// spaces in a subject" with a space or tab, else nsc::CheckSubject's reason.
+std::optional<std::string> validSubject(const std::string& text);
+
+/// nsc::CheckSubject of the trimmed text; none for a blank one.
+std::optional<std::string> optionalSubject(const std::string& text);
+
+/// nsc::CheckLiteralSubject of the trimmed text (a subject the server
+/// publishes to: no wildcards); none for a blank one.
+std::optional<std::string> optionalLiteralSubject(const std::string& text);
+
+/// The check of a comma-separated list of permission subjects: the reason of
+/// the first entry nsc or the server would refuse; queue allows "subject queue".
+Validator checkPermissions(bool queue);
+
+/// A heading with the title and the six permission rows filled from perms;
+/// the four subject lists are checked by checkPermissions.
 std::vector<Field> permFields(const std::string& title, const nsc::Perms& perms);
 
 /// The permissions read back from permFields' rows; a time to live without a

@@ -29,6 +29,12 @@ term::Cmd Model::push(const Node& row) {
 term::Cmd Model::pull(const Node& row) {
   if (row.empty() || needServer()) return nullptr;
   const nsc::Account* acct = accountOf(row);
+  // nsc refuses "pull -a" there; pulling all is the operator row's choice.
+  if (acct != nullptr && nsc::ResolverURL(store->Op->Claims->AccountServerURL)) {
+    setError(
+        "nsc pulls from a NATS resolver only all accounts at once: press P on the operator row");
+    return nullptr;
+  }
   return runPlan(nsc::Pull(acct ? acct->Name : "", acct == nullptr, false));
 }
 

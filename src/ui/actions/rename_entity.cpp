@@ -3,8 +3,10 @@
 #include <cctype>
 #include <set>
 
+#include "base/quote.h"
 #include "base/strings.h"
 #include "nsc/edits/account.h"
+#include "nsc/edits/revocations.h"
 #include "nsc/edits/user.h"
 #include "nsc/plan_targets.h"
 #include "ui/actions/name_check.h"
@@ -32,10 +34,6 @@ Validator newNameCheck(std::set<std::string> taken,
   };
 }
 
-std::string quoted(const std::string& s) {
-  return "\"" + s + "\"";
-}
-
 term::Cmd renameAccount(Model& m, const nsc::Account& acct) {
   std::set<std::string> taken;
   if (acct.Op != nullptr) {
@@ -54,7 +52,7 @@ term::Cmd renameAccount(Model& m, const nsc::Account& acct) {
       "name", "New name", name,
       "the account JWT is reissued under this name and the old account directory is deleted",
       "required", newNameCheck(std::move(taken), [](const std::string& typed) {
-        return "account " + quoted(typed) + " already exists";
+        return "account " + base::Quote(typed) + " already exists";
       })));
   m.openEditor(newEditor("Rename account " + name, std::move(rows), m.width, m.height),
                [name](Model& model, Editor& ed) -> term::Cmd {
@@ -78,8 +76,8 @@ term::Cmd Model::renameUser(const nsc::User& user) {
   }
   if (auto other = nsc::MisnamedAs(user)) {
     // Put back after a failed re-add, nsc would write the JWT under its own name.
-    setError("user " + quoted(user.Name) + " holds a JWT named " + quoted(*other) +
-             ": if adding it again failed, nsc would put it back as user " + quoted(*other) +
+    setError("user " + base::Quote(user.Name) + " holds a JWT named " + base::Quote(*other) +
+             ": if adding it again failed, nsc would put it back as user " + base::Quote(*other) +
              ", so it is not renamed");
     return nullptr;
   }
@@ -111,7 +109,7 @@ term::Cmd Model::renameUser(const nsc::User& user) {
   }
   rows.push_back(textField("name", "New name", name, "", "required",
                            newNameCheck(std::move(taken), [acct](const std::string& typed) {
-                             return "user " + quoted(typed) + " already exists in " + acct;
+                             return "user " + base::Quote(typed) + " already exists in " + acct;
                            })));
   const jwt::UserClaims claims = *user.Claims;
   nsc::UserSigner signer = store ? nsc::SignerOf(*store, user) : nsc::UserSigner{};
@@ -119,19 +117,21 @@ term::Cmd Model::renameUser(const nsc::User& user) {
   if (!dirs.Key.empty()) signer.AccountStored = true;
   const nsc::StoredUser kept =
       store ? nsc::StoredUserOf(*store, user) : nsc::StoredUser{name, user.Token, {}};
+  const bool revoked = nsc::RevokedBy(user).has_value();
   openEditor(newEditor("Rename user " + name, std::move(rows), width, height),
-             [name, acct, claims, signer, kept](Model& m, Editor& ed) -> term::Cmd {
+             [name, acct, claims, signer, kept, revoked](Model& m, Editor& ed) -> term::Cmd {
                const std::string newName = ed.str("name");
                if (newName == name) {
                  m.setStatus("Nothing to change");
                  return nullptr;
                }
-               const Expected<nsc::Plan> plan =
-                   nsc::RenameUser(acct, kept, newName, claims, signer);
+               Expected<nsc::Plan> plan = nsc::RenameUser(acct, kept, newName, claims, signer);
                if (!plan) {
                  m.setError(plan.error().Message());
                  return nullptr;
                }
+               // The user is added again with a new JWT, newer than its revocation.
+               if (revoked) nsc::RevokeAgain(*plan, acct, claims.Claims.Subject);
                return m.runPlan(*plan);
              });
   return nullptr;

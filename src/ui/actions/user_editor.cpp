@@ -3,6 +3,7 @@
 #include "ui/actions/user_editor.h"
 
 #include "nsc/claims.h"
+#include "nsc/edits/revocations.h"
 #include "ui/actions/editor_sections.h"
 #include "ui/app/model.h"
 #include "ui/tree/summary.h"
@@ -79,15 +80,19 @@ term::Cmd Model::editUser(const nsc::User& user) {
   const std::string account = user.Acct ? user.Acct->Name : "";
   const jwt::UserClaims* claims = user.Claims ? &*user.Claims : nullptr;
   const nsc::UserSpec loaded = nsc::UserSpecFrom(account, user.Name, claims);
+  // Any edit reissues the JWT, which a revocation older than it no longer holds.
+  const std::string revokedKey = nsc::RevokedBy(user) ? claims->Claims.Subject : std::string();
   openEditor(newEditor("Edit user " + user.Name + " of account " + account,
                        userFields(claims, loaded, userScope(user)), width, height),
-             [loaded](Model& m, Editor& ed) -> term::Cmd {
+             [loaded, revokedKey](Model& m, Editor& ed) -> term::Cmd {
                auto edited = userFromEditor(ed, loaded);
                if (!edited) {
                  m.setError(edited.error().Message());
                  return nullptr;
                }
-               return m.runPlan(nsc::EditUser(loaded, *edited));
+               nsc::Plan plan = nsc::EditUser(loaded, *edited);
+               if (!revokedKey.empty()) nsc::RevokeAgain(plan, loaded.Account, revokedKey);
+               return m.runPlan(plan);
              });
   return nullptr;
 }

@@ -479,7 +479,9 @@ Expected<void> Run(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs, bo
 /// Tabs as spaces up to the next multiple of 8 columns (characters counted).
 std::string expandTabs(const std::string& text);
 
-/// The line wrapped into shell continuation lines of at most width - 2 bytes.
+/// The line wrapped into shell continuation lines of at most width - 2 cells,
+/// broken only between shell words, so that pasted it runs the same command;
+/// a word longer than that stands alone on its line.
 std::string wrapCommand(const std::string& line, int width, const std::string& indent);
 
 /// Enabled JetStream limits with all seven limits unlimited (-1), the limits

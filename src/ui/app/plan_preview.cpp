@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/printable.h"
+#include "nsc/claims.h"
 #include "nsc/plan_targets.h"
 #include "term/width.h"
 #include "ui/app/model.h"
@@ -13,17 +14,40 @@ namespace corvane::ui {
 
 namespace {
 
-std::vector<std::string> splitSpaces(const std::string& line) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  while (true) {
-    const size_t sp = line.find(' ', start);
-    if (sp == std::string::npos) {
-      pieces.push_back(line.substr(start));
-      return pieces;
+// The line split at the spaces between shell words: a space inside single
+// quotes, or escaped by a backslash, belongs to its word. A doubled space
+// gives an empty piece.
+std::vector<std::string> splitWords(const std::string& line) {
+  std::vector<std::string> pieces(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ' ' && !quoted) {
+      pieces.emplace_back();
+      continue;
     }
-    pieces.push_back(line.substr(start, sp - start));
-    start = sp + 1;
+    pieces.back() += c;
+    if (c == '\'') {
+      quoted = !quoted;
+    } else if (c == '\\' && !quoted && i + 1 < line.size()) {
+      pieces.back() += line[++i];
+    }
+  }
+  return pieces;
+}
+
+// nsc writes an expiry that has already passed without a word, and what it
+// sets is expired from the start: the preview says so.
+void notePastExpiry(nsc::Plan& plan, nsc::Time now) {
+  for (const nsc::Command& c : plan.Cmds) {
+    if (c.Local || c.Args.size() < 2) continue;
+    for (size_t i = 0; i + 1 < c.Args.size(); ++i) {
+      if (c.Args[i] != "--expiry") continue;
+      const std::optional<nsc::Time> at = nsc::ExpiryDate(c.Args[i + 1]);
+      if (!at || *at > now) continue;
+      plan.Notes.push_back("the expiry " + c.Args[i + 1] + " has already passed: the " + c.Args[1] +
+                           " is expired as soon as nsc writes it");
+    }
   }
 }
 
@@ -31,12 +55,13 @@ std::vector<std::string> splitSpaces(const std::string& line) {
 
 std::string wrapCommand(const std::string& line, int width, const std::string& indent) {
   if (term::StringWidth(line) <= width || width < 20) return line;
-  const size_t limit = static_cast<size_t>(width - 2);
-  const std::vector<std::string> pieces = splitSpaces(line);
+  const int limit = width - 2;
+  const std::vector<std::string> pieces = splitWords(line);
   std::string out = pieces[0];
-  size_t length = pieces[0].size();
+  int length = term::StringWidth(pieces[0]);
   for (size_t i = 1; i < pieces.size(); ++i) {
-    if (length + pieces[i].size() + 1 > limit) {
+    const int piece = term::StringWidth(pieces[i]);
+    if (length + piece + 1 > limit) {
       out += " \\\n" + indent + "  ";
       length = 2;
     } else {
@@ -44,7 +69,7 @@ std::string wrapCommand(const std::string& line, int width, const std::string& i
       length += 1;
     }
     out += pieces[i];
-    length += pieces[i].size();
+    length += piece;
   }
   return out;
 }
@@ -83,6 +108,7 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     return nullptr;
   }
   plan = *p;
+  notePastExpiry(plan, now);
   // Checked again when the plan runs: a change on disk since the load would
   // be undone by a plan built from the store as loaded.
   if (store) plan.Sources = nsc::SourcesOf(*store, plan);

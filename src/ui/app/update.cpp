@@ -48,8 +48,11 @@ void Model::onWindowSize(const term::WindowSizeMsg& msg) {
   if (pk) pk->setSize(width, height);
   if (form) form->resize(std::min(width, 110));
   if (tbl) resizeTable();
-  // The details are laid out for a width: keys and paths are cut to fit it.
+  // The details, the preview and the result are laid out for a width: keys
+  // and paths are cut, command lines wrapped, to fit it.
   if (scr == screenDetails) vp.SetContent(detailText());
+  if (scr == screenPreview) vp.SetContent(planText());
+  if (scr == screenResult) vp.SetContent(expandTabs(resultText()));
   clampCursor();
 }
 

@@ -39,12 +39,15 @@ void userDetail(DetailWriter& w, const nsc::Store& store, const nsc::User& user)
   const jwt::UserPermissionLimits& u = scope != nullptr ? scope->Template : c.User;
   const std::string from = scope != nullptr ? " (" + scopeName(*scope) + ")" : "";
 
-  if (user.Acct != nullptr && user.Acct->Claims) {
+  if (const auto by = nsc::RevokedBy(user)) {
+    w.warn("Revoked", std::string(by->Key == "*" ? "credentials of every user" : "credentials") +
+                          " issued before " + nsc::Date(time0(by->At)) + " are rejected");
+  } else if (user.Acct != nullptr && user.Acct->Claims) {
+    // An entry older than this JWT does not hold it back: servers accept it.
     const auto& revocations = user.Acct->Claims->Revocations;
-    auto it = revocations.find(c.Claims.Subject);
-    if (it != revocations.end()) {
-      w.warn("Revoked",
-             "credentials issued before " + nsc::Date(time0(it->second)) + " are rejected");
+    if (auto it = revocations.find(c.Claims.Subject); it != revocations.end()) {
+      w.warn("Revocation", "not in effect: this JWT was issued after the revocation of " +
+                               nsc::Date(time0(it->second)));
     }
   }
   w.row("Bearer token", u.BearerToken ? "yes" : "no");

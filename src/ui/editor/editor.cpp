@@ -131,6 +131,7 @@ std::optional<std::string> Editor::commitEdit() {
   editing = false;
   input.Blur();
   errMsg.clear();
+  if (committed) committed(*this);
   return std::nullopt;
 }
 

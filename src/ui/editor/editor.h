@@ -40,6 +40,9 @@ class Editor {
   /// A check over several rows, run on OK once every row passed its own: the
   /// key of the row to blame and the message, or none. The editor stays open.
   std::function<std::optional<std::pair<std::string, std::string>>(const Editor&)> check;
+  /// Runs after a typed text was stored in its row, so that another row can
+  /// follow it; may change other rows' texts.
+  std::function<void(Editor&)> committed;
   int okX0 = 0, okX1 = 0, cancelX0 = 0, cancelX1 = 0;  // button columns as last drawn
 
   /// The first row with this key; an empty row when none has it.

@@ -47,6 +47,17 @@ std::string titleBar(int n, std::string_view title) {
   return palette().titleStyle.Width(n).Render(fitCells(title, n - 2));
 }
 
+std::string helpLineFit(const std::vector<std::string>& pairs, int n) {
+  int used = 0;
+  size_t shown = 0;
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    used += (i > 0 ? 3 : 0) + term::StringWidth(pairs[i]) + 1 + term::StringWidth(pairs[i + 1]);
+    if (used > n) break;
+    shown = i + 2;
+  }
+  return helpLine({pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(shown)});
+}
+
 std::string helpLine(const std::vector<std::string>& pairs) {
   const Palette& p = palette();
   std::string out;

@@ -6,6 +6,7 @@
 #include "nsc/claims.h"
 #include "nsc/edits/exports.h"
 #include "nsc/edits/revocations.h"
+#include "ui/actions/editor_sections.h"
 #include "ui/actions/labels.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
@@ -47,15 +48,11 @@ nsc::ExportSpec exportFromEditor(const nsc::ExportSpec& opened, const Editor& ed
 }
 
 std::vector<Field> exportRows(const nsc::ExportSpec& s) {
-  Validator required = [](const std::string& text) -> std::optional<std::string> {
-    if (text.find_first_not_of(" \t") == std::string::npos) return "a subject is required";
-    return std::nullopt;
-  };
   return {
       section("Export"),
       textField("name", "Name", s.Name, "", "(same as the subject)"),
       textField("subject", "Subject", s.Subject, "wildcards allowed when the account permits them",
-                "required", required),
+                "required", validSubject),
       choiceField("type", "Type", {"stream", "service"}, s.Service ? "service" : "stream",
                   "stream: importers subscribe; service: importers send requests"),
       boolField("private", "Private (importers need an activation token from this account)",
@@ -69,7 +66,8 @@ std::vector<Field> exportRows(const nsc::ExportSpec& s) {
       textField("threshold", "Response threshold", s.ResponseThreshold,
                 "max time for the response (500ms, 2s…)", "(none)", nsc::ValidTTL),
       textField("latency", "Latency subject", s.Latency,
-                "subject the server publishes latency metrics to (blank: none)", "(none)"),
+                "subject the server publishes latency metrics to (blank: none)", "(none)",
+                optionalLiteralSubject),
       textField("sampling", "Latency sampling", s.Sampling,
                 "1-100 percent, or header (clients ask with a header)", "100"),
       section("Info"),

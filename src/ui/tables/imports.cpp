@@ -4,6 +4,8 @@
 #include <map>
 
 #include "nsc/edits/imports.h"
+#include "nsc/subjects.h"
+#include "ui/actions/editor_sections.h"
 #include "ui/actions/expand_path.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
@@ -110,11 +112,11 @@ std::vector<Field> importRows(const nsc::ImportSpec& s, const Sources& sources) 
                 "public key of an account of another operator, when not listed above", "A…"),
       textField("subject", "Remote subject", s.Subject,
                 "the export's subject (public exports); with a token it comes from the token",
-                "required unless a token is given"),
+                "required unless a token is given", optionalSubject),
       textField("local", "Local subject", s.LocalSubject,
                 "how it appears in this account (blank: same as the remote subject); a > export "
                 "needs a > local subject",
-                "(same)"),
+                "(same)", optionalSubject),
       choiceField("type", "Type", {"stream", "service"}, s.Service ? "service" : "stream",
                   "must match the export"),
       textField("token", "Activation token", s.Token,
@@ -192,7 +194,13 @@ term::Cmd Model::editImport(const nsc::Account& acct, const jwt::Import* imp) {
           s.SrcAccount.empty() ? "src" : "subject",
           "an import needs a source account and a remote subject, or an activation token");
     }
-    return importProblem(s, exported);
+    if (auto bad = importProblem(s, exported)) return bad;
+    // With a token alone the remote subject comes from the token, unseen here.
+    if (s.LocalSubject.empty() || s.Subject.empty()) return std::nullopt;
+    if (auto bad = nsc::CheckLocalSubject(s.LocalSubject, s.Subject)) {
+      return std::pair<std::string, std::string>("local", *bad);
+    }
+    return std::nullopt;
   };
   const bool isNew = imp == nullptr;
   openEditor(std::move(ed), [opened, sources, isNew](Model& m, Editor& e) {

@@ -1,9 +1,10 @@
 // The subject mappings table of an account: one row per weighted target, its
 // keys and the mapping editor. Edits and deletes work from the mappings as
 // stored, since nsc finds a target by destination and cluster.
-#include "ui/tables/mappings.h"
+#include <algorithm>
 
 #include "nsc/edits/mappings.h"
+#include "ui/actions/editor_sections.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
 #include "ui/tables/account_rows.h"
@@ -21,13 +22,22 @@ std::optional<std::string> validWeight(const std::string& text) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> validSubject(const std::string& text) {
-  if (text.find_first_not_of(" \t") == std::string::npos) return "a subject is required";
-  if (text.find_first_of(" \t") != std::string::npos) return "no spaces in a subject";
-  return std::nullopt;
+// What nsc leaves of 100 % for a new target of from in the cluster: the
+// other targets' weights (an absent one is 100) count, while a target with
+// the same destination and cluster would be replaced and does not.
+int64_t weightLeft(const nsc::StoredMappings& stored, const std::string& from,
+                   const std::string& to, const std::string& cluster) {
+  int64_t left = 100;
+  const auto it = stored.find(from);
+  if (it == stored.end()) return left;
+  for (const jwt::WeightedMapping& m : it->second) {
+    if (m.Cluster != cluster || m.Subject == to) continue;
+    left -= m.Weight == 0 ? 100 : m.Weight;
+  }
+  return std::max<int64_t>(left, 0);
 }
+
+}  // namespace
 
 term::Cmd Model::showMappings(const nsc::Account* acct) {
   return showAccountTable(acct, "Mappings of which account?", &Model::mappingsTable);
@@ -75,7 +85,7 @@ term::Cmd Model::editMapping(const nsc::Account& acct, const nsc::MappingEntry* 
     rows.push_back(infoField("From subject", listed.From));
     rows.push_back(infoField("To subject", listed.To));
   }
-  Field weight = intField("weight", "Weight %", listed.Weight,
+  Field weight = intField("weight", "Weight %", isNew ? 100 : listed.Weight,
                           "1-100; several entries for one source split the traffic");
   // Refused while the editor is open rather than after it closed.
   weight.validate = validWeight;
@@ -85,21 +95,32 @@ term::Cmd Model::editMapping(const nsc::Account& acct, const nsc::MappingEntry* 
   const std::string title = isNew ? "Add mapping to " + acct.Name : "Edit mapping " + listed.From;
   const std::string account = acct.Name;
   const nsc::StoredMappings stored = storedOf(acct);
-  openEditor(newEditor(title, std::move(rows), width, height),
-             [account, listed, isNew, stored](Model& m, Editor& e) {
-               nsc::MappingEntry edited = listed;
-               if (isNew) {
-                 edited.From = e.str("from");
-                 edited.To = e.str("to");
-               }
-               edited.Weight = static_cast<uint8_t>(e.int64("weight").value_or(100));
-               edited.Cluster = e.str("cluster");
-               if (isNew) {
-                 return m.runPlan(nsc::AddMapping(account, edited.From, edited.To, edited.Weight,
-                                                  edited.Cluster));
-               }
-               return m.runPlan(nsc::EditMapping(account, listed, edited, stored));
-             });
+  Editor ed = newEditor(title, std::move(rows), width, height);
+  if (isNew) {
+    // The weight starts as what is left for the subject typed, and follows
+    // the subject, destination and cluster until the weight is typed itself.
+    ed.committed = [stored, offered = ed.get("weight").text](Editor& e) mutable {
+      for (Field& f : e.fields) {
+        if (f.key != "weight" || f.text != offered) continue;
+        offered = std::to_string(weightLeft(stored, e.str("from"), e.str("to"), e.str("cluster")));
+        f.text = offered;
+      }
+    };
+  }
+  openEditor(std::move(ed), [account, listed, isNew, stored](Model& m, Editor& e) {
+    nsc::MappingEntry edited = listed;
+    if (isNew) {
+      edited.From = e.str("from");
+      edited.To = e.str("to");
+    }
+    edited.Weight = static_cast<uint8_t>(e.int64("weight").value_or(100));
+    edited.Cluster = e.str("cluster");
+    if (isNew) {
+      return m.runPlan(
+          nsc::AddMapping(account, edited.From, edited.To, edited.Weight, edited.Cluster));
+    }
+    return m.runPlan(nsc::EditMapping(account, listed, edited, stored));
+  });
   return nullptr;
 }
 

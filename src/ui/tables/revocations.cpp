@@ -7,6 +7,7 @@
 #include "ui/actions/labels.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
+#include "ui/styles/palette.h"
 #include "ui/tables/account_rows.h"
 
 namespace corvane::ui {
@@ -33,13 +34,23 @@ Table Model::revocationsTable(const nsc::Account& acct) const {
       "account JWT is pushed.";
   t.help = helpLine({"a", "revoke a user", "d", "remove the revocation", "esc", "back"});
   t.empty = "no revocations (a revokes a user)";
-  t.cols = {{"User", 20}, {"Public key", 56}, {"Issued before", 18}};
+  t.cols = {{"User", 20}, {"Public key", 56}, {"Issued before", 18}, {"Current JWT", 22}};
   if (!acct.Claims) return t;
+  const auto users = nsc::UsersByKey(acct);
   for (const nsc::Revocation& r : nsc::Revocations(acct.Claims->Revocations)) {
-    t.rows.push_back(
-        {{store->NameOf(r.Key), r.Key, nsc::Date(nsc::Time(std::chrono::seconds(r.At)))},
-         nullptr,
-         r.Key});
+    // Servers judge the user's JWT by its issue time: one reissued after the
+    // revocation is accepted although its key is listed.
+    std::string current;
+    const term::Style* style = nullptr;
+    if (const auto user = users.find(r.Key); user != users.end()) {
+      const bool refused = nsc::RevokedBy(*user->second).has_value();
+      current = refused ? "refused" : "accepted: issued later";
+      if (!refused) style = &palette().warnStyle;
+    }
+    t.rows.push_back({{store->NameOf(r.Key), r.Key,
+                       nsc::Date(nsc::Time(std::chrono::seconds(r.At))), std::move(current)},
+                      style,
+                      r.Key});
   }
   return t;
 }
@@ -50,9 +61,8 @@ term::Cmd Model::revocationKeys(const std::string& key) {
   if (key == "a") {
     std::vector<PickItem> items;
     for (const nsc::User& u : acct.Users) {
-      if (!u.Claims) continue;
+      if (!u.Claims || nsc::RevokedBy(u)) continue;
       const std::string& pub = u.Claims->Claims.Subject;
-      if (acct.Claims && acct.Claims->Revocations.contains(pub)) continue;
       items.push_back({padRight(u.Name, 20) + " " + pub, pub});
     }
     const std::string manual(kManual, sizeof(kManual) - 1);

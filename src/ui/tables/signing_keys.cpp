@@ -74,7 +74,7 @@ std::string scopeSummary(const jwt::UserScope& scope) {
   if (!t.Limits.Times.empty()) items.push_back("times");
   if (!t.AllowedConnectionTypes.empty()) items.push_back(lowerJoined(t.AllowedConnectionTypes));
   if (t.BearerToken) items.push_back("bearer");
-  if (items.empty()) return palette().dimStyle.Render("(empty template: no permissions at all)");
+  if (items.empty()) return "(empty template: no permissions at all)";
   return base::Join(items, ", ");
 }
 
@@ -119,8 +119,11 @@ Table Model::signingKeysTable(const nsc::Account* acct) {
                    scopeSummary(*scope)};
       } else {
         r.cells = {key, "", storedYN(*store, key), "",
-                   palette().dimStyle.Render("(not scoped: users keep their own permissions)")};
+                   "(not scoped: users keep their own permissions)"};
       }
+      // The notes in parentheses stand apart from a template's own words.
+      if (r.cells[4].starts_with("("))
+        r.cellStyles = {nullptr, nullptr, nullptr, nullptr, &palette().dimStyle};
       t.rows.push_back(std::move(r));
     }
     return t;

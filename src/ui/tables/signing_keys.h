@@ -11,7 +11,8 @@
 namespace corvane::ui {
 
 /// The template of a scope in a few words ("pub a.>, limits, bearer"); a
-/// template that allows nothing gives a dimmed "(empty template: ...)".
+/// template that allows nothing gives "(empty template: ...)". Plain text:
+/// the table draws it in its style.
 std::string scopeSummary(const jwt::UserScope& scope);
 
 /// "yes" when nsc lists the key with a valid key file, else "no".

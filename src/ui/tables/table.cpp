@@ -81,19 +81,19 @@ std::string Table::View() const {
   int drawn = 0;
   for (int i = offset; i < total && drawn < h; ++i, ++drawn) {
     const trow& r = rows[i];
-    std::string line = " ";
+    const bool selectedRow = i == cursor;
+    // Cells are drawn one by one in their style; the cursor row in its own.
+    const auto styled = [&](const std::string& text, size_t c) {
+      const term::Style* style = c < r.cellStyles.size() ? r.cellStyles[c] : nullptr;
+      if (style == nullptr) style = r.style;
+      return selectedRow || style == nullptr ? text : style->Render(text);
+    };
+    std::string line = styled(" ", cols.size());
     for (size_t c = 0; c < cols.size(); ++c) {
-      line += fitCell(c < r.cells.size() ? r.cells[c] : "", widths[c]) + " ";
+      line += styled(fitCell(c < r.cells.size() ? r.cells[c] : "", widths[c]) + " ", c);
     }
     line = fitWidth(line, width);
-    if (i == cursor) {
-      out += p.selectedStyle.Render(line);
-    } else if (r.style != nullptr) {
-      out += r.style->Render(line);
-    } else {
-      out += line;
-    }
-    out += "\n";
+    out += (selectedRow ? p.selectedStyle.Render(line) : line) + "\n";
   }
   if (total == 0) {
     out += p.dimStyle.Render("   " + base::Printable(empty)) + "\n";

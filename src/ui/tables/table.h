@@ -34,13 +34,19 @@ struct tcol {
   int w = 0;
 };
 
-/// A row: one text per column (missing ones show empty), an optional style of
-/// the palette for the whole row, and a copy of the object the row stands for
-/// (its type depends on the kind; empty for the expirations report).
+/// A row: one plain text per column (missing ones show empty), an optional
+/// style of the palette for the whole row and for single cells (a cell's own
+/// wins over the row's), and a copy of the object the row stands for (its
+/// type depends on the kind; empty for the expirations report).
 struct trow {
+  trow() = default;
+  trow(std::vector<std::string> cells, const term::Style* style = nullptr, std::any ref = {})
+      : cells(std::move(cells)), style(style), ref(std::move(ref)) {}
+
   std::vector<std::string> cells;
   const term::Style* style = nullptr;
   std::any ref;
+  std::vector<const term::Style*> cellStyles;  // by column; missing or null: the row's
 
   /// The row's object as a T, or null when it holds something else.
   template <typename T>

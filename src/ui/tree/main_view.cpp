@@ -6,6 +6,7 @@
 
 #include "base/printable.h"
 #include "nsc/claims.h"
+#include "term/width.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
 #include "ui/styles/palette.h"
@@ -176,9 +177,15 @@ std::string Model::mainView() {
 
   const Node sel = selected();
   if (!sel.empty()) {
-    out += p.labelStyle.Render(" Selected: ") +
-           p.boldStyle.Render(nsc::KindString(sel.kind) + " " + Printable(sel.name())) + "  " +
-           p.dimStyle.Render(Printable(sel.pub())) + "\n";
+    // Cut to fit, the name and the key end in "…": a cut key is never
+    // taken for a whole one.
+    const std::string label = " Selected: ";
+    const int room = width - term::StringWidth(label);
+    const std::string who = fitCells(nsc::KindString(sel.kind) + " " + Printable(sel.name()), room);
+    const int keyRoom = room - term::StringWidth(who) - 2;
+    out += p.labelStyle.Render(label) + p.boldStyle.Render(who);
+    if (keyRoom > 0) out += "  " + p.dimStyle.Render(fitCells(Printable(sel.pub()), keyRoom));
+    out += "\n";
     out += p.dimStyle.Render(" " + fitWidth(selectionLine(*store, sel,
                                                           [this](const std::string& key) {
                                                             return treeCache.nameOf(key);
@@ -198,7 +205,7 @@ std::string Model::mainView() {
 
   const auto help = mainHelp(width);
   for (size_t i = 0; i < help.size(); ++i) {
-    out += " " + helpLine(help[i]);
+    out += " " + helpLineFit(help[i], width - 1);
     if (i + 1 < help.size()) out += "\n";
   }
   return clamp(width, out);

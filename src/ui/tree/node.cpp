@@ -51,10 +51,7 @@ const nsc::Account* Node::account() const {
 }
 
 bool Node::revoked() const {
-  if (user == nullptr || !user->Claims || user->Acct == nullptr || !user->Acct->Claims) {
-    return false;
-  }
-  return user->Acct->Claims->Revocations.contains(user->Claims->Claims.Subject);
+  return user != nullptr && nsc::RevokedBy(*user).has_value();
 }
 
 std::optional<std::string> Node::misnamedAs() const {

@@ -32,7 +32,7 @@ struct Node {
   bool verified() const;
   /// The account of an account row, the parent of a user row, null otherwise.
   const nsc::Account* account() const;
-  /// A user whose key is in its account's revocations (both with claims).
+  /// A user whose current JWT its account's revocations refuse (nsc::RevokedBy).
   bool revoked() const;
   /// The name inside an account's or user's JWT when nsc would write the
   /// entity under it instead of its own; none otherwise.

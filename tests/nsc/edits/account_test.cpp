@@ -327,6 +327,50 @@ TEST(DeleteAccount, AlwaysStatesRevoke) {
       (ArgList{"delete", "account", "-n", "N", "--revoke", "--rm-creds", "--rm-nkey", "--force"}));
 }
 
+// nsc revokes the users only inside the JWT it deletes: with an account
+// server the revocations are pushed first; without one the plan says so.
+TEST(DeleteAccount, PushesTheRevocationsFirstWhenThereIsAnAccountServer) {
+  const ArgList del = {"delete", "account", "-n", "N", "--revoke"};
+  struct Case {
+    std::string name;
+    bool revoke;
+    bool server;
+    std::vector<ArgList> cmds;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"revoke with a server",
+       true,
+       true,
+       {{"revocations", "add-user", "-a", "N", "-u", "*"}, {"push", "-a", "N"}, del},
+       "the revocations reach the account server before the account is deleted here; the server "
+       "keeps the account JWT, its users revoked, and a pull brings it back"},
+      {"revoke without a server",
+       true,
+       false,
+       {del},
+       "the operator has no account server: nsc revokes the users only in the account JWT that it "
+       "deletes, so the revocations never leave this machine"},
+      {"no revoke with a server",
+       false,
+       true,
+       {{"delete", "account", "-n", "N", "--revoke=false"}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Plan plan = DeleteAccount("N", c.revoke, false, false, false, c.server);
+    std::vector<ArgList> cmds;
+    for (const Command& cmd : plan.Cmds) {
+      cmds.push_back(cmd.Args);
+      EXPECT_TRUE(cmd.Danger) << cmd.Desc;
+    }
+    EXPECT_EQ(cmds, c.cmds);
+    EXPECT_EQ(plan.Notes,
+              c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
+  }
+}
+
 TEST(RenameAccount, SelectsTheNewNameOnlyWhenAsked) {
   Plan plan = RenameAccount("A", "B", false);
   EXPECT_EQ(plan.Title, "Rename account A to B");

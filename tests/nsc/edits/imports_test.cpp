@@ -121,6 +121,11 @@ TEST(AddImportTest, BuildsTheCommand) {
     EXPECT_EQ(plan.Cmds[0].Desc, "create the import");
   }
   EXPECT_EQ(AddImport(full).Title, "Add import a.b to account B");
+  // A token alone names no subject: no empty word in the title.
+  ImportSpec tokenOnly;
+  tokenOnly.Account = "B";
+  tokenOnly.Token = "/tmp/t.jwt";
+  EXPECT_EQ(AddImport(tokenOnly).Title, "Add import to account B");
 }
 
 TEST(AddImportTest, PassesAnInlineTokenThroughATemporaryFile) {

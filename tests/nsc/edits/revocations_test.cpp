@@ -19,7 +19,7 @@ TEST(RevocationPlansTest, BuildOneCommandEach) {
   };
   const Case cases[] = {
       {"user by name",
-       RevokeUser("A", "bob"),
+       RevokeUser("A", "bob", ""),
        "Revoke user bob in account A",
        {"revocations", "add-user", "-a", "A", "-n", "bob"},
        true,

@@ -89,6 +89,52 @@ TEST_F(AccountEditorTest, SamplingOutsideOneToHundredIsRefused) {
   }
 }
 
+TEST_F(AccountEditorTest, TypedSizesAndLimitsMeanWhatTheySay) {
+  Edit("A1");
+  Toggle("js");
+  // Typed after the -1 the field opens with, a size became a negative one
+  // that nsc stored as unlimited memory.
+  GoTo("js_mem");
+  Press("enter");
+  Type("512MiB");
+  Press("enter");
+  EXPECT_EQ(m_->editor->errMsg, "not a size: \"-1512\" (use a number, optionally with k/m/g/t)");
+  Press("esc");
+  EXPECT_EQ(m_->editor->get("js_mem").text, "-1");
+
+  // A typo is refused in its row, which keeps the editor open.
+  struct Case {
+    const char* row;
+    const char* typed;
+    const char* error;
+  } cases[] = {
+      {"data", "1,000", "not a size: \"1,000\" (use a number, optionally with k/m/g/t)"},
+      {"data", "0x10", "not a size: \"0x10\" (use a number, optionally with k/m/g/t)"},
+      {"data", "2mb3", "not a size: \"2mb3\" (use a number, optionally with k/m/g/t)"},
+      {"payload", "1.5.3m", "not a size: \"1.5.3\" (use a number, optionally with k/m/g/t)"},
+      {"data", "-5", "not a size: \"-5\" (use a number, optionally with k/m/g/t)"},
+      {"conns", "-5", "not a number: \"-5\" (use -1 for unlimited)"},
+      {"js_streams", "10 x", "not a number: \"10 x\" (use -1 for unlimited)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " " + c.typed);
+    TypeInto(c.row, c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.error);
+    Press("esc");
+    EXPECT_EQ(m_->scr, screenEditor);
+  }
+
+  // What the rows accept reaches nsc as the value typed.
+  Set("js_mem", "512MiB");
+  Set("js_disk", "-1");
+  Set("data", "1.5k");
+  SaveAndRun();
+  const nlohmann::json limits = Nats("A1")["limits"];
+  EXPECT_EQ(limits["mem_storage"], 536870912);
+  EXPECT_EQ(limits["disk_storage"], -1);
+  EXPECT_EQ(limits["data"], 1500);
+}
+
 TEST_F(AccountEditorTest, TiersShowTheirSummaryAndASaveNeverTouchesJetStream) {
   temp_.Nsc({"edit", "account", "-n", "A1", "--js-tier", "1", "--js-mem-storage", "1M"});
   temp_.Nsc({"edit", "account", "-n", "A1", "--js-tier", "3", "--js-disk-storage", "2M"});

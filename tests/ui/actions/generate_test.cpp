@@ -206,5 +206,35 @@ TEST_F(GenerateTest, ActivationTokenOfAPrivateExportShownAndWritten) {
   temp_.Nsc({"add", "import", "-a", "B", "--token", token.string(), "--name", "from-a"});
 }
 
+// Padded by bytes, a non-ASCII subject or name put its line's next column
+// one or more cells off.
+TEST_F(GenerateTest, ActivationPickersLineUpByCells) {
+  temp_.Nsc({"add", "account", "-n", "Bé"});
+  temp_.Nsc({"add", "account", "-n", "名前"});
+  for (const char* subject : {"plain.>", "prïv.ñ.>", "名前.>"}) {
+    temp_.Nsc({"add", "export", "-a", "A", "--subject", subject, "--private", "-n",
+               std::string("n-") + subject});
+  }
+  Reload();
+  // The cell at which text starts on the screen line that holds it.
+  const auto column = [&](const std::string& text) {
+    for (const std::string& line : Lines(*m_)) {
+      const size_t at = line.find(text);
+      if (at != std::string::npos) return term::StringWidth(line.substr(0, at));
+    }
+    ADD_FAILURE() << "not shown: " << text;
+    return -1;
+  };
+  Select(nsc::KindAccount, "A");
+  Press({"g"});
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_EQ(column("n-prïv.ñ.>"), column("n-plain.>"));
+  EXPECT_EQ(column("n-名前.>"), column("n-plain.>"));
+  Choose("plain.>");
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_EQ(column(AccountKey("Bé")), column(AccountKey("SYS")));
+  EXPECT_EQ(column(AccountKey("名前")), column(AccountKey("SYS")));
+}
+
 }  // namespace
 }  // namespace corvane::ui

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/next_second.h"
 #include "support/sample_store.h"
 #include "ui/live_test.h"
 
@@ -13,6 +14,7 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 using corvane::testing::KeyFilePath;
+using corvane::testing::WaitForNextSecond;
 
 class LifecycleTest : public LiveTest {
  protected:
@@ -65,8 +67,14 @@ TEST_F(LifecycleTest, DeleteAccountRevokesItsUsersByDefault) {
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_NE(Plain(*m_).find("Delete account beta (1 users)"), std::string::npos);
   EXPECT_TRUE(m_->editor->on("revoke"));
+  // Without an account server nothing carries the revocations anywhere.
+  EXPECT_EQ(Row("revoke").label,
+            "Revoke its users first (no account server: the revocations never leave this "
+            "machine)");
   Press("ctrl+s");
   EXPECT_EQ(Preview(), "delete account -n beta --revoke\n");
+  ASSERT_EQ(m_->plan.Notes.size(), 1u);
+  EXPECT_NE(m_->plan.Notes[0].find("never leave this machine"), std::string::npos);
   const std::string result = RunPreviewed();
   EXPECT_EQ(result.find("✗"), std::string::npos) << result;
   EXPECT_EQ(store().FindAccount("beta"), nullptr);
@@ -117,6 +125,23 @@ TEST_F(LifecycleTest, RenameOfAnotherAccountLeavesTheCurrentOneAndSameNameChange
   EXPECT_EQ(store().Env.Account, "beta");
 }
 
+// The clash messages put the name in quotes unescaped: account "Q"X" already exists.
+TEST_F(LifecycleTest, RenameClashesQuoteTheNameAsOtherMessagesDo) {
+  temp_.Nsc({"add", "account", "-n", "Q\"X"});
+  temp_.Nsc({"add", "user", "-a", "alpha", "-n", "U\"V"});
+  Reload();
+  Select(nsc::KindAccount, "beta");
+  Press("n");
+  TypeInto("name", "q\"x");
+  EXPECT_EQ(m_->editor->errMsg, "account \"q\\\"x\" already exists");
+  Press("esc");
+  Press("esc");
+  Select(nsc::KindUser, "alice", "alpha");
+  Press("n");
+  TypeInto("name", "u\"v");
+  EXPECT_EQ(m_->editor->errMsg, "user \"u\\\"v\" already exists in alpha");
+}
+
 TEST_F(LifecycleTest, RenameUserKeepsItsKeyAndSettings) {
   const std::string pub = PubOf("alpha", "alice");
   Select(nsc::KindUser, "alice", "alpha");
@@ -143,6 +168,29 @@ TEST_F(LifecycleTest, RenameUserKeepsItsKeyAndSettings) {
   EXPECT_EQ(renamed->Claims->Claims.Subject, pub);
   EXPECT_EQ(renamed->Claims->User.Perms.Pub.Allow, (std::vector<std::string>{"a.>"}));
   EXPECT_TRUE(fs::exists(CredsOf("alpha", "alicia")));
+}
+
+// The renamed user is added again with a new JWT, which its revocation
+// would no longer hold: the plan ends by revoking its key again.
+TEST_F(LifecycleTest, RenamingARevokedUserRevokesItAgain) {
+  const std::string pub = PubOf("alpha", "bob");
+  temp_.Nsc({"revocations", "add-user", "-a", "alpha", "-u", pub});
+  Reload();
+  WaitForNextSecond();
+  Select(nsc::KindUser, "bob", "alpha");
+  Press("n");
+  TypeInto("name", "robert");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Cmds.back().Args,
+            (nsc::ArgList{"revocations", "add-user", "-a", "alpha", "-u", pub}));
+  RunPreviewed();
+  const nsc::User* robert = Acct("alpha").FindUser("robert");
+  ASSERT_TRUE(robert != nullptr && robert->Claims);
+  const auto by = nsc::RevokedBy(*robert);
+  ASSERT_TRUE(by);
+  EXPECT_EQ(by->Key, pub);
+  EXPECT_GE(by->At, robert->Claims->Claims.IssuedAt);
 }
 
 TEST_F(LifecycleTest, OperatorRowCannotBeRenamed) {

@@ -25,7 +25,7 @@ TEST_F(PushPullTest, WithoutAnAccountServerOnlyTheErrorLine) {
 }
 
 TEST_F(PushPullTest, WithAnAccountServerThePlanNamesTheAccountOrAll) {
-  temp_.Nsc({"edit", "operator", "--account-jwt-server-url", "nats://127.0.0.1:4222"});
+  temp_.Nsc({"edit", "operator", "--account-jwt-server-url", "http://127.0.0.1:9090/jwt/v1"});
   Reload();
   struct Case {
     nsc::Kind kind;
@@ -48,6 +48,33 @@ TEST_F(PushPullTest, WithAnAccountServerThePlanNamesTheAccountOrAll) {
     EXPECT_EQ(m_->plan.Cmds[0].Args, c.args);
     Press({"n"});
     EXPECT_EQ(m_->scr, screenMain);
+  }
+}
+
+// nsc refuses "pull -a" from NATS servers ("can only pull all jwt"): there
+// only the operator row pulls, and pushing one account stays as it was.
+TEST_F(PushPullTest, FromANatsResolverOnlyTheOperatorRowPulls) {
+  for (const std::string url : {"nats://127.0.0.1:4222", "TLS://h:4222", "wss://h", "ws://h"}) {
+    SCOPED_TRACE(url);
+    temp_.Nsc({"edit", "operator", "--account-jwt-server-url", url});
+    Reload();
+    for (const nsc::Kind kind : {nsc::KindAccount, nsc::KindUser}) {
+      Select(kind, kind == nsc::KindAccount ? "A" : "u");
+      Press({"P"});
+      EXPECT_EQ(m_->scr, screenMain);
+      EXPECT_EQ(m_->errMsg,
+                "nsc pulls from a NATS resolver only all accounts at once: press P on the operator "
+                "row");
+    }
+    Press({"p"});
+    ASSERT_EQ(m_->scr, screenPreview);
+    EXPECT_EQ(m_->plan.Cmds.at(0).Args, (nsc::ArgList{"push", "-a", "A"}));
+    Press({"n"});
+    Select(nsc::KindOperator, "acme");
+    Press({"P"});
+    ASSERT_EQ(m_->scr, screenPreview);
+    EXPECT_EQ(m_->plan.Cmds.at(0).Args, (nsc::ArgList{"pull", "-A"}));
+    Press({"n"});
   }
 }
 

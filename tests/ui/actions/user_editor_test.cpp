@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "support/next_second.h"
 #include "support/scoped_env.h"
 #include "ui/actions/user_editor.h"
 #include "ui/live_test.h"
@@ -12,6 +13,7 @@ namespace corvane::ui {
 namespace {
 
 using namespace testing;
+using corvane::testing::WaitForNextSecond;
 
 class UserEditorTest : public LiveModelTest {
  protected:
@@ -49,6 +51,42 @@ TEST_F(UserEditorTest, RowsOfAUserWithAndWithoutClaims) {
   EXPECT_EQ(without, withClaims);
   EXPECT_EQ(Row("payload").text, "-1");
   EXPECT_EQ(m_->editor->fields[21].text, "never");
+}
+
+// Saving reissues the JWT, and servers refuse a JWT only while its
+// revocation is at or after its issue time: a revoked user is revoked again.
+TEST_F(UserEditorTest, EditingARevokedUserRevokesItAgain) {
+  const std::string key = KeyOf("A", "u");
+  temp_.Nsc({"revocations", "add-user", "-a", "A", "-u", key});
+  Reload();
+  WaitForNextSecond();
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Set("tags", "audited");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(Preview(),
+            "edit user -a A -n u --tag audited\nrevocations add-user -a A -u " + key + "\n");
+  ASSERT_EQ(m_->plan.Notes.size(), 1u);
+  EXPECT_NE(m_->plan.Notes[0].find("without the last command the reissued JWT would be accepted"),
+            std::string::npos);
+  Confirm();
+  const nsc::User& u = UserOf("A", "u");
+  ASSERT_TRUE(u.Claims);
+  EXPECT_EQ(u.Claims->Claims.Tags, (std::vector<std::string>{"audited"}));
+  const auto by = nsc::RevokedBy(u);
+  ASSERT_TRUE(by);
+  EXPECT_GE(by->At, u.Claims->Claims.IssuedAt);
+
+  // A user that is not revoked gets no such step.
+  temp_.Nsc({"revocations", "delete-user", "-a", "A", "-u", key});
+  Reload();
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Set("tags", "audited, more");
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "edit user -a A -n u --tag more\n");
+  EXPECT_TRUE(m_->plan.Notes.empty());
 }
 
 TEST_F(UserEditorTest, AScopedUserOffersOnlyWhatNscKeeps) {
@@ -127,6 +165,70 @@ TEST_F(UserEditorTest, AnEditIsPreviewedRunAndLandsInTheStore) {
   Press({"ctrl+s"});
   EXPECT_EQ(m_->scr, screenMain);
   EXPECT_EQ(m_->status, "Nothing to change");
+}
+
+TEST_F(UserEditorTest, ImpossibleDatesStayInTheRowAndPastOnesAreNoted) {
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  const std::string help =
+      "use 0, yyyy-mm-dd, or a relative amount: 30d, 2w, 6M, 1y (m=minutes, h=hours)";
+  for (const char* day : {"2027-13-01", "2027-02-30"}) {
+    SCOPED_TRACE(day);
+    TypeInto("expiry", day);
+    EXPECT_EQ(m_->editor->errMsg, help);
+    Press("esc");
+  }
+  EXPECT_EQ(Row("expiry").text, "");
+
+  // nsc takes a day already past without a word, and the user is expired at once.
+  Set("expiry", "2020-01-01");
+  Press({"ctrl+s"});
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  EXPECT_EQ(m_->plan.Notes, (std::vector<std::string>{
+                                "the expiry 2020-01-01 has already passed: the user is expired "
+                                "as soon as nsc writes it"}));
+  EXPECT_NE(Screen().find("Note: the expiry 2020-01-01 has already passed"), std::string::npos);
+  Confirm();
+  EXPECT_EQ(DescribeUser("A", "u")["exp"], 1577836800);  // 2020-01-01 00:00 UTC
+  EXPECT_TRUE(nsc::Expired(&UserOf("A", "u").Claims->Claims, m_->now));
+
+  // A day to come is no news.
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Set("expiry", "2099-01-01");
+  Press({"ctrl+s"});
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_TRUE(m_->plan.Notes.empty());
+}
+
+// nsc wrote orders..x into a permission and the server then refused the
+// user; a queue name goes only with a subscribe permission.
+TEST_F(UserEditorTest, PermissionSubjectsAreCheckedInTheirRows) {
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  struct Case {
+    const char* row;
+    const char* typed;
+    const char* error;
+  } cases[] = {
+      {"pub_allow", "a.b, foo bar", "subject \"foo bar\" cannot have spaces"},
+      {"pub_deny", "orders..x", "subject \"orders..x\" cannot contain \"..\""},
+      {"sub_allow", ">.a", "subject \">.a\" can have \">\" only as its last token"},
+      {"sub_deny", "a b c", "\"a b c\": a subject, or a subject, one space and a queue name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeInto(c.row, c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.error);
+    Press("esc");
+  }
+  Set("pub_allow", "a.b");
+  Set("sub_allow", "work.> workers");
+  Press({"ctrl+s"});
+  Confirm();
+  const nlohmann::json nats = DescribeUser("A", "u")["nats"];
+  EXPECT_EQ(nats["pub"]["allow"], (nlohmann::json{"a.b"}));
+  EXPECT_EQ(nats["sub"]["allow"], (nlohmann::json{"work.> workers"}));
 }
 
 TEST_F(UserEditorTest, AnUnknownConnectionTypeKeepsTheEditorOpen) {

@@ -3,6 +3,7 @@
 // reload that returns to the screen the change started from.
 #include <gtest/gtest.h>
 
+#include "nsc/runner.h"
 #include "support/fake_runner.h"
 #include "ui/driver.h"
 #include "ui/styles/palette.h"
@@ -240,11 +241,78 @@ TEST(WrapCommandTest, WrapsAtSpacesWithinTheLimit) {
        "nsc edit --tag \\\n    " + std::string(30, 'x') + " \\\n    --x"},
       {"doubled space is an empty piece", "nsc  add user --name somebody", 20,
        "nsc  add user \\\n    --name somebody"},
+      // A break inside quotes would put the break into the value.
+      {"quoted words stay whole", "nsc edit account --description 'Read-only sales apps' --x", 30,
+       "nsc edit account \\\n    --description \\\n    'Read-only sales apps' --x"},
+      {"an escaped quote ends no quoting", "nsc add --name 'it'\\''s a b' --x y", 20,
+       "nsc add --name \\\n    'it'\\''s a b' \\\n    --x y"},
+      {"counts cells", "nsc add --name 'Ünïcödé ñàmé' --x", 22,
+       "nsc add --name \\\n    'Ünïcödé ñàmé' --x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(wrapCommand(c.line, c.width, "  "), c.want);
   }
+}
+
+// The help says the preview is what could be typed in a shell: pasted, its
+// wrapped lines must give the shell the same words, at every width.
+TEST_F(PlanTest, WrappedPreviewLinesGiveAShellTheSameWords) {
+  const nsc::ArgList args = {"edit",
+                             "account",
+                             "-n",
+                             "sales",
+                             "--description",
+                             "Read-only sales apps, for the 'west' team",
+                             "--tag",
+                             "a b\\c",
+                             "--info-url",
+                             "https://x.example/$HOME?q=1 2",
+                             "--name",
+                             "Ünïcödé ñàmé"};
+  nsc::Plan p;
+  p.Title = "Edit";
+  p.Add("apply", args);
+  nsc::Dirs shell;
+  shell.Binary = "sh";
+  const nsc::Exec sh(shell);
+  std::string want = "/tmp/h\n";  // the directory flag's value; printf takes -H itself
+  for (const std::string& a : args) want += a + "\n";
+  for (int width : {28, 40, 57, 80, 140}) {
+    SCOPED_TRACE(width);
+    m_->Update(Size(width, 40));
+    m_->runPlan(p);
+    const std::string text = term::StripEscapes(m_->planText());
+    const size_t start = text.find("      nsc -H");
+    ASSERT_NE(start, std::string::npos) << text;
+    const std::string wrapped = text.substr(start, text.find("\n\n", start) - start);
+    if (width < 80) {
+      EXPECT_NE(wrapped.find('\n'), std::string::npos);
+    }
+    // "nsc -H" becomes printf with a format, so the shell prints each word it got.
+    const std::string script = "printf '%s\\n'" + wrapped.substr(wrapped.find("-H") + 2);
+    const nsc::Result r = sh.Run({"-c", script});
+    ASSERT_TRUE(r.OK()) << r.Output();
+    EXPECT_EQ(r.Stdout, want) << wrapped;
+    m_->Update(Key("esc"));
+  }
+}
+
+// A resize lays the preview out again, rather than keeping lines cut for
+// the old width until it is opened again.
+TEST_F(PlanTest, AResizeLaysThePreviewOutAgain) {
+  nsc::Plan p;
+  p.Title = "Edit";
+  p.Add("apply", {"edit", "account", "-n", "sales", "--description", "Read-only sales apps"});
+  m_->Update(Size(40, 30));
+  m_->runPlan(p);
+  EXPECT_NE(Screen().find("'Read-only sales apps'"), std::string::npos);
+  EXPECT_EQ(Screen().find("--description 'Read-only sales apps'"), std::string::npos);
+  m_->Update(Size(140, 30));
+  EXPECT_NE(
+      Screen().find("nsc -H /tmp/h edit account -n sales --description 'Read-only sales apps'"),
+      std::string::npos)
+      << Screen();
 }
 
 TEST_F(PlanTest, PreviewWrapsOnlyFrom28Cells) {

@@ -4,6 +4,7 @@
 
 #include "ui/driver.h"
 #include "ui/memory_store.h"
+#include "ui/styles/palette.h"
 #include "ui/tables/offline_model.h"
 
 namespace corvane::ui {
@@ -94,13 +95,24 @@ TEST_F(AccountTablesTest, MappingsShowAStoredWeightOfZeroAsTheFullShare) {
 TEST_F(AccountTablesTest, RevokedUsersAndThePickerOfTheOthers) {
   const std::string alice = alpha_->Users[0].Claims->Claims.Subject;
   const std::string amy = alpha_->Users[1].Claims->Claims.Subject;
-  alpha_->Claims->Revocations = {{alice, 0}, {FakeKey('U', "stranger"), 1700000000}};
+  // Both users' JWTs were issued at 1700000000: alice's revocation holds it
+  // (the same second counts), amy's is older and servers accept her JWT.
+  alpha_->Claims->Revocations = {
+      {alice, 1700000000}, {amy, 1600000000}, {FakeKey('U', "stranger"), 0}};
   Load();
   m_->showRevocations(Find("alpha"));
-  ASSERT_EQ(m_->tbl->rows.size(), 2u);
+  ASSERT_EQ(m_->tbl->rows.size(), 3u);
   // Sorted by key: the stranger's comes first.
-  EXPECT_EQ(m_->tbl->rows[0].cells[2], nsc::Date(nsc::Time(std::chrono::seconds(1700000000))));
-  EXPECT_EQ(m_->tbl->rows[1].cells, (Cells{"alice", alice, ""}));
+  const std::string stranger = FakeKey('U', "stranger");
+  EXPECT_EQ(m_->tbl->rows[0].cells, (Cells{nsc::ShortKey(stranger), stranger, "", ""}));
+  EXPECT_EQ(
+      m_->tbl->rows[1].cells,
+      (Cells{"alice", alice, nsc::Date(nsc::Time(std::chrono::seconds(1700000000))), "refused"}));
+  EXPECT_EQ(m_->tbl->rows[1].style, nullptr);
+  EXPECT_EQ(m_->tbl->rows[2].cells,
+            (Cells{"amy", amy, nsc::Date(nsc::Time(std::chrono::seconds(1600000000))),
+                   "accepted: issued later"}));
+  EXPECT_EQ(m_->tbl->rows[2].style, &palette().warnStyle);
 
   m_->Update(Key("a"));
   ASSERT_EQ(m_->scr, screenPicker);

@@ -87,6 +87,34 @@ TEST_F(ExportsLiveTest, AddsAStreamWithItsSubjectOnly) {
   EXPECT_EQ(Lines(*m_)[3].find("stream"), 20u) << Lines(*m_)[3];
 }
 
+// nsc refused these only when the plan ran; now their row refuses them.
+TEST_F(ExportsLiveTest, SubjectsNscRefusesStayInTheirRow) {
+  Drive(m_->showExports(&Acct("alpha")));
+  Press({"a"});
+  struct Case {
+    const char* row;
+    const char* typed;
+    const char* error;
+  } cases[] = {
+      {"subject", "foo bar", "no spaces in a subject"},
+      {"subject", "orders..x", "subject \"orders..x\" cannot contain \"..\""},
+      {"subject", ">.a", "subject \">.a\" can have \">\" only as its last token"},
+      {"latency", "lat.*", "subject \"lat.*\" cannot hold wildcards"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeInto(c.row, c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.error);
+    Press("esc");
+  }
+  Set("subject", "svc.a");
+  Choose("type", "service");
+  Set("latency", "lat.results");
+  Press({"ctrl+s"});
+  Confirm();
+  ASSERT_NE(Export("alpha", "svc.a"), nullptr);
+}
+
 TEST_F(ExportsLiveTest, PrivateExportWithATokenPositionIsRefusedInTheEditor) {
   Drive(m_->showExports(&Acct("alpha")));
   Press({"a"});

@@ -111,6 +111,30 @@ TEST_F(ImportsLiveTest, AnImportWithoutSourceOrTokenKeepsTheEditorOpen) {
   EXPECT_EQ(m_->editor->row().key, "subject");
 }
 
+// nsc checks a local subject against the remote one; so does the editor.
+TEST_F(ImportsLiveTest, ALocalSubjectMustTakeUpTheRemoteWildcards) {
+  temp_.Nsc({"add", "export", "-a", "alpha", "-s", "pub.*.x"});
+  Drive(m_->busyReload());
+  Drive(m_->showImports(&Acct("beta")));
+  Press({"a"});
+  Choose("src", "alpha");
+  Set("subject", "pub.*.x");
+  TypeInto("local", "loc..x");
+  EXPECT_EQ(m_->editor->errMsg, "subject \"loc..x\" cannot contain \"..\"");
+  Press("esc");
+  Set("local", "loc.$2");
+  Press({"ctrl+s"});
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->errMsg,
+            "Local subject: local subject \"loc.$2\" refers to $2, but \"pub.*.x\" has 1 \"*\"");
+  Set("local", "loc.$1");
+  Press({"ctrl+s"});
+  Confirm();
+  const jwt::Import* imp = Import("beta", "pub.*.x");
+  ASSERT_NE(imp, nullptr);
+  EXPECT_EQ(imp->LocalSubject, "loc.$1");
+}
+
 // nsc refuses both after the delete of the import as loaded: the editor
 // says so first, and keeps what was typed.
 TEST_F(ImportsLiveTest, TheEditorRefusesWhatNscWouldRefuseOfTheImport) {

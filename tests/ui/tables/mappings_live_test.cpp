@@ -3,8 +3,8 @@
 // targets, and the checks that keep the editor open.
 #include <gtest/gtest.h>
 
+#include "ui/actions/editor_sections.h"
 #include "ui/live_test.h"
-#include "ui/tables/mappings.h"
 
 namespace corvane::ui {
 namespace {
@@ -73,7 +73,8 @@ TEST_F(MappingsLiveTest, ChecksKeepTheEditorOpen) {
   Press({"a"});
   SetText("from", "a.b");
   SetText("to", "c.d");
-  Press({"ctrl+s"});  // the weight was left at 0
+  SetText("weight", "0");
+  Press({"ctrl+s"});
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->errMsg, "Weight %: a percentage from 1 to 100");
   SetText("weight", "101");
@@ -84,6 +85,47 @@ TEST_F(MappingsLiveTest, ChecksKeepTheEditorOpen) {
   Press({"ctrl+s"});
   EXPECT_EQ(m_->editor->errMsg, "To subject: no spaces in a subject");
   EXPECT_EQ(Row("from").text, "a.b");
+}
+
+// A new mapping used to start at weight 0, which its own check refuses.
+TEST_F(MappingsLiveTest, ANewTargetStartsWithWhatIsLeftOfItsSubject) {
+  for (const char* to : {"t.one", "t.two"}) {
+    temp_.Nsc({"add", "mapping", "-a", "alpha", "--from", "q", "--to", to, "--weight", "30"});
+  }
+  temp_.Nsc({"add", "mapping", "-a", "alpha", "--from", "q", "--to", "t.east", "--weight", "90",
+             "--cluster", "east"});
+  Drive(m_->busyReload());
+  Drive(m_->showMappings(&Acct("alpha")));
+  Press({"a"});
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(Row("weight").text, "100");
+  struct Step {
+    const char* row;
+    const char* typed;
+    const char* weight;
+  } steps[] = {
+      {"from", "fresh", "100"},  // the first target of a subject
+      {"from", "q", "40"},       // two targets of 30 % each
+      {"to", "t.one", "70"},     // nsc replaces t.one: its own 30 % is free
+      {"to", "t.new", "40"},    {"cluster", "east", "10"},  // weights add up per cluster
+      {"cluster", "", "40"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.row) + "=" + s.typed);
+    Set(s.row, s.typed);
+    EXPECT_EQ(Row("weight").text, s.weight);
+  }
+  Press({"ctrl+s"});
+  Confirm();
+  EXPECT_EQ(
+      TargetsOf("q"),
+      (Targets{{"t.one", 30, ""}, {"t.two", 30, ""}, {"t.east", 90, "east"}, {"t.new", 40, ""}}));
+
+  // A weight typed by hand stays as typed.
+  Press({"a"});
+  Set("weight", "25");
+  Set("from", "fresh");
+  EXPECT_EQ(Row("weight").text, "25");
 }
 
 TEST(ValidSubjectTest, RefusesBlankAndSpacedSubjects) {
@@ -97,6 +139,8 @@ TEST(ValidSubjectTest, RefusesBlankAndSpacedSubjects) {
       {" a.b", "no spaces in a subject"},
       {"a\tb", "no spaces in a subject"},
       {"a.*.>", std::nullopt},
+      {"orders..x", "subject \"orders..x\" cannot contain \"..\""},
+      {">.a", "subject \">.a\" can have \">\" only as its last token"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("[" + c.input + "]");

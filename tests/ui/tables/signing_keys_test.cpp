@@ -167,6 +167,38 @@ TEST_F(SigningKeysTest, TheOperatorTableAddsOperatorKeysOnly) {
   EXPECT_TRUE(m_->tbl->rows.empty());
 }
 
+// The note of a key without a scope was drawn as escape text ("^[[38;2;…").
+TEST_F(SigningKeysTest, TheTemplateNoteIsDrawnInItsStyleNotAsText) {
+  temp_.Nsc({"edit", "account", "-n", "A1", "--sk", "generate"});
+  temp_.Nsc({"edit", "account", "-n", "A1", "--sk", "generate"});
+  Reload();
+  const std::string note = "(not scoped: users keep their own permissions)";
+  struct Case {
+    int width;
+    std::string shown;  // the note as the drawn table shows it
+  } cases[] = {{240, note}, {130, "(not scoped: users kee…"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    m_->Update(Size(c.width, 40));
+    Open("A1");
+    ASSERT_EQ(m_->tbl->rows.size(), 2u);
+    EXPECT_EQ(m_->tbl->rows[1].cells[4], note);
+    const std::string view = m_->View();
+    const std::string plain = term::StripEscapes(view);
+    EXPECT_EQ(plain.find("[38;"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("^["), std::string::npos) << plain;
+    // The second row is not under the cursor: its note is dimmed, the first
+    // row's is drawn in the cursor's style.
+    const std::vector<std::string> lines = Lines(*m_);
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_NE(lines[3].find(c.shown), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find(c.shown), std::string::npos) << lines[4];
+    const std::string dimmed = palette().dimStyle.Render("x");
+    EXPECT_NE(view.find(dimmed.substr(0, dimmed.find('x')) + c.shown), std::string::npos);
+    Press("esc");
+  }
+}
+
 TEST(ScopeSummary, ListsWhatTheTemplateHolds) {
   jwt::UserScope empty;
   empty.Template.Limits.Subs = empty.Template.Limits.Data = empty.Template.Limits.Payload = -1;

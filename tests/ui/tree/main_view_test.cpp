@@ -159,6 +159,54 @@ TEST_F(MainViewTest, RangeLineAndMessageLines) {
   EXPECT_EQ(Line(19), " " + fit("broken", 98));
 }
 
+// Between about 110 and 140 columns the footer was cut mid-word ("J jso",
+// "g gener") and "S select" was lost without a trace.
+TEST_F(MainViewTest, FooterShowsOnlyWholeKeyLabelPairs) {
+  Load();
+  for (int width = 80; width <= 200; ++width) {
+    SCOPED_TRACE(width);
+    m_->Update(Size(width, 30));
+    const std::vector<std::string> lines = Lines(*m_);
+    const std::vector<std::vector<std::string>> help = mainHelp(width);
+    ASSERT_GE(lines.size(), help.size());
+    for (size_t i = 0; i < help.size(); ++i) {
+      const std::string& line = lines[lines.size() - help.size() + i];
+      EXPECT_LE(term::StringWidth(line), width);
+      std::string want = " ";
+      size_t pair = 0;
+      for (; pair + 1 < help[i].size(); pair += 2) {
+        const std::string more = (pair > 0 ? " · " : "") + help[i][pair] + " " + help[i][pair + 1];
+        if (term::StringWidth(want + more) > width) break;
+        want += more;
+      }
+      EXPECT_EQ(line, want);  // every pair that fits, whole, and nothing cut
+    }
+  }
+  EXPECT_NE(Lines(*m_).at(28).find("g generate · S select"), std::string::npos);
+}
+
+TEST_F(MainViewTest, ACutSelectionLineEndsInAnEllipsis) {
+  AddAccount(*store_, std::string(40, 'n'));
+  Link(*store_);
+  Load();
+  m_->Update(Key("end"));
+  const auto selected = [&] {
+    for (const std::string& line : Lines(*m_)) {
+      if (line.rfind(" Selected: ", 0) == 0) return line;
+    }
+    return std::string();
+  };
+  const std::string pub = m_->selected().pub();
+  ASSERT_GT(pub.size(), 20u);
+  m_->Update(Size(140, 24));
+  EXPECT_EQ(selected(), " Selected: account " + std::string(40, 'n') + "  " + pub);
+  m_->Update(Size(100, 24));  // the key is cut
+  EXPECT_EQ(selected(), " Selected: account " + std::string(40, 'n') + "  " +
+                            pub.substr(0, 100 - 11 - 48 - 2 - 1) + "…");
+  m_->Update(Size(40, 24));  // so is the name
+  EXPECT_EQ(selected(), " Selected: account " + std::string(20, 'n') + "…");
+}
+
 TEST_F(MainViewTest, SelectedRowIsDrawnInTheSelectionStyle) {
   Load();
   const std::vector<std::string> raw = [&] {

@@ -95,7 +95,7 @@ TEST_F(SummaryTest, AccountWithoutClaimsShowsItsError) {
 TEST_F(SummaryTest, UserParts) {
   nsc::User& u = addUser("u");
   jwt::UserClaims& c = *u.Claims;
-  alpha().Claims->Revocations[c.Claims.Subject] = 1;
+  alpha().Claims->Revocations[c.Claims.Subject] = c.Claims.IssuedAt;
   c.User.BearerToken = true;
   c.User.Perms.Pub.Allow = {"a"};
   c.User.Limits.Data = 1024;

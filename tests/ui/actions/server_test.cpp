@@ -1,0 +1,148 @@
+// Push, pull and revocations proven on a running nats-server: its
+// configuration is the one corvane's "generate configuration" plan writes
+// (full NATS resolver), and users connect with the creds nsc wrote for them.
+#include <filesystem>
+#include <optional>
+
+#include "support/nats_client.h"
+#include "support/nats_server.h"
+#include "support/next_second.h"
+#include "support/scratch_dir.h"
+#include "ui/live_test.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+using corvane::testing::ConnectWithCreds;
+using corvane::testing::NatsServer;
+using corvane::testing::ScratchDir;
+using corvane::testing::WaitForNextSecond;
+
+const std::string kRefused = "-ERR 'Authorization Violation'";
+
+// Operator "acme" with its system account, account "A" with user "u", and a
+// server started from the configuration corvane wrote; the operator's
+// account server is that server. Nothing is pushed yet.
+class ServerTest : public LiveModelTest {
+ protected:
+  void SetUp() override {
+    LiveModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    const std::filesystem::path config = dir_.Path() / "server.conf";
+    Select(nsc::KindOperator, "acme");
+    Press("g");
+    Choose("--nats-resolver");
+    ASSERT_EQ(m_->scr, screenForm);
+    Type(config.string());
+    Press("enter");
+    ASSERT_EQ(Preview(),
+              "generate config --nats-resolver --config-file " + config.string() + " --force\n");
+    Confirm();
+    server_.emplace(config, dir_.Path());
+    ASSERT_NE(server_->Port(), 0);
+    temp_.Nsc({"edit", "operator", "--account-jwt-server-url", server_->URL()});
+    Reload();
+  }
+
+  /// The server's answer to the user connecting with its creds file.
+  std::string Connect(const std::string& account, const std::string& user) {
+    return ConnectWithCreds(
+        server_->Port(), (temp_.Dir() / "creds" / "acme" / account / (user + ".creds")).string());
+  }
+
+  /// "p" on the row: push -A from the operator, push -a from an account.
+  void Push(nsc::Kind kind, const std::string& name) {
+    Select(kind, name);
+    Press("p");
+    Confirm();
+  }
+
+  ScratchDir dir_{"corvane-server"};
+  std::optional<NatsServer> server_;
+};
+
+TEST_F(ServerTest, PushLetsTheUsersInAndPullBringsBackTheServersJWT) {
+  // The full resolver knows only what was pushed.
+  EXPECT_EQ(Connect("A", "u"), kRefused) << server_->Log();
+  Push(nsc::KindOperator, "acme");
+  EXPECT_EQ(Connect("A", "u"), "PONG") << server_->Log();
+
+  // The server holds a newer JWT than the store: pull puts it back.
+  const std::string path = Acct("A").Path;
+  const std::string older = FirstLine(path);
+  WaitForNextSecond();
+  temp_.Nsc({"edit", "account", "-n", "A", "--tag", "pushed"});
+  Reload();
+  Push(nsc::KindAccount, "A");
+  std::ofstream(path) << older;
+  Reload();
+  ASSERT_TRUE(Claims("A").Claims.Tags.empty());
+  Select(nsc::KindOperator, "acme");
+  Press("P");
+  EXPECT_EQ(Preview(), "pull -A\n");
+  Confirm();
+  EXPECT_EQ(Claims("A").Claims.Tags, (std::vector<std::string>{"pushed"}));
+}
+
+TEST_F(ServerTest, ARevokedUserIsRefusedOncePushedAndStaysRefusedAfterAnEdit) {
+  Push(nsc::KindOperator, "acme");
+  ASSERT_EQ(Connect("A", "u"), "PONG") << server_->Log();
+
+  Select(nsc::KindUser, "u");
+  Press("v");
+  Confirm();
+  EXPECT_EQ(Connect("A", "u"), "PONG") << "servers see a revocation only once it is pushed";
+  Push(nsc::KindAccount, "A");
+  EXPECT_EQ(Connect("A", "u"), kRefused) << server_->Log();
+
+  // An edit reissues the JWT (and nsc rewrites the creds file with it).
+  WaitForNextSecond();
+  Select(nsc::KindUser, "u");
+  Press("e");
+  Set("tags", "audited");
+  SaveAndRun();
+  Push(nsc::KindAccount, "A");
+  EXPECT_EQ(Connect("A", "u"), kRefused) << server_->Log();
+
+  // The same edit without revoking again lets the new JWT in.
+  WaitForNextSecond();
+  temp_.Nsc({"edit", "user", "-a", "A", "-n", "u", "--tag", "later"});
+  Reload();
+  Push(nsc::KindAccount, "A");
+  EXPECT_EQ(Connect("A", "u"), "PONG") << server_->Log();
+}
+
+TEST_F(ServerTest, DeletingAnAccountPushesTheRevocationsOfItsUsersFirst) {
+  temp_.Nsc({"add", "account", "-n", "B"});
+  temp_.Nsc({"add", "user", "-a", "B", "-n", "w"});
+  Reload();
+  Push(nsc::KindOperator, "acme");
+  ASSERT_EQ(Connect("A", "u"), "PONG") << server_->Log();
+  ASSERT_EQ(Connect("B", "w"), "PONG") << server_->Log();
+
+  // nsc alone writes the revocations into the JWT it deletes: w stays in.
+  temp_.Nsc({"delete", "account", "-n", "B", "--revoke"});
+  EXPECT_EQ(Connect("B", "w"), "PONG");
+
+  Reload();
+  Select(nsc::KindAccount, "A");
+  Press("d");
+  EXPECT_EQ(Row("revoke").label,
+            "Revoke its users first (add them to the revocation list, then push)");
+  EXPECT_TRUE(m_->editor->on("revoke"));
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "revocations add-user -a A -u *\npush -a A\ndelete account -n A --revoke\n");
+  Confirm();
+  EXPECT_EQ(store().FindAccount("A"), nullptr);
+  EXPECT_EQ(Connect("A", "u"), kRefused) << server_->Log();
+
+  // As the plan's note says, the server keeps the account, its users revoked.
+  Select(nsc::KindOperator, "acme");
+  Press("P");
+  Confirm();
+  EXPECT_EQ(Claims("A").Revocations.count("*"), 1u);
+}
+
+}  // namespace
+}  // namespace corvane::ui
