@@ -116,8 +116,9 @@ Command KeyDirStep(const std::string& dir, std::vector<Protected> keep) {
       const std::string file = *resolved + "/" + e.name;
       struct stat st {};
       if (::lstat(file.c_str(), &st) != 0) continue;  // gone meanwhile
-      if (S_ISLNK(st.st_mode))
+      if (S_ISLNK(st.st_mode)) {
         return Error(shown + " is a symbolic link: nsc would write through it");
+      }
       if (!S_ISREG(st.st_mode)) return Error(shown + " is not a regular file");
       if (!e.name.ends_with(".nk")) continue;
       if (auto err = MakePrivate(file)) return err;

@@ -85,8 +85,9 @@ term::Cmd Model::exportKeysToDir() {
                nsc::Plan plan = nsc::ExportKeys(spec);
                // nsc writes over a .nk file keeping its mode with --force, and
                // through a link there without: both are settled when it runs.
-               if (!plan.Empty())
+               if (!plan.Empty()) {
                  plan.Cmds.insert(plan.Cmds.begin(), nsc::KeyDirStep(spec.Dir, keep));
+               }
                return m.runPlan(plan);
              });
   return nullptr;
