@@ -361,6 +361,9 @@ Result Exec::run(const ArgList& args, const std::function<void(OutputStream&)>* 
   }
   result.ExitCode = 0;
   finish(pid, result);
+  // What nsc prints is shown, and it may quote the key it was handed.
+  result.Stdout = dirs_.Mask(result.Stdout);
+  result.Stderr = dirs_.Mask(result.Stderr);
   return result;
 }
 

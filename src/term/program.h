@@ -28,6 +28,10 @@ struct ProgramOptions {
   bool altScreen = true;
   /// Start with mouse reporting (cell motion) on.
   bool mouse = false;
+  /// Called when a termination or crash signal ends the program, after the
+  /// terminal is restored: cleanups no destructor would get to. Must be
+  /// async-signal-safe; may be null.
+  void (*onFatalSignal)() = nullptr;
 };
 
 /// Runs model until a Quit command: sends a WindowSizeMsg first, then every key,

@@ -27,6 +27,7 @@ size_t gRestoreLen = 0;
 struct termios gSavedModes;
 bool gHaveModes = false;
 struct sigaction gOld[65];
+void (*volatile gCleanup)() = nullptr;
 
 void forward(int sig) {
   const int saved = errno;
@@ -43,6 +44,7 @@ void fatal(int sig) {
     [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, gRestore, gRestoreLen);
   }
   if (gHaveModes) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+  if (void (*cleanup)() = gCleanup) cleanup();
   // Take the signal's earlier course (the default, or a sanitizer's report).
   if (gOld[sig].sa_handler == fatal) gOld[sig].sa_handler = SIG_DFL;  // never loop into ourselves
   sigaction(sig, &gOld[sig], nullptr);
@@ -109,6 +111,10 @@ void InstallSignalHandlers(int wakeFd, const std::string& restore) {
   gWakeFd = wakeFd;
   for (int sig : kForwarded) install(sig, forward);
   for (int sig : kFatal) install(sig, fatal);
+}
+
+void SetFatalCleanup(void (*cleanup)()) {
+  gCleanup = cleanup;
 }
 
 void SetRestoreSequence(const std::string& restore) {

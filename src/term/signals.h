@@ -21,6 +21,11 @@ void InstallSignalHandlers(int wakeFd, const std::string& restore);
 /// handlers does this for the installing thread; workers call it when they start.
 void EnsureSignalStack();
 
+/// Sets the one function the fatal handlers call once the terminal is
+/// restored, before the signal takes its course: cleanups that must happen on
+/// every way out. It must be async-signal-safe; null sets none.
+void SetFatalCleanup(void (*cleanup)());
+
 /// Replaces what the fatal handlers write to standard output.
 void SetRestoreSequence(const std::string& restore);
 

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "base/printable.h"
+#include "nsc/edits/token_file.h"
 
 namespace corvane::ui {
 
@@ -25,6 +26,8 @@ Expected<void> Run(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs, bo
   term::ProgramOptions options;
   options.altScreen = true;
   options.mouse = mouse;
+  // An activation token's directory must not outlive a SIGTERM or a crash.
+  options.onFatalSignal = nsc::RemoveTokenFiles;
   if (auto ran = term::Run(*m, options); !ran) return ran;
   if (!m->fatal.empty()) return std::unexpected(Error(m->fatal));
   return {};
