@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "memory_store.h"
 #include "nsc/store.h"
 #include "term/draw.h"
 #include "ui/app/messages.h"
@@ -26,45 +27,10 @@
 namespace {
 
 using namespace corvane;
+using namespace corvane::bench;
 
 constexpr int kAccounts = 1000;
 constexpr int kUsers = 100;
-
-// The interface never runs nsc here: loads are handed to it as messages.
-class NoRunner : public nsc::Runner {
- public:
-  nsc::Result Run(const nsc::ArgList& args) const override {
-    nsc::Result r;
-    r.Args = args;
-    return r;
-  }
-};
-
-std::string key(char prefix, int a, int u) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%cBENCH%06dX%06d", prefix, a, u);
-  std::string k = buf;
-  k.resize(56, 'Q');
-  return k;
-}
-
-template <typename Claims>
-Claims claimsFor(const std::string& name, const std::string& sub, const std::string& iss) {
-  Claims c;
-  c.Claims.Name = name;
-  c.Claims.Subject = sub;
-  c.Claims.Issuer = iss;
-  c.Claims.IssuedAt = 1700000000;
-  return c;
-}
-
-void addKey(nsc::Store& s, const std::string& name, const std::string& pub) {
-  nsc::KeyInfo k;
-  k.Name = name;
-  k.Pub = pub;
-  k.KeyPath = "/keys/" + pub + ".nk";
-  s.Keys.emplace(pub, std::move(k));
-}
 
 std::shared_ptr<const nsc::Store> bigStore() {
   auto s = std::make_shared<nsc::Store>();
@@ -76,10 +42,10 @@ std::shared_ptr<const nsc::Store> bigStore() {
   op.Name = "bench";
   op.Dir = "/bench/store/bench";
   op.Path = op.Dir + "/bench.jwt";
-  const std::string opKey = key('O', 0, 0);
-  op.Claims = claimsFor<jwt::OperatorClaims>("bench", opKey, opKey);
+  const std::string opKey = FakeKey('O', 0, 0);
+  op.Claims = ClaimsFor<jwt::OperatorClaims>("bench", opKey, opKey);
   op.Verified = true;
-  addKey(*s, "bench", opKey);
+  AddKey(*s, "bench", opKey);
   op.Accounts.resize(kAccounts);
   for (int a = 0; a < kAccounts; ++a) {
     char name[32];
@@ -88,17 +54,17 @@ std::shared_ptr<const nsc::Store> bigStore() {
     acct.Name = name;
     acct.Dir = op.Dir + "/accounts/" + acct.Name;
     acct.Path = acct.Dir + "/" + acct.Name + ".jwt";
-    const std::string acctKey = key('A', a, 0);
-    acct.Claims = claimsFor<jwt::AccountClaims>(acct.Name, acctKey, opKey);
+    const std::string acctKey = FakeKey('A', a, 0);
+    acct.Claims = ClaimsFor<jwt::AccountClaims>(acct.Name, acctKey, opKey);
     acct.Claims->Limits.Conn = -1;
     acct.Verified = true;
     acct.Op = &op;
-    addKey(*s, acct.Name, acctKey);
+    AddKey(*s, acct.Name, acctKey);
     // Users are signed with a signing key, as "nsc add user -K" does, so
     // naming their issuer is not a look-up among the accounts.
-    const std::string signingKey = key('A', a, 999999);
+    const std::string signingKey = FakeKey('A', a, 999999);
     acct.Claims->SigningKeys[signingKey] = std::nullopt;
-    addKey(*s, acct.Name, signingKey);
+    AddKey(*s, acct.Name, signingKey);
     s->Keys[signingKey].Signing = true;
     acct.Users.resize(kUsers);
   }
@@ -117,14 +83,14 @@ std::shared_ptr<const nsc::Store> bigStore() {
     nsc::User& user = acct.Users[u];
     user.Name = name;
     user.Path = acct.Dir + "/users/" + user.Name + ".jwt";
-    const std::string userKey = key('U', a, u);
-    user.Claims = claimsFor<jwt::UserClaims>(user.Name, userKey, key('A', a, 999999));
+    const std::string userKey = FakeKey('U', a, u);
+    user.Claims = ClaimsFor<jwt::UserClaims>(user.Name, userKey, FakeKey('A', a, 999999));
     user.Claims->IssuerAccount = acct.Claims->Claims.Subject;
     user.Claims->User.Limits = {{}, {}, "", -1, -1, -1};
     user.Claims->Claims.Tags = {"team:" + std::to_string(u % 7)};
     user.Verified = true;
     user.Acct = &acct;
-    addKey(*s, user.Name, userKey);
+    AddKey(*s, user.Name, userKey);
     s->Creds[userKey] = "/bench/creds/" + user.Name + ".creds";
   }
   return s;
@@ -135,20 +101,8 @@ const std::shared_ptr<const nsc::Store>& store() {
   return s;
 }
 
-term::Msg key(const std::string& name) {
-  term::KeyMsg k;
-  k.key = name;
-  if (name.size() == 1) k.runes = name;
-  return term::Msg{k};
-}
-
 std::unique_ptr<ui::Model> loadedModel() {
-  auto m = ui::New(std::make_shared<NoRunner>(), nsc::Dirs{});
-  m->Update(term::Msg{term::WindowSizeMsg{120, 40}});
-  auto loaded = std::make_shared<ui::LoadedMsg>();
-  loaded->store = store();
-  m->Update(term::Msg{std::shared_ptr<term::AppMsg>(loaded)});
-  return m;
+  return LoadedModel(store());
 }
 
 // An ncurses screen of the model's size whose output goes to /dev/null: a
@@ -197,13 +151,13 @@ void filterKeystroke(benchmark::State& state, const std::string& filter,
     return;
   }
   auto m = loadedModel();
-  m->Update(key("/"));
-  for (char c : filter.substr(0, filter.size() - 1)) m->Update(key(std::string(1, c)));
+  m->Update(KeyMsg("/"));
+  for (char c : filter.substr(0, filter.size() - 1)) m->Update(KeyMsg(std::string(1, c)));
   const std::string last(1, filter.back());
   bool typed = false;
   size_t rows = 0;
   for (auto _ : state) {
-    m->Update(key(typed ? "backspace" : last));
+    m->Update(KeyMsg(typed ? "backspace" : last));
     typed = !typed;
     std::string view = m->View();
     if (terminal != nullptr) terminal->Draw(view);
@@ -242,10 +196,10 @@ BENCHMARK(BM_FrameFilterKeystrokeFewUsers)->Unit(benchmark::kMillisecond);
 // at the end.
 void BM_PageDown(benchmark::State& state) {
   auto m = loadedModel();
-  m->Update(key("*"));
+  m->Update(KeyMsg("*"));
   const int last = static_cast<int>(m->rows.size()) - 1;
   for (auto _ : state) {
-    m->Update(key(m->cursor == last ? "home" : "pgdown"));
+    m->Update(KeyMsg(m->cursor == last ? "home" : "pgdown"));
     std::string view = m->View();
     benchmark::DoNotOptimize(view);
   }
@@ -257,7 +211,7 @@ BENCHMARK(BM_PageDown)->Unit(benchmark::kMicrosecond);
 void BM_ExpandAll(benchmark::State& state) {
   auto m = loadedModel();
   for (auto _ : state) {
-    m->Update(key("*"));
+    m->Update(KeyMsg("*"));
     std::string view = m->View();
     benchmark::DoNotOptimize(view);
   }

@@ -289,6 +289,10 @@ Result Exec::RunReading(const ArgList& args, const std::function<void(OutputStre
   return run(args, &read);
 }
 
+Result Exec::RunWithoutKey(const ArgList& args) const {
+  return Exec(dirs_.WithoutKey(), stdin_).Run(args);
+}
+
 Result Exec::run(const ArgList& args, const std::function<void(OutputStream&)>* read) const {
   Result result;
   result.Args = args;
@@ -367,6 +371,9 @@ Result Exec::run(const ArgList& args, const std::function<void(OutputStream&)>* 
   }
   result.ExitCode = 0;
   finish(child, result);
+  // What nsc prints is shown, and it may quote the key it was handed.
+  result.Stdout = dirs_.Mask(result.Stdout);
+  result.Stderr = dirs_.Mask(result.Stderr);
   return result;
 }
 

@@ -115,7 +115,9 @@ Result refusedRun(const ArgList& args, const Error& err) {
 }
 
 Result runOne(const Command& cmd, const Runner& runner, const std::string& failsOn) {
-  Result result = cmd.Local ? runLocal(cmd) : runner.Run(cmd.Args);
+  Result result = cmd.Local        ? runLocal(cmd)
+                  : cmd.WithoutKey ? runner.RunWithoutKey(cmd.Args)
+                                   : runner.Run(cmd.Args);
   result.Args = cmd.Args;
   if (result.OK() && !failsOn.empty()) {
     if (std::string line = lineWith(result.Output(), failsOn); !line.empty()) {

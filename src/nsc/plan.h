@@ -28,6 +28,7 @@ struct Command {
   // What puts back what this command removes: run in order when a later
   // command of the plan fails, so that a removal never outlives its re-add.
   std::vector<Command> Restore;
+  bool WithoutKey = false;  // nsc runs without the session's -K
 };
 
 /// A JWT file a plan was built from, with its content (trimmed) as loaded.
@@ -94,7 +95,8 @@ struct Plan {
   /// Runs the commands in order and stops after the first that fails; one
   /// Result per command that ran. Local steps report "done" or their error
   /// with exit code 1; a run whose output has the FailsOn text carries that
-  /// line as its error. After a failure the Restore steps of the commands
+  /// line as its error; commands marked WithoutKey run through
+  /// Runner::RunWithoutKey. After a failure the Restore steps of the commands
   /// that ran follow, latest command first, each Result marked Restore; they
   /// stop at their own first failure. When the plan has a Refusal, or a
   /// Source file differs from its Token, nothing runs and the one Result says

@@ -61,9 +61,53 @@ ArgList Dirs::Args() const {
 
 std::string Dirs::CommandLine(const ArgList& args) const {
   std::string line = binary();
-  for (const auto& word : Args()) line += " " + ShellQuote(word);
+  const ArgList flags = Args();
+  for (size_t i = 0; i < flags.size(); ++i) {
+    const bool key = i > 0 && flags[i - 1] == "-K" && IsSeed(flags[i]);
+    line += " " + (key ? MaskedKey(flags[i]) : ShellQuote(flags[i]));
+  }
   for (const auto& word : args) line += " " + ShellQuote(word);
   return line;
+}
+
+Dirs Dirs::WithoutKey() const {
+  Dirs dirs = *this;
+  dirs.Key.clear();
+  return dirs;
+}
+
+std::string Dirs::Mask(const std::string& text) const {
+  if (!IsSeed(Key)) return text;
+  std::string out;
+  size_t from = 0;
+  for (size_t at; (at = text.find(Key, from)) != std::string::npos; from = at + Key.size()) {
+    out.append(text, from, at - from);
+    out += MaskedKey(Key);
+  }
+  return out.append(text, from);
+}
+
+bool IsSeed(const std::string& key) {
+  // A seed is 58 characters; a few more or fewer are a seed mistyped.
+  constexpr std::string_view kRoles = "OAUNCX";
+  if (key.size() < 50 || key.size() > 66 || key[0] != 'S') return false;
+  if (kRoles.find(key[1]) == std::string_view::npos) return false;
+  for (const char c : key) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '2' && c <= '7'))) return false;
+  }
+  return true;
+}
+
+std::string MaskedKey(const std::string& key) {
+  if (!IsSeed(key)) return key;
+  static constexpr std::pair<char, const char*> kKinds[] = {{'O', "operator"}, {'A', "account"},
+                                                            {'U', "user"},     {'N', "server"},
+                                                            {'C', "cluster"},  {'X', "curve"}};
+  const char* kind = "";
+  for (const auto& [letter, word] : kKinds) {
+    if (key[1] == letter) kind = word;
+  }
+  return "<" + std::string(kind) + " seed " + key.substr(0, 6) + "…>";
 }
 
 std::optional<Error> CheckArgs(const ArgList& args) {

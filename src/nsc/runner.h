@@ -32,9 +32,24 @@ struct Dirs {
   /// slash is taken as a path); fails with the look-up's error.
   Expected<std::string> Available() const;
   /// The command line as shown to the user: the executable as it is, then the
-  /// directory flags and the arguments, each word passed through ShellQuote.
+  /// directory flags and the arguments, each word passed through ShellQuote;
+  /// a -K seed stands as MaskedKey shows it, unquoted.
   std::string CommandLine(const ArgList& args) const;
+  /// The same flags without -K.
+  Dirs WithoutKey() const;
+  /// The text with every occurrence of a -K seed replaced by MaskedKey's form;
+  /// unchanged when -K is not a seed.
+  std::string Mask(const std::string& text) const;
 };
+
+/// Whether a -K value is a seed (a private key): "S", a role letter and
+/// base32 text of a seed's length, however mistyped.
+bool IsSeed(const std::string& key);
+
+/// A -K value as the user sees it: a seed as "<KIND seed FIRST…>" (its kind
+/// and first six characters), anything else (a role, a public key, a key
+/// file) as it is.
+std::string MaskedKey(const std::string& key);
 
 /// One finished nsc run.
 struct Result {
@@ -72,6 +87,9 @@ class Runner {
   /// The default hands read the whole of Run's output in one chunk.
   virtual Result RunReading(const ArgList& args,
                             const std::function<void(OutputStream&)>& read) const;
+  /// The same run without the -K flag of the session, for a command that
+  /// must not sign with that key; the default is Run.
+  virtual Result RunWithoutKey(const ArgList& args) const { return Run(args); }
 };
 
 /// The system's Runner: a child process with an argument vector, never a shell.
@@ -82,11 +100,15 @@ class Exec : public Runner {
       : dirs_(std::move(dirs)), stdin_(std::move(stdinText)) {}
 
   /// Runs nsc to completion; never fails by itself, every problem is in the
-  /// Result. An argument holding a NUL byte is refused and nothing runs.
+  /// Result. An argument holding a NUL byte is refused and nothing runs. nsc
+  /// receives a -K seed as it is; the Result's texts carry it masked (Mask).
   Result Run(const ArgList& args) const override;
-  /// Run with standard output streamed to read while nsc is still writing it.
+  /// Run with standard output streamed to read while nsc is still writing it
+  /// (read sees it unmasked).
   Result RunReading(const ArgList& args,
                     const std::function<void(OutputStream&)>& read) const override;
+  /// Run with the directory flags but not -K.
+  Result RunWithoutKey(const ArgList& args) const override;
   const Dirs& dirs() const { return dirs_; }
 
  private:

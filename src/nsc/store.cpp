@@ -326,6 +326,8 @@ Loaded Load(const Runner& runner) {
     out.err = std::move(op.err);
     return out;
   }
+  // The screens name keys through this index; nsc is still listing the keys.
+  store.IndexNames();
   findBlocking(store);
   if (auto file = BlockingFileFor(&store, kListKeys)) {
     group->End();

@@ -101,11 +101,12 @@ struct BlockingFile {
 /// The whole loaded store. Entities point at their parents, so a Store is
 /// moved, never copied; hand it around as a shared pointer to const.
 struct Store {
-  Store() = default;
+  Store();
+  ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
-  Store(Store&&) = default;
-  Store& operator=(Store&&) = default;
+  Store(Store&&) noexcept;
+  Store& operator=(Store&&) noexcept;
 
   nsc::Env Env;
   std::vector<std::string> Operators;        // names in the store directory, sorted
@@ -123,8 +124,13 @@ struct Store {
   std::optional<bool> KeyStored(const std::string& pub) const;
 
   /// The display name of a key: an entity's name, a listed key's name (with
-  /// " (signing key)"), or the key shortened.
+  /// " (signing key)"), or the key shortened. Entities are found through an
+  /// index of their keys built by the first call (or IndexNames), so the
+  /// store must not change after that; safe from several threads at once.
   std::string NameOf(const std::string& key) const;
+  /// Builds the index NameOf reads unless it is built: Load does it while it
+  /// waits for nsc, so no screen pays for it.
+  void IndexNames() const;
   /// The keystore directory ROOT that every listed key path lies in as
   /// ROOT/keys/<kind>/<xx>/<file>; empty when no key path is listed, when one
   /// is relative, holds "." or "..", or has another shape, or when they
@@ -137,6 +143,10 @@ struct Store {
   const Account* FindAccount(const std::string& name) const;
   const Account* AccountByKey(const std::string& key) const;
   const User* UserByKey(const std::string& key) const;
+
+ private:
+  struct NameIndex;
+  std::unique_ptr<NameIndex> names_;  // null only in a moved-from store
 };
 
 /// What Load gives: a store, an error, both (a partial store) or just an error.

@@ -9,6 +9,7 @@
 #include "nsc/parallel.h"
 #include "nsc/paths.h"
 #include "nsc/store.h"
+#include "nsc/trust.h"
 
 namespace corvane::nsc {
 namespace {
@@ -35,7 +36,20 @@ void takeToken(Entity& entity, const std::string& content, DecodeFn decode) {
   entity.Err = std::move(decoded.err);
 }
 
-User loadUser(const std::string& usersDir, const std::string& fileName) {
+// A good signature counts only when its parent trusts the key that made it.
+template <typename Entity>
+void trustIssuer(Entity& entity, std::optional<Error> untrusted) {
+  if (!untrusted) return;
+  entity.Verified = false;
+  entity.Err = std::move(untrusted);
+}
+
+template <typename Claims>
+const Claims* claimsOf(const std::optional<Claims>& claims) {
+  return claims ? &*claims : nullptr;
+}
+
+User loadUser(const std::string& usersDir, const std::string& fileName, const Account& acct) {
   User user;
   user.Name = fileName.substr(0, fileName.size() - kJWT.size());
   user.Path = usersDir + "/" + fileName;
@@ -45,6 +59,10 @@ User loadUser(const std::string& usersDir, const std::string& fileName) {
     return user;
   }
   takeToken(user, *content, DecodeUser);
+  if (user.Verified) {
+    trustIssuer(user,
+                UntrustedUser(*user.Claims, claimsOf(acct.Claims), claimsOf(acct.Op->Claims)));
+  }
   return user;
 }
 
@@ -64,6 +82,7 @@ std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
     return acct;
   }
   takeToken(acct, *content, DecodeAccount);
+  if (acct.Verified) trustIssuer(acct, UntrustedAccount(*acct.Claims, claimsOf(op.Claims)));
 
   const std::string usersDir = dir + "/users";
   auto entries = ListDir(usersDir);
@@ -74,7 +93,7 @@ std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
   }
   acct.Users.resize(files.size());
   parallelFor(
-      files.size(), [&](size_t i) { acct.Users[i] = loadUser(usersDir, files[i]->name); }, 64,
+      files.size(), [&](size_t i) { acct.Users[i] = loadUser(usersDir, files[i]->name, acct); }, 64,
       threads);
   sortByName(acct.Users);
   return acct;
@@ -147,6 +166,7 @@ LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name
     return out;
   }
   takeToken(*op, *content, DecodeOperator);
+  if (op->Verified) trustIssuer(*op, UntrustedOperator(*op->Claims));
 
   const std::string accountsDir = filepath::Join(op->Dir, "accounts");
   auto entries = ListDir(accountsDir);

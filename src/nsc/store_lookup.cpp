@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -11,6 +12,36 @@
 #include "nsc/store.h"
 
 namespace corvane::nsc {
+
+// Entity keys to names, the first entity in NameOf's order winning: the
+// operator, the accounts, then the users, each in the store's order.
+struct Store::NameIndex {
+  std::once_flag built;
+  std::unordered_map<std::string_view, const std::string*> names;
+};
+
+Store::Store() : names_(std::make_unique<NameIndex>()) {}
+Store::~Store() = default;
+Store::Store(Store&&) noexcept = default;
+Store& Store::operator=(Store&&) noexcept = default;
+
+void Store::IndexNames() const {
+  if (!names_) return;
+  std::call_once(names_->built, [this] {
+    if (!Op) return;
+    auto& names = names_->names;
+    names.reserve(1 + Op->Accounts.size() + Op->UserCount());
+    if (Op->Claims) names.emplace(Op->Claims->Claims.Subject, &Op->Name);
+    for (const Account& acct : Op->Accounts) {
+      if (acct.Claims) names.emplace(acct.Claims->Claims.Subject, &acct.Name);
+    }
+    for (const Account& acct : Op->Accounts) {
+      for (const User& user : acct.Users) {
+        if (user.Claims) names.emplace(user.Claims->Claims.Subject, &user.Name);
+      }
+    }
+  });
+}
 
 const User* Account::FindUser(const std::string& name) const {
   for (const User& user : Users) {
@@ -52,9 +83,11 @@ const User* Store::UserByKey(const std::string& key) const {
 }
 
 std::string Store::NameOf(const std::string& key) const {
-  if (Op && Op->Claims && Op->Claims->Claims.Subject == key) return Op->Name;
-  if (const Account* acct = AccountByKey(key)) return acct->Name;
-  if (const User* user = UserByKey(key)) return user->Name;
+  if (names_) {
+    IndexNames();
+    auto it = names_->names.find(key);
+    if (it != names_->names.end()) return *it->second;
+  }
   auto it = Keys.find(key);
   if (it != Keys.end() && !it->second.Name.empty()) {
     return it->second.Signing ? it->second.Name + " (signing key)" : it->second.Name;

@@ -189,6 +189,7 @@ class Loop {
 Expected<int> Run(Model& model, const ProgramOptions& options) {
   auto queue = Queue::Make();
   if (!queue) return std::unexpected(queue.error());
+  SetFatalCleanup(options.onFatalSignal);
   auto terminal = Terminal::Open(options.altScreen, options.mouse, (*queue)->writeFd);
   if (!terminal) return std::unexpected(terminal.error());
   return Loop(model, **terminal, *queue).Run();

@@ -28,6 +28,11 @@ struct ProgramOptions {
   bool altScreen = true;
   /// Start with mouse reporting (cell motion) on.
   bool mouse = false;
+  /// Called when a crash signal ends the program, after the terminal is
+  /// restored: cleanups no destructor would get to (SIGTERM, SIGINT and SIGHUP
+  /// end the loop instead, and Run's caller cleans up). Must be
+  /// async-signal-safe; may be null.
+  void (*onFatalSignal)() = nullptr;
 };
 
 /// Runs model until a Quit command or a SIGTERM, SIGINT or SIGHUP: sends a
@@ -36,9 +41,5 @@ struct ProgramOptions {
 /// 0 after a Quit; fails when the terminal cannot be set up. The terminal is
 /// restored before it returns. A command still running at the end is abandoned.
 Expected<int> Run(Model& model, const ProgramOptions& options = {});
-
-/// Sets an async-signal-safe function that a crash signal calls first, before
-/// the terminal is restored (null: none).
-void SetFatalHook(void (*hook)());
 
 }  // namespace corvane::term

@@ -6,6 +6,13 @@
 
 namespace corvane::term {
 
+size_t AsciiRun(std::string_view s) {
+  size_t n = 0;
+  while (n < s.size() && s[n] >= 0x20 && s[n] < 0x7F) ++n;
+  if (n > 0 && n < s.size() && static_cast<unsigned char>(s[n]) >= 0x80) --n;
+  return n;
+}
+
 size_t EscapeLength(std::string_view s) {
   if (s.size() < 2) return s.size();
   const char kind = s[1];
@@ -47,6 +54,13 @@ bool SegmentReader::Next(Segment& out) {
     const size_t n = EscapeLength(rest);
     out = {rest.substr(0, n), true, 0};
     pos_ += n;
+    return true;
+  }
+  // No grapheme rule joins two ASCII characters, and most text is ASCII: the
+  // look-ups below cost many times more.
+  if (AsciiRun(rest) > 0) {
+    out = {rest.substr(0, 1), false, 1};
+    pos_ += 1;
     return true;
   }
   const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(rest.data());

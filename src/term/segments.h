@@ -26,6 +26,12 @@ class SegmentReader {
   size_t pos_ = 0;
 };
 
+/// The number of bytes at the start of s that SegmentReader reads as clusters
+/// of one byte and one cell each: printable ASCII, less its last character
+/// when a byte of a longer sequence (a combining mark, say) follows it. Runs
+/// of it can be measured and copied without reading them segment by segment.
+size_t AsciiRun(std::string_view s);
+
 /// Length of the escape sequence starting at s[0] (== ESC); the rest of s when
 /// it is unterminated.
 size_t EscapeLength(std::string_view s);

@@ -12,8 +12,6 @@
 #include <cstring>
 #include <memory>
 
-#include "term/program.h"
-
 namespace corvane::term {
 
 namespace {
@@ -30,7 +28,7 @@ size_t gRestoreLen = 0;
 struct termios gSavedModes;
 bool gHaveModes = false;
 struct sigaction gOld[65];
-void (*volatile gFatalHook)() = nullptr;
+void (*volatile gCleanup)() = nullptr;
 
 void forward(int sig) {
   const int saved = errno;
@@ -43,11 +41,11 @@ void forward(int sig) {
 }
 
 void fatal(int sig) {
-  if (void (*hook)() = gFatalHook) hook();
   if (gRestoreLen > 0) {
     [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, gRestore, gRestoreLen);
   }
   if (gHaveModes) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+  if (void (*cleanup)() = gCleanup) cleanup();
   // Take the signal's earlier course (the default, or a sanitizer's report).
   if (gOld[sig].sa_handler == fatal) gOld[sig].sa_handler = SIG_DFL;  // never loop into ourselves
   sigaction(sig, &gOld[sig], nullptr);
@@ -116,6 +114,10 @@ void InstallSignalHandlers(int wakeFd, const std::string& restore) {
   for (int sig : kFatal) install(sig, fatal);
 }
 
+void SetFatalCleanup(void (*cleanup)()) {
+  gCleanup = cleanup;
+}
+
 void SetRestoreSequence(const std::string& restore) {
   // Keep the handlers from reading a half-written sequence.
   sigset_t all;
@@ -129,10 +131,6 @@ void SetRestoreSequence(const std::string& restore) {
 
 bool IsEndSignal(int sig) {
   return sig == SIGTERM || sig == SIGINT || sig == SIGHUP;
-}
-
-void SetFatalHook(void (*hook)()) {
-  gFatalHook = hook;
 }
 
 void RemoveSignalHandlers() {

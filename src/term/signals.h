@@ -25,6 +25,11 @@ void EnsureSignalStack();
 /// SIGTERM, SIGINT or SIGHUP: a request to end, which the loop honours by quitting.
 bool IsEndSignal(int sig);
 
+/// Sets the one function the fatal handlers call once the terminal is
+/// restored, before the signal takes its course: cleanups that must happen on
+/// every way out. It must be async-signal-safe; null sets none.
+void SetFatalCleanup(void (*cleanup)());
+
 /// Replaces what the fatal handlers write to standard output.
 void SetRestoreSequence(const std::string& restore);
 

@@ -67,13 +67,17 @@ std::vector<std::string> wrapLine(std::string_view line, int w) {
 // inner styled piece does not end the outer style.
 std::string wrapSgr(std::string_view text, const std::string& sgr) {
   if (sgr.empty() || text.empty()) return std::string(text);
+  // Only escape sequences matter here, and each begins at an ESC byte.
   std::string out = sgr;
-  SegmentReader reader(text);
-  Segment seg;
-  while (reader.Next(seg)) {
-    out += seg.text;
-    if (seg.escape && IsSgrReset(seg.text)) out += sgr;
+  size_t i = 0;
+  for (size_t esc; (esc = text.find('\x1b', i)) != std::string_view::npos;) {
+    const std::string_view seq = text.substr(esc, EscapeLength(text.substr(esc)));
+    out += text.substr(i, esc - i);
+    out += seq;
+    if (IsSgrReset(seq)) out += sgr;
+    i = esc + seq.size();
   }
+  out += text.substr(i);
   out += kReset;
   return out;
 }
@@ -190,6 +194,20 @@ std::string Style::Render(std::string_view text, bool dark) const {
   if (reverse_) spaceParams.emplace_back("7");
   if (!bg.empty()) spaceParams.push_back(bg);
   const std::string spaceSgr = sgrOf(spaceParams);
+
+  // Without a size, padding or border, each line is only wrapped in the text's
+  // SGR: the common case of a word or a value styled in a line of text.
+  if (width_ <= 0 && maxWidth_ <= 0 && !border_ && padTop_ == 0 && padRight_ == 0 &&
+      padBottom_ == 0 && padLeft_ == 0) {
+    std::string result;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string_view::npos; start = nl + 1) {
+      result += wrapSgr(text.substr(start, nl - start), textSgr);
+      result += '\n';
+    }
+    result += wrapSgr(text.substr(start), textSgr);
+    return result;
+  }
 
   std::vector<std::string> lines;
   const int inner = width_ > 0 ? width_ - padLeft_ - padRight_ : 0;

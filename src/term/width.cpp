@@ -29,9 +29,18 @@ int RuneWidth(char32_t r) {
 int StringWidth(std::string_view s) {
   int widest = 0;
   int line = 0;
-  SegmentReader reader(s);
-  Segment seg;
-  while (reader.Next(seg)) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t run = AsciiRun(s.substr(i));
+    if (run > 0) {
+      line += static_cast<int>(run);
+      i += run;
+      continue;
+    }
+    SegmentReader reader(s.substr(i));
+    Segment seg;
+    reader.Next(seg);
+    i += seg.text.size();
     if (seg.escape) continue;
     if (seg.text == "\n") {
       widest = std::max(widest, line);
@@ -47,9 +56,24 @@ std::string Cut(std::string_view s, int cells) {
   std::string out;
   bool styled = false;
   int used = 0;
-  SegmentReader reader(s);
-  Segment seg;
-  while (reader.Next(seg)) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t run = AsciiRun(s.substr(i));
+    if (run > 0) {
+      const size_t fits = std::min(run, static_cast<size_t>(std::max(cells - used, 0)));
+      out += s.substr(i, fits);
+      used += static_cast<int>(fits);
+      if (fits < run) {
+        if (styled) out += kReset;
+        return out;
+      }
+      i += run;
+      continue;
+    }
+    SegmentReader reader(s.substr(i));
+    Segment seg;
+    reader.Next(seg);
+    i += seg.text.size();
     if (seg.escape) {
       trackStyle(seg.text, styled);
       out += seg.text;

@@ -91,6 +91,32 @@ TEST(DirsTest, CommandLineQuotesEveryWordButTheExecutable) {
             "nsc edit account --description ''");
 }
 
+// A seed given with -K is a private key: shown by its kind and first
+// characters, while a role, a public key or a key file shows as it is.
+TEST(DirsTest, CommandLineMasksASeedGivenWithK) {
+  const std::string seed = "SOAFEYANZIDZVBJUWEPFUPCBD7S74XKUSQE5Y4VM3DZ4NIF6EBOWNVXRSQ";
+  struct Case {
+    std::string key;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {seed, "<operator seed SOAFEY…>"},
+      {"SUAOTMQMYM2J3Q4MKHJCUBAE3RAP4UY2JPLLA4URBWK5V4WZ3P7I76JKBI", "<user seed SUAOTM…>"},
+      {seed.substr(0, 57), "<operator seed SOAFEY…>"},  // mistyped, still secret
+      {"signer", "signer"},
+      {"OABCDEFGHIJKLMNOPQRSTUVWXYZ234567ABCDEFGHIJKLMNOPQRSTUVW",
+       "OABCDEFGHIJKLMNOPQRSTUVWXYZ234567ABCDEFGHIJKLMNOPQRSTUVW"},
+      {"/keys/SOAFEY.nk", "/keys/SOAFEY.nk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const Dirs dirs = withFlags("/h", "", "", "", c.key);
+    EXPECT_EQ(dirs.CommandLine({"edit", "operator"}), "nsc -H /h -K " + c.shown + " edit operator");
+    EXPECT_EQ(dirs.Mask("key " + c.key + ", again " + c.key),
+              "key " + c.shown + ", again " + c.shown);
+  }
+}
+
 TEST(ShellQuoteTest, QuotesOnlyWhatAShellWouldRead) {
   struct Case {
     const char* name;
@@ -348,6 +374,20 @@ TEST_F(FakeNsc, NscGetsTheDirectoryFlagsButTheResultDoesNot) {
   const Result r = Exec(dirs).Run({"describe", "account", "-n", "A B"});
   EXPECT_EQ(r.Stdout, "-H\n/tmp/store dir\n-K\n/keys/a.nk\ndescribe\naccount\n-n\nA B\n");
   EXPECT_EQ(r.Args, (ArgList{"describe", "account", "-n", "A B"}));
+}
+
+TEST_F(FakeNsc, NscGetsTheSeedButTheResultShowsItMasked) {
+  const std::string seed = "SOAFEYANZIDZVBJUWEPFUPCBD7S74XKUSQE5Y4VM3DZ4NIF6EBOWNVXRSQ";
+  const fs::path got = dir_ / "got";
+  Dirs dirs = Script("printf '%s\\n' \"$@\" > '" + got.string() +
+                     "'; echo \"key $2\"; echo \"Error: open $2: no such file\" >&2; exit 1");
+  dirs.Key = seed;
+  const Result r = Exec(dirs).Run({"edit", "operator"});
+  std::ifstream in(got);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "-K\n" + seed + "\nedit\noperator\n");
+  EXPECT_EQ(r.Stdout, "key <operator seed SOAFEY…>\n");
+  EXPECT_EQ(r.Message(), "Error: open <operator seed SOAFEY…>: no such file");
 }
 
 TEST_F(FakeNsc, WithoutDirectoryFlagsNscGetsOnlyTheArguments) {

@@ -1,9 +1,11 @@
 #pragma once
-// Environment variables set for one test scope and put back afterwards.
+// Environment variables and the working directory set for one test scope and
+// put back afterwards.
 
 #include <stdlib.h>
 #include <time.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -42,6 +44,20 @@ class ScopedTZ {
 
  private:
   std::optional<std::string> old_;
+};
+
+/// Makes dir the working directory for the scope (nsc runs in it too).
+class ScopedCwd {
+ public:
+  explicit ScopedCwd(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~ScopedCwd() { std::filesystem::current_path(old_); }
+  ScopedCwd(const ScopedCwd&) = delete;
+  ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+ private:
+  std::filesystem::path old_;
 };
 
 }  // namespace corvane::testing

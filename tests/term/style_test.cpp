@@ -43,6 +43,8 @@ TEST(Style, AttributesAndColoursAsSgr) {
 
 TEST(Style, EachLineIsStyledOnItsOwn) {
   EXPECT_EQ(Style().Bold().Render("a\nb", true), "\x1b[1ma\x1b[0m\n\x1b[1mb\x1b[0m");
+  EXPECT_EQ(Style().Bold().Render("a\n\nb\n", true), "\x1b[1ma\x1b[0m\n\n\x1b[1mb\x1b[0m\n")
+      << "empty lines stay empty";
 }
 
 TEST(Style, InnerResetDoesNotEndTheOuterStyle) {

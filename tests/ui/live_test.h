@@ -28,8 +28,10 @@ namespace corvane::ui::testing {
 class LiveTest : public ::testing::Test {
  protected:
   /// Loads the store as nsc left it and starts a Model on it.
-  void Start(int width = 120, int height = 40) {
-    m_ = New(std::make_shared<nsc::Exec>(temp_.Dirs()), temp_.Dirs());
+  void Start(int width = 120, int height = 40) { Start(temp_.Dirs(), width, height); }
+  /// The same with other flags, such as a -K of the session.
+  void Start(const nsc::Dirs& dirs, int width = 120, int height = 40) {
+    m_ = New(std::make_shared<nsc::Exec>(dirs), dirs);
     Drive(m_->Update(Size(width, height)));
     Drive(m_->Init());
     ASSERT_TRUE(m_->store) << m_->errMsg;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "nsc/claims.h"
 #include "nsc/edits/operator.h"
 #include "nsc/edits/remove_inside.h"
+#include "nsc/key_uses.h"
 
 namespace corvane::nsc {
 
@@ -42,7 +44,6 @@ Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys) {
 
   // A listing whose key paths disagree names no keystore to remove from.
   const std::string keystore = store.KeystoreRoot();
-  const std::vector<std::string> paths = store.StoredKeyPaths();
   const bool disagree =
       keystore.empty() && std::any_of(store.Keys.begin(), store.Keys.end(),
                                       [](const auto& key) { return !key.second.KeyPath.empty(); });
@@ -51,6 +52,22 @@ Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys) {
   // Checked from the keystore down, so a link at creds itself is refused too.
   const std::string credsChild = "creds/" + name;
   if (!credsDir.empty()) targets.push_back({keystore, credsDir, credsChild});
+  // A key that another operator's JWT names is that operator's key too.
+  std::vector<std::string> paths, kept;
+  if (rmKeys && !disagree) {
+    const KeyUses elsewhere = KeysOfOtherOperators(store);
+    for (const auto& [pub, key] : store.Keys) {
+      if (!key.Stored()) continue;
+      auto use = elsewhere.find(pub);
+      if (use == elsewhere.end()) {
+        paths.push_back(key.KeyPath);
+      } else {
+        kept.push_back(ShortKey(pub) + " of " + store.NameOf(pub) + " (used by " + use->second +
+                       ")");
+      }
+    }
+    std::sort(paths.begin(), paths.end());
+  }
   const bool keysGo = rmKeys && !disagree && !paths.empty();
   if (keysGo) {
     for (const std::string& path : paths) targets.push_back({keystore, path, {}});
@@ -103,6 +120,11 @@ Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys) {
           return std::nullopt;
         },
         shown);
+  }
+  if (!kept.empty()) {
+    plan.Notes.push_back(
+        std::to_string(kept.size()) +
+        " private key(s) stay in the keystore because other operators use them: " + JoinList(kept));
   }
   plan.Notes.push_back(
       "nsc cannot do this: the files are removed directly, and nothing here can undo it");

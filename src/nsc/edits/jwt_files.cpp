@@ -1,11 +1,73 @@
 #include "nsc/edits/jwt_files.h"
 
+#include <nlohmann/json.hpp>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "base/strings.h"
+#include "jwt/decode.h"
+#include "nsc/fileio.h"
 #include "nsc/flags.h"
+#include "nsc/output_path.h"
 #include "nsc/store.h"
 
 namespace corvane::nsc {
+
+namespace {
+
+// A line of a decorated block's frame, such as "-----BEGIN NATS USER JWT-----":
+// runs of at least three dashes at its end and before.
+bool frameLine(std::string_view line) {
+  if (!line.ends_with("---")) return false;
+  const size_t run = line.find("---");
+  return run != std::string_view::npos && run + 6 <= line.size();
+}
+
+bool tokenLine(std::string_view line) {
+  if (line.empty()) return false;
+  for (const char c : line) {
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!word && c != '_' && c != '-' && c != '.' && c != '=') return false;
+  }
+  return true;
+}
+
+// The JWT of a file as jwt.ParseDecoratedJWT finds it: the text between the
+// first pair of frame lines, else the whole text.
+std::string jwtOf(const std::string& text) {
+  std::vector<std::string_view> lines;
+  for (std::string_view rest = text; !rest.empty();) {
+    const size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    rest.remove_prefix(nl + 1);
+  }
+  for (size_t i = 0; i + 2 < lines.size(); ++i) {
+    if (frameLine(lines[i]) && tokenLine(lines[i + 1]) && lines[i + 2].starts_with("---") &&
+        frameLine(lines[i + 2])) {
+      return std::string(lines[i + 1]);
+    }
+  }
+  return std::string(base::TrimSpace(text));
+}
+
+}  // namespace
+
+Expected<std::string> NameInJWTFile(const std::string& path) {
+  auto text = ReadFile(path);
+  if (!text) return std::unexpected(Error(text.error().message));
+  Expected<std::string> payload = jwt::Payload(jwtOf(*text));
+  if (!payload) return std::unexpected(payload.error());
+  const nlohmann::json claims = nlohmann::json::parse(*payload, nullptr, false);
+  if (!claims.is_object()) return std::unexpected(Error("the JWT's payload is not a JSON object"));
+  const auto name = claims.find("name");
+  if (name == claims.end() || name->is_null()) return std::string();
+  if (!name->is_string()) return std::unexpected(Error("the JWT's name is not a text"));
+  return name->get<std::string>();
+}
 
 Plan ImportAccount(const std::string& file, bool overwrite, bool force, bool skipValidation) {
   Plan plan;
@@ -59,7 +121,7 @@ Plan ExportJWT(int kind, const std::string& account, const std::string& name,
       return plan;
   }
   plan.Title = "Export the " + KindString(kind) + " JWT of " + name;
-  args.insert(args.end(), {"-n", name, "--raw", "--output-file", file});
+  args.insert(args.end(), {"-n", name, "--raw", "--output-file", PathArg(file)});
   plan.Add(
       "write the JWT (nsc add operator -u, nsc import account and nsc import user read it back)",
       std::move(args));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/error.h"
 #include "nsc/plan.h"
 
 namespace corvane::nsc {
@@ -16,9 +17,15 @@ Plan ImportAccount(const std::string& file, bool overwrite, bool force, bool ski
 /// with overwrite replaces the user of the same name.
 Plan ImportUser(const std::string& file, bool overwrite, bool skipValidation);
 
+/// The name claim of the JWT in a JWT or creds file, found as nsc finds it
+/// (the first decorated block, else the whole trimmed text); empty when the
+/// JWT has none. nsc makes it a path in the store. Fails when the file cannot
+/// be read or holds no JWT payload of JSON.
+Expected<std::string> NameInJWTFile(const std::string& path);
+
 /// Writes the JWT of the operator, an account or a user (kind 0, 1, 2) to the
-/// file; the account name is read for a user only. Another kind gives an
-/// empty plan.
+/// file (passed through PathArg); the account name is read for a user only.
+/// Another kind gives an empty plan.
 Plan ExportJWT(int kind, const std::string& account, const std::string& name,
                const std::string& file);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "nsc/flags.h"
+#include "nsc/output_path.h"
 
 namespace corvane::nsc {
 
@@ -34,7 +35,7 @@ void addCurveKeys(Plan& plan, const KeyExportSpec& s) {
   for (const KeyInfo& key : s.CurveKeys) {
     if (!s.Account.empty() && key.Name != s.Account) continue;
     if (key.Pub.find(filter) == std::string::npos) continue;
-    flagSet f({"export", "keys", "--dir", s.Dir, "--accounts", "--filter", key.Pub});
+    flagSet f({"export", "keys", "--dir", PathArg(s.Dir), "--accounts", "--filter", key.Pub});
     f.str("--account", key.Name);
     f.boolean("--force", s.Force);
     f.boolean("--remove", s.Remove);
@@ -48,7 +49,7 @@ void addCurveKeys(Plan& plan, const KeyExportSpec& s) {
 Plan ExportKeys(const KeyExportSpec& s) {
   Plan plan;
   plan.Title = "Export keys to " + s.Dir;
-  const ArgList base = {"export", "keys", "--dir", s.Dir};
+  const ArgList base = {"export", "keys", "--dir", PathArg(s.Dir)};
   if (s.Operator && s.Accounts && s.Users && s.Curves) {
     flagSet f(base);
     f.boolean("--all", true);

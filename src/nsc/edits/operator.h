@@ -61,6 +61,8 @@ Plan SelectAccount(const std::string& name);
 /// Removes the store's current operator directory and, when asked, its creds
 /// directory and stored keys, as in-process steps. Every path is checked to
 /// lie inside its directory when the step runs; nothing outside is removed.
+/// A key that a JWT of another operator in the store still uses stays, and a
+/// note names it: building the plan reads those operators' JWTs.
 Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys);
 
 }  // namespace corvane::nsc

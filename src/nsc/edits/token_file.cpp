@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -35,7 +38,53 @@ std::string freshDir() {
   return (base / name).string();
 }
 
+// The token directories that exist, in slots a signal handler can read: plain
+// characters and a lock-free state. 0 free, 1 being filled or emptied, 2 made.
+struct Slot {
+  std::atomic<int> state{0};
+  char dir[PATH_MAX];
+  char file[PATH_MAX];
+};
+constexpr int kSlots = 16;
+Slot gSlots[kSlots];
+
+// A slot holding dir and file, or -1 when all are taken or a path is too long.
+int claimSlot(const std::string& dir, const std::string& file) {
+  static const bool atExit = std::atexit(RemoveTokenFiles) == 0;
+  (void)atExit;
+  if (dir.size() >= PATH_MAX || file.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    int free = 0;
+    if (!gSlots[i].state.compare_exchange_strong(free, 1)) continue;
+    std::memcpy(gSlots[i].dir, dir.c_str(), dir.size() + 1);
+    std::memcpy(gSlots[i].file, file.c_str(), file.size() + 1);
+    gSlots[i].state.store(2);
+    return i;
+  }
+  return -1;
+}
+
+// Whether the caller may empty the slot: only one of the plan, exit and a
+// signal handler does.
+bool takeSlot(int i) {
+  int made = 2;
+  return i >= 0 && gSlots[i].state.compare_exchange_strong(made, 1);
+}
+
+void freeSlot(int i) {
+  gSlots[i].state.store(0);
+}
+
 }  // namespace
+
+void RemoveTokenFiles() {
+  for (int i = 0; i < kSlots; ++i) {
+    if (!takeSlot(i)) continue;
+    ::unlink(gSlots[i].file);
+    ::rmdir(gSlots[i].dir);
+    freeSlot(i);
+  }
+}
 
 bool InlineToken(const std::string& token) {
   if (token.rfind("eyJ", 0) != 0) return false;
@@ -62,11 +111,13 @@ struct TokenFile::State {
   std::string path;
   std::string token;
   bool created = false;
+  int slot = -1;  // where exit and signals find the directory
 
   ~State() {
-    if (!created) return;
+    if (!created || !takeSlot(slot)) return;
     ::unlink(path.c_str());
     ::rmdir(dir.c_str());
+    freeSlot(slot);
   }
 };
 
@@ -82,8 +133,15 @@ TokenFile::TokenFile(std::string token, std::string what, const std::string& fil
 void TokenFile::AddWrite(Plan& plan) const {
   auto state = state_;
   LocalStep makeDir = [state]() -> std::optional<Error> {
+    // Known before it exists, so that no way out can miss it.
+    state->slot = claimSlot(state->dir, state->path);
+    if (state->slot < 0) return Error("mkdir " + state->dir + ": too many token directories");
     // mkdir fails on any existing name, a link included: the directory is ours.
-    if (::mkdir(state->dir.c_str(), 0700) != 0) return Error(systemError("mkdir " + state->dir));
+    if (::mkdir(state->dir.c_str(), 0700) != 0) {
+      Error err(systemError("mkdir " + state->dir));
+      if (takeSlot(state->slot)) freeSlot(state->slot);
+      return err;
+    }
     state->created = true;
     return std::nullopt;
   };
@@ -122,12 +180,19 @@ void TokenFile::AddWrite(Plan& plan) const {
 void TokenFile::AddRemove(Plan& plan) const {
   auto state = state_;
   LocalStep remove = [state]() -> std::optional<Error> {
-    if (!state->created) return std::nullopt;
+    if (!state->created || !takeSlot(state->slot)) return std::nullopt;
+    std::optional<Error> err;
     if (::unlink(state->path.c_str()) != 0 && errno != ENOENT) {
-      return Error(systemError("rm " + state->path));
+      err = Error(systemError("rm " + state->path));
+    } else if (::rmdir(state->dir.c_str()) != 0) {
+      err = Error(systemError("rmdir " + state->dir));
     }
-    if (::rmdir(state->dir.c_str()) != 0) return Error(systemError("rmdir " + state->dir));
+    if (err) {
+      gSlots[state->slot].state.store(2);  // still there: the other ways out try again
+      return err;
+    }
     state->created = false;
+    freeSlot(state->slot);
     return std::nullopt;
   };
   plan.Cmds.push_back(Command{

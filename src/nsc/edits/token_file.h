@@ -2,6 +2,8 @@
 // A private temporary file for a token that nsc only reads from a path: the
 // plan makes the directory itself, writes the token into it, lets nsc read it
 // and removes the directory again. Nothing outside that directory is touched.
+// A directory a plan did not get to remove goes with the plan, at exit, or
+// on a fatal signal (RemoveTokenFiles), whichever comes first.
 
 #include <memory>
 #include <string>
@@ -13,6 +15,10 @@ namespace corvane::nsc {
 /// The token is a JWT itself (three base64url parts, a JSON header), not a
 /// path or a web address.
 bool InlineToken(const std::string& token);
+
+/// Removes every token file and directory made and not yet removed; for the
+/// ways out that run no destructor. Async-signal-safe.
+void RemoveTokenFiles();
 
 /// In-process steps around nsc commands that read a token from a file.
 class TokenFile {
@@ -27,7 +33,8 @@ class TokenFile {
   const std::string& Path() const { return path_; }
 
   /// Appends the steps that create the directory (mode 700, failing when the
-  /// name exists) and write the token into it (mode 600).
+  /// name exists or too many are made at once) and write the token into it
+  /// (mode 600).
   void AddWrite(Plan& plan) const;
   /// Appends the step that removes the file and the directory. When the plan
   /// stops before that step, the directory goes when the last copy of the

@@ -19,21 +19,23 @@ struct CredsOf {
   std::string title() const { return "Credentials of " + user; }
 };
 
-std::optional<std::string> credsPath(const std::string& answer) {
-  if (blankAnswer(answer)) return "a path is required";
-  return checkOutputPath(answer);
-}
-
 term::Cmd saveCreds(Model& m, const CredsOf& c) {
   m.formVals.str.clear();
+  const std::vector<nsc::Protected> keep = protectedDirs(m.store.get(), m.dirs);
+  Validator check =
+      [onPath = outputPathCheck(keep)](const std::string& answer) -> std::optional<std::string> {
+    if (blankAnswer(answer)) return "a path is required";
+    return onPath(answer);
+  };
   return m.openForm(
       inputForm("Save credentials to", "Path of the .creds file to write (it is overwritten).",
-                c.user + ".creds", "", credsPath),
-      [c](Model& m) -> term::Cmd {
+                c.user + ".creds", "", std::move(check)),
+      [c, keep](Model& m) -> term::Cmd {
         const std::string path = expandPath(m.formVals.str);
         return m.runPlan(outputPlan(
             "Save credentials of " + c.user, "write the creds file",
-            {"generate", "creds", "-a", c.account, "-n", c.user, "-o", path}, path, true));
+            {"generate", "creds", "-a", c.account, "-n", c.user, "-o", nsc::PathArg(path)}, path,
+            true, keep));
       });
 }
 

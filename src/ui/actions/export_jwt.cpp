@@ -1,11 +1,12 @@
 // Writing the JWT of the operator, an account or a user to a file, through a
-// one-command plan. The path may not lie inside the store, whose own JWTs it
-// would overwrite, and replacing an existing file is marked dangerous.
+// one-command plan. The path may not lie inside the store or the keystore,
+// whose own files it would overwrite, and replacing a file is marked dangerous.
 #include <filesystem>
 
 #include "nsc/edits/jwt_files.h"
 #include "ui/actions/expand_path.h"
 #include "ui/actions/file_checks.h"
+#include "ui/actions/output_file.h"
 #include "ui/app/model.h"
 
 namespace corvane::ui {
@@ -15,15 +16,12 @@ term::Cmd Model::exportJWT(const Node& row) {
   const std::string name = row.name();
   const std::string account =
       kind == nsc::KindUser && row.user->Acct != nullptr ? row.user->Acct->Name : "";
-  const std::string storeDir = store ? store->Env.StoreDir : "";
   const std::string kindWord = nsc::KindString(kind);
 
-  Validator check = [storeDir](const std::string& text) -> std::optional<std::string> {
+  Validator check = [keep = protectedDirs(store.get(), dirs)](
+                        const std::string& text) -> std::optional<std::string> {
     if (auto err = nonEmpty("path")(text)) return err;
-    if (insideDir(expandPath(text), storeDir)) {
-      return text + " is inside the store: pick a path outside it";
-    }
-    return std::nullopt;
+    return nsc::CheckOutputFile(expandPath(text), keep);
   };
   formVals.str = name + ".jwt";
   Form f = inputForm("Write the JWT of " + name + " to",

@@ -1,10 +1,12 @@
 // The key export dialog: which kinds of key, narrowed how, written where.
 // A directory inside nsc's keystore is refused: nsc takes any .nk file there
 // outside its own key folders for an old layout and then asks every later
-// command for a keystore migration.
+// command for a keystore migration. So is one inside the store.
 #include "nsc/edits/keys.h"
+#include "nsc/edits/secret_files.h"
 #include "ui/actions/expand_path.h"
 #include "ui/actions/file_checks.h"
+#include "ui/actions/output_file.h"
 #include "ui/app/model.h"
 
 namespace corvane::ui {
@@ -12,28 +14,19 @@ namespace {
 
 const char kAll[] = "(all)";
 
-// The directory nsc keeps its keys under: the listed keys tell it best, the
-// directory flags otherwise.
-std::string keystoreDir(const nsc::Store& store, const nsc::Dirs& dirs) {
-  std::string root = store.KeystoreRoot();
-  for (const std::string* fallback : {&dirs.Keystore, &dirs.All, &store.Env.Keystore}) {
-    if (root.empty()) root = *fallback;
-  }
-  return root;
-}
-
 }  // namespace
 
 term::Cmd Model::exportKeysToDir() {
   if (!store || !store->Op) return nullptr;
   const std::string keystore = keystoreDir(*store, dirs);
-  Validator dirCheck = [keystore](const std::string& text) -> std::optional<std::string> {
+  const std::vector<nsc::Protected> keep = protectedDirs(store.get(), dirs);
+  Validator dirCheck = [keystore, keep](const std::string& text) -> std::optional<std::string> {
     if (auto err = nonEmpty("directory")(text)) return err;
-    if (insideDir(expandPath(text), keystore)) {
+    if (nsc::InsideDir(expandPath(text), keystore)) {
       return "a directory inside the keystore " + keystore +
              " makes nsc ask for a keystore migration: pick one outside it";
     }
-    return std::nullopt;
+    return nsc::CheckOutputDir(expandPath(text), keep);
   };
   std::vector<std::string> accounts = {kAll};
   for (const nsc::Account& acct : store->Op->Accounts) accounts.push_back(acct.Name);
@@ -68,7 +61,7 @@ term::Cmd Model::exportKeysToDir() {
     if (key.Curve) curves.push_back(key);
   }
   openEditor(newEditor("Export keys", std::move(fields), width, height),
-             [curves](Model& m, Editor& ed) -> term::Cmd {
+             [curves, keep](Model& m, Editor& ed) -> term::Cmd {
                nsc::KeyExportSpec spec;
                spec.Dir = expandPath(ed.str("dir"));
                spec.Operator = ed.on("op");
@@ -89,7 +82,13 @@ term::Cmd Model::exportKeysToDir() {
                spec.Force = ed.on("force");
                spec.Remove = ed.on("remove");
                spec.CurveKeys = curves;
-               return m.runPlan(nsc::ExportKeys(spec));
+               nsc::Plan plan = nsc::ExportKeys(spec);
+               // nsc writes over a .nk file keeping its mode with --force, and
+               // through a link there without: both are settled when it runs.
+               if (!plan.Empty()) {
+                 plan.Cmds.insert(plan.Cmds.begin(), nsc::KeyDirStep(spec.Dir, keep));
+               }
+               return m.runPlan(plan);
              });
   return nullptr;
 }

@@ -2,26 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
-
+#include "base/quote.h"
 #include "base/strings.h"
+#include "nsc/edits/jwt_files.h"
 #include "ui/actions/expand_path.h"
+#include "ui/actions/name_check.h"
 
 namespace corvane::ui {
-namespace {
-
-namespace fs = std::filesystem;
-
-// The path absolute, with every existing link resolved and the rest cleaned.
-fs::path resolved(const std::string& path) {
-  std::error_code ec;
-  fs::path abs = fs::absolute(path, ec);
-  if (ec) return fs::path(path).lexically_normal();
-  fs::path real = fs::weakly_canonical(abs, ec);
-  return ec ? abs.lexically_normal() : real;
-}
-
-}  // namespace
 
 std::optional<std::string> existingFile(const std::string& text) {
   const std::string typed(base::TrimSpace(text));
@@ -30,6 +17,17 @@ std::optional<std::string> existingFile(const std::string& text) {
   if (::stat(expandPath(typed).c_str(), &st) != 0) return "cannot read " + typed;
   if (S_ISDIR(st.st_mode)) return typed + " is a directory";
   if (!S_ISREG(st.st_mode)) return typed + " is not a regular file";
+  return std::nullopt;
+}
+
+std::optional<std::string> importableJWT(const std::string& text) {
+  if (auto err = existingFile(text)) return err;
+  const std::string typed(base::TrimSpace(text));
+  const Expected<std::string> name = nsc::NameInJWTFile(expandPath(typed));
+  if (!name) return typed + " holds no JWT: " + name.error().Message();
+  if (auto why = validName(*name)) {
+    return "the JWT's name " + base::Quote(*name) + " cannot be used: " + *why;
+  }
   return std::nullopt;
 }
 
@@ -48,18 +46,6 @@ Validator nonEmpty(const std::string& noun) {
     if (base::TrimSpace(text).empty()) return "a " + noun + " is required";
     return std::nullopt;
   };
-}
-
-bool insideDir(const std::string& path, const std::string& dir) {
-  if (path.empty() || dir.empty()) return false;
-  const fs::path p = resolved(path);
-  const fs::path d = resolved(dir);
-  auto pi = p.begin();
-  for (auto di = d.begin(); di != d.end(); ++di, ++pi) {
-    if (di->empty()) continue;  // the empty last element of a trailing slash
-    if (pi == p.end() || *pi != *di) return false;
-  }
-  return true;
 }
 
 }  // namespace corvane::ui

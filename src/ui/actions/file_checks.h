@@ -16,6 +16,11 @@ namespace corvane::ui {
 /// or misread. The messages name the trimmed text as typed.
 std::optional<std::string> existingFile(const std::string& text);
 
+/// existingFile, then the name that the JWT in the file gives its account
+/// or user, which nsc makes a path in the store: "%s holds no JWT: <why>",
+/// or "the JWT's name <quoted> cannot be used: <validName's reason>".
+std::optional<std::string> importableJWT(const std::string& text);
+
 /// Whether the trimmed text begins with http:// or https://.
 bool webAddress(const std::string& text);
 
@@ -25,9 +30,5 @@ std::optional<std::string> jwtSource(const std::string& text);
 
 /// A check that refuses a blank text with "a <noun> is required".
 Validator nonEmpty(const std::string& noun);
-
-/// Whether path (made absolute against the working directory, links resolved
-/// where they exist) is dir or lies below it; false when either is empty.
-bool insideDir(const std::string& path, const std::string& dir);
 
 }  // namespace corvane::ui

@@ -33,7 +33,8 @@ term::Cmd askOutput(Model& m, const std::string& title, const std::string& desc,
                     std::function<term::Cmd(Model&)> show,
                     std::function<nsc::Plan(const std::string&)> write) {
   m.formVals.str.clear();
-  return m.openForm(inputForm(title, desc, "(show)", "", checkOutputPath),
+  Validator check = outputPathCheck(protectedDirs(m.store.get(), m.dirs));
+  return m.openForm(inputForm(title, desc, "(show)", "", std::move(check)),
                     [show = std::move(show), write = std::move(write)](Model& m) -> term::Cmd {
                       const std::string answer = m.formVals.str;
                       if (blankAnswer(answer)) return show(m);
@@ -48,9 +49,10 @@ term::Cmd serverConfig(Model& m, const std::string& flag) {
         return m.runText("Server configuration (" + flag + ")", {"generate", "config", flag});
       },
       [flag](const std::string& path) {
-        return outputPlan("Generate server configuration", "write the configuration file",
-                          {"generate", "config", flag, "--config-file", path, "--force"}, path,
-                          false);
+        return outputPlan(
+            "Generate server configuration", "write the configuration file",
+            {"generate", "config", flag, "--config-file", nsc::PathArg(path), "--force"}, path,
+            false);
       });
 }
 
@@ -128,7 +130,7 @@ term::Cmd Model::activationFor(const nsc::Account& acct, const std::string& subj
       [args, subject](Model& m) { return m.runText("Activation token for " + subject, args); },
       [args](const std::string& path) {
         nsc::ArgList write = args;
-        write.insert(write.end(), {"-o", path});
+        write.insert(write.end(), {"-o", nsc::PathArg(path)});
         return outputPlan("Generate activation token", "write the token", write, path, false);
       });
 }

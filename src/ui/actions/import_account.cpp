@@ -11,7 +11,7 @@ term::Cmd Model::importAccount() {
       section("Import an account"),
       textField("file", "JWT file", "",
                 "an account JWT; a self-signed one is re-signed with this operator", "required",
-                existingFile),
+                importableJWT),
       boolField("overwrite", "Overwrite the account if one of that name is already there", false,
                 ""),
       boolField("force", "Import even when another operator signed it", false, ""),

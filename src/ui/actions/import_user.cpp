@@ -12,7 +12,7 @@ term::Cmd Model::importUser() {
       textField("file", "JWT or creds file", "",
                 "the account that issued the user must already be in the store; a creds file "
                 "brings its private key in too",
-                "required", existingFile),
+                "required", importableJWT),
       boolField("overwrite", "Overwrite the user if one of that name is already there", false, ""),
       boolField("skip", "Import despite validation issues", false, ""),
   };

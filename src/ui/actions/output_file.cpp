@@ -2,46 +2,46 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
-
+#include "nsc/edits/secret_files.h"
 #include "ui/actions/expand_path.h"
 
 namespace corvane::ui {
+
+std::string keystoreDir(const nsc::Store& store, const nsc::Dirs& dirs) {
+  std::string root = store.KeystoreRoot();
+  for (const std::string* fallback : {&dirs.Keystore, &dirs.All, &store.Env.Keystore}) {
+    if (root.empty()) root = *fallback;
+  }
+  return root;
+}
+
+std::vector<nsc::Protected> protectedDirs(const nsc::Store* store, const nsc::Dirs& dirs) {
+  if (store == nullptr) return {};
+  return {{"store", store->Env.StoreDir}, {"keystore", keystoreDir(*store, dirs)}};
+}
 
 bool blankAnswer(const std::string& answer) {
   return answer.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-std::optional<std::string> checkOutputPath(const std::string& answer) {
-  if (blankAnswer(answer)) return std::nullopt;
-  struct stat st {};
-  if (::stat(expandPath(answer).c_str(), &st) != 0) return std::nullopt;
-  if (S_ISDIR(st.st_mode)) return "that is a directory: give the path of a file";
-  if (!S_ISREG(st.st_mode)) return "that is not a regular file";
-  return std::nullopt;
+Validator outputPathCheck(std::vector<nsc::Protected> keep) {
+  return [keep = std::move(keep)](const std::string& answer) -> std::optional<std::string> {
+    if (blankAnswer(answer)) return std::nullopt;
+    return nsc::CheckOutputFile(expandPath(answer), keep);
+  };
 }
 
 nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::ArgList args,
-                     const std::string& path, bool secret) {
+                     const std::string& path, bool secret, std::vector<nsc::Protected> keep) {
   nsc::Plan plan;
   plan.Title = title;
+  // Whether the file is there and whom it lets read is settled when the plan
+  // runs: it may appear, or change hands, after the preview.
+  if (secret) plan.Cmds.push_back(nsc::SecretFileStep(path, std::move(keep)));
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     plan.Add(desc, std::move(args));
     return plan;
-  }
-  if (secret) {
-    // nsc keeps the mode of a file it writes over, which may let others read
-    // it; made private first, the file never holds the secret while open.
-    plan.AddLocal("make the file readable by its owner only",
-                  [path]() -> std::optional<Error> {
-                    if (::chmod(path.c_str(), 0600) != 0) {
-                      return Error("chmod " + path + ": " + std::strerror(errno));
-                    }
-                    return std::nullopt;
-                  },
-                  {"chmod", "600", path});
   }
   plan.AddDanger(desc, std::move(args));
   plan.Notes.push_back(path + " exists and will be overwritten");

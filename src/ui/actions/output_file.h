@@ -5,23 +5,36 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "nsc/output_path.h"
 #include "nsc/plan.h"
+#include "nsc/runner.h"
+#include "nsc/store.h"
+#include "ui/forms/form.h"
 
 namespace corvane::ui {
+
+/// The directory nsc keeps its keys under: where the listed keys lie, else
+/// the directory flags, else nsc's environment; empty when none tells.
+std::string keystoreDir(const nsc::Store& store, const nsc::Dirs& dirs);
+
+/// The directories no output may go into: the store and the keystore; none
+/// without a store.
+std::vector<nsc::Protected> protectedDirs(const nsc::Store* store, const nsc::Dirs& dirs);
 
 /// A form answer of blanks only: show the output instead of writing a file.
 bool blankAnswer(const std::string& answer);
 
-/// A form check for an output path: none for a blank answer, a path with
-/// nothing there, or a regular file; otherwise why nsc must not write there.
-std::optional<std::string> checkOutputPath(const std::string& answer);
+/// A form check for an output path: none for a blank answer; otherwise
+/// nsc::CheckOutputFile of the path with "~/" expanded.
+Validator outputPathCheck(std::vector<nsc::Protected> keep);
 
 /// A plan of the one nsc command that writes path: dangerous, with a note
-/// naming the file, when something is there already. A secret ends readable
-/// by its owner only: an existing file is set to mode 600 before nsc writes
-/// the secret into it, so the secret is never readable by others.
+/// naming the file, when something is there already. For a secret a step
+/// comes first that, when the plan runs, checks the path against keep again
+/// and makes the file private before nsc writes into it (nsc::SecretFileStep).
 nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::ArgList args,
-                     const std::string& path, bool secret);
+                     const std::string& path, bool secret, std::vector<nsc::Protected> keep = {});
 
 }  // namespace corvane::ui

@@ -7,8 +7,18 @@
 #include <iostream>
 
 #include "base/printable.h"
+#include "nsc/edits/token_file.h"
 
 namespace corvane::ui {
+namespace {
+
+// For a crash; async-signal-safe. nsc goes first: it may be reading a token.
+void endOnCrash() {
+  nsc::EndAllRuns();
+  nsc::RemoveTokenFiles();
+}
+
+}  // namespace
 
 std::unique_ptr<Model> New(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs) {
   auto m = std::make_unique<Model>();
@@ -27,14 +37,16 @@ Expected<void> Run(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs, bo
   term::ProgramOptions options;
   options.altScreen = true;
   options.mouse = mouse;
-  // No nsc outlives corvane: not after a crash, a signal or a quit.
-  term::SetFatalHook(nsc::EndAllRuns);
+  // No nsc outlives corvane, nor an activation token's directory: not after a
+  // crash, a signal or a quit.
+  options.onFatalSignal = endOnCrash;
   const auto ended = term::Run(*m, options);
   // The terminal is restored by now, so the report reaches the user's shell.
   const std::string report = m->endRuns();
   if (!report.empty()) std::cerr << report << std::flush;
   if (!ended) return std::unexpected(ended.error());
   if (*ended != 0) {
+    nsc::RemoveTokenFiles();
     std::signal(*ended, SIG_DFL);
     std::raise(*ended);
   }

@@ -105,6 +105,12 @@ class Model : public term::Model {
   void openHelp();
   /// The key map, returning to the current screen.
   void openKeys();
+  /// The current screen and the screens it returns to, one behind the other
+  /// (the opener of a dialog, the screen a plan goes back to, ...).
+  std::set<Screen> openScreens() const;
+  /// Lets go of the table, details, editor and picker that no open screen
+  /// shows, and of the store they keep; the expirations report (no store) stays.
+  void dropHidden();
   /// Title bar with the operator label, body and help line, cut to the width;
   /// the title may name entities and is shown through Printable.
   std::string frame(const std::string& title, const std::string& body,
@@ -468,6 +474,7 @@ class Model : public term::Model {
 
  private:
   term::Cmd onLoaded(const LoadedMsg& msg);
+  term::Cmd takeLoaded(const LoadedMsg& msg);
   term::Cmd onRan(const RanMsg& msg);
   term::Cmd onText(const TextMsg& msg);
   term::Cmd onExpirations(const ExpirationsMsg& msg);

@@ -5,7 +5,9 @@
 #include "base/printable.h"
 #include "nsc/blocking.h"
 #include "nsc/claims.h"
+#include "nsc/issued_by.h"
 #include "nsc/plan_targets.h"
+#include "nsc/signer.h"
 #include "term/width.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
@@ -76,7 +78,10 @@ std::string wrapCommand(const std::string& line, int width, const std::string& i
 }
 
 std::string Model::commandLine(const nsc::Command& command) const {
-  if (!command.Local) return base::Printable(dirs.CommandLine(command.Args));
+  if (!command.Local) {
+    return base::Printable(
+        (command.WithoutKey ? dirs.WithoutKey() : dirs).CommandLine(command.Args));
+  }
   std::string line;
   for (const std::string& arg : command.Args) {
     if (!line.empty()) line += " ";
@@ -117,9 +122,13 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
   }
   plan = *p;
   notePastExpiry(plan, now);
-  // Checked again when the plan runs: a change on disk since the load would
-  // be undone by a plan built from the store as loaded.
-  if (store) plan.Sources = nsc::SourcesOf(*store, plan);
+  if (store) {
+    // Checked again when the plan runs: a change on disk since the load would
+    // be undone by a plan built from the store as loaded.
+    plan.Sources = nsc::SourcesOf(*store, plan);
+    nsc::MarkSigningKeyRemovals(plan, *store);
+    nsc::LeaveAccountKeyOff(plan, *store, dirs.Key);
+  }
   vp.SetContent(planText());
   vp.GotoTop();
   vp.SetXOffset(0);

@@ -116,9 +116,10 @@ std::string Model::resultText() const {
   for (size_t i = 0; i < results.size(); ++i) {
     const nsc::Result& r = results[i];
     if (i > 0) out += "\n";
-    const bool local = i < cmds.size() && cmds[i]->Local;
+    // A refused plan's one result stands for the command that was refused.
+    const bool same = i < cmds.size() && cmds[i]->Args == r.Args;
     const std::string line =
-        local ? commandLine(*cmds[i]) : base::Printable(dirs.CommandLine(r.Args));
+        same ? commandLine(*cmds[i]) : base::Printable(dirs.CommandLine(r.Args));
     if (r.Restore) out += p.dimStyle.Render("↺") + " ";
     out += (r.OK() ? p.okStyle.Render("✓") : p.errStyle.Render("✗")) + " " +
            p.accentStyle.Render(wrapCommand(line, width - 4, "  ")) + "\n";

@@ -3,10 +3,26 @@
 #include <algorithm>
 #include <chrono>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "term/cmd.h"
 #include "ui/app/model.h"
 
 namespace corvane::ui {
+namespace {
+
+// A store is built on several threads, so its memory lies in several of
+// glibc's arenas, which keep what is freed for later unless asked to give it
+// back: without this every reload left the process larger.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 term::Cmd Model::Update(const term::Msg& msg) {
   if (term::IsKey(msg, "ctrl+c")) {
@@ -71,6 +87,18 @@ void Model::onWindowSize(const term::WindowSizeMsg& msg) {
 }
 
 term::Cmd Model::onLoaded(const LoadedMsg& msg) {
+  const nsc::Store* before = store.get();
+  term::Cmd cmd = takeLoaded(msg);
+  if (store.get() != before) {
+    // The store is replaced: whatever kept the old one and is no longer shown
+    // goes, and the memory freed with it goes back to the system.
+    dropHidden();
+    returnFreedMemory();
+  }
+  return cmd;
+}
+
+term::Cmd Model::takeLoaded(const LoadedMsg& msg) {
   now = nsc::Now();
   // The rows point into the old store and are read while they are rebuilt:
   // keep it alive until then.

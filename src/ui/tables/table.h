@@ -2,8 +2,9 @@
 // The table screen's state: one kind of table (an account's exports, imports,
 // mappings, revoked users, signing keys or tiers, the store's keys, the
 // operator's signing keys, the expirations report), its columns and rows, the
-// cursor and the window of rows shown. A table outlives reloads: it keeps the
-// store its account lives in, and each row holds a copy of its object.
+// cursor and the window of rows shown. Each row holds a copy of its object,
+// and the table keeps the store its account lives in: the Model rebuilds a
+// shown table after a reload and drops one that no open screen returns to.
 
 #include <any>
 #include <memory>
@@ -68,7 +69,7 @@ struct Table {
   std::string help;  // the kind's help line, already styled
   /// The account the table belongs to, or null; it lives in store.
   const nsc::Account* acct = nullptr;
-  /// Keeps acct alive after a reload has replaced the Model's store.
+  /// Keeps acct alive while a dialog over the table outlasts a reload.
   std::shared_ptr<const nsc::Store> store;
   std::string within;  // the window of the expirations report
   std::string empty;   // shown when there are no rows

@@ -30,16 +30,7 @@ ExpiryCounts countExpiries(const nsc::Store* store, nsc::Time now) {
 }
 
 std::string TreeCache::nameOf(const std::string& key) const {
-  auto it = names_.find(key);
-  if (it != names_.end()) return *it->second;
-  // Not an entity: the rest of Store::NameOf, a listed key's name or the short key.
-  if (store_) {
-    auto k = store_->Keys.find(key);
-    if (k != store_->Keys.end() && !k->second.Name.empty()) {
-      return k->second.Signing ? k->second.Name + " (signing key)" : k->second.Name;
-    }
-  }
-  return nsc::ShortKey(key);
+  return store_ ? store_->NameOf(key) : nsc::ShortKey(key);
 }
 
 void TreeCache::refresh(const std::shared_ptr<const nsc::Store>& store, nsc::Time now) {
@@ -47,18 +38,6 @@ void TreeCache::refresh(const std::shared_ptr<const nsc::Store>& store, nsc::Tim
     store_ = store;
     index_ = store ? RowIndex(*store) : RowIndex();
     userCount_ = store && store->Op ? store->Op->UserCount() : 0;
-    names_.clear();
-    if (store && store->Op) {
-      const nsc::Operator& op = *store->Op;
-      auto add = [this](const Node& n) {
-        if (n.claims() != nullptr) names_.emplace(n.pub(), &n.name());
-      };
-      add(Node::Of(op));
-      for (const nsc::Account& acct : op.Accounts) add(Node::Of(acct));
-      for (const nsc::Account& acct : op.Accounts) {
-        for (const nsc::User& user : acct.Users) add(Node::Of(user));
-      }
-    }
     counted_ = false;
   }
   if (!counted_ || now != now_) {

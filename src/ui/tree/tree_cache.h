@@ -1,13 +1,11 @@
 #pragma once
 // What the main screen derives from a whole store, computed once per store
 // (and per reference time) instead of on every keystroke or frame: the filter's
-// search index, the names of the entities' keys, the number of users and the
-// expiry counts.
+// search index, the number of users and the expiry counts; the names of keys
+// come from the store's own index.
 
 #include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 #include "nsc/claims.h"
 #include "nsc/store.h"
@@ -36,7 +34,7 @@ class TreeCache {
   const ExpiryCounts& expiries() const { return expiries_; }
   /// Operator::UserCount of the cached store; 0 without an operator.
   size_t userCount() const { return userCount_; }
-  /// What Store::NameOf gives for the key, found without walking the store.
+  /// Store::NameOf of the cached store; the short key without one.
   std::string nameOf(const std::string& key) const;
 
  private:
@@ -46,8 +44,6 @@ class TreeCache {
   RowIndex index_;
   ExpiryCounts expiries_;
   size_t userCount_ = 0;
-  // Entity public keys to names, the first entity in the store's order winning.
-  std::unordered_map<std::string_view, const std::string*> names_;
 };
 
 }  // namespace corvane::ui

@@ -1,6 +1,7 @@
 // Operator, environment and account-server plans run through the real nsc.
 #include <filesystem>
 
+#include "nsc/claims.h"
 #include "nsc/edits/live_store.h"
 #include "nsc/edits/operator.h"
 
@@ -184,6 +185,52 @@ TEST_F(OperatorPlans, DeleteOperatorRemovesItsFilesAndKeysOnly) {
   EXPECT_TRUE(left->Op->Verified);
   EXPECT_FALSE(left->StoredKeyPaths().empty());  // KEEP's keys stay
   EXPECT_TRUE(fs::exists(left->CredsDir()));
+}
+
+TEST_F(OperatorPlans, DeleteOperatorKeepsTheKeysOtherOperatorsStillUse) {
+  store_.Nsc({"add", "operator", "-n", "GONE"});
+  store_.Nsc({"add", "account", "-n", "A"});
+  store_.Nsc({"add", "user", "-a", "A", "-n", "alice"});
+  store_.Nsc({"edit", "account", "-n", "A", "--sk", "generate"});
+  std::unique_ptr<Store> gone = Reload();
+  const std::string alice = UserIn(*gone, "A", "alice").Claims->Claims.Subject;
+  const std::string account = AccountIn(*gone, "A").Claims->Claims.Subject;
+  const std::string signer = AccountIn(*gone, "A").Claims->SigningKeys.begin()->first;
+  // Another operator's user and account made with -k from GONE's keys, and
+  // an account of it that signs with GONE's signing key too.
+  store_.Nsc({"add", "operator", "-n", "KEEP"});
+  store_.Nsc({"add", "account", "-n", "B"});
+  store_.Nsc({"edit", "account", "-n", "B", "--sk", signer});
+  store_.Nsc({"add", "user", "-a", "B", "-n", "carol", "-k", alice});
+  store_.Nsc({"add", "account", "-n", "C", "-k", account});
+  Run(SelectOperator("GONE"));
+  gone = Reload();
+  const std::string opKey = gone->Op->Claims->Claims.Subject;
+
+  Plan plan = DeleteOperator(*gone, true, true);
+  ASSERT_EQ(plan.Cmds.size(), 3u);
+  EXPECT_EQ(plan.Cmds[2].Args, (ArgList{"rm", gone->Keys.at(opKey).KeyPath}));
+  EXPECT_EQ(plan.Cmds[2].Desc,
+            "remove the 1 private key(s) of the operator, its accounts and its users");
+  const std::vector<std::string> kept{
+      ShortKey(account) + " of A (used by account C of operator KEEP)",
+      ShortKey(signer) + " of A (signing key) (used by account B of operator KEEP)",
+      ShortKey(alice) + " of alice (used by user carol of account B of operator KEEP)"};
+  const std::string note = plan.Notes.at(0);
+  EXPECT_TRUE(
+      note.starts_with("3 private key(s) stay in the keystore because other operators use them: "))
+      << note;
+  for (const std::string& key : kept) EXPECT_NE(note.find(key), std::string::npos) << note;
+  Run(plan);
+  EXPECT_FALSE(fs::exists(gone->Keys.at(opKey).KeyPath));
+  EXPECT_TRUE(fs::exists(gone->Keys.at(alice).KeyPath));
+  EXPECT_TRUE(fs::exists(gone->Keys.at(account).KeyPath));
+  EXPECT_TRUE(fs::exists(gone->Keys.at(signer).KeyPath));
+
+  Run(SelectOperator("KEEP"));
+  const Result creds = store_.Runner().Run({"generate", "creds", "-a", "B", "-n", "carol"});
+  EXPECT_TRUE(creds.OK()) << creds.Output();
+  EXPECT_NE(creds.Output().find("BEGIN USER NKEY SEED"), std::string::npos) << creds.Output();
 }
 
 TEST_F(OperatorPlans, DeleteOperatorLeavesALinkedOperatorDirectoryAlone) {

@@ -73,6 +73,29 @@ TEST(TokenFileTest, RemovesTheDirectoryWhenThePlanStoppedEarly) {
   EXPECT_FALSE(fs::exists(dir));
 }
 
+// For the ways out that run no destructor (exit, a fatal signal): what a plan
+// made and still holds goes; the plan's own removal then finds nothing to do.
+TEST(TokenFileTest, RemoveTokenFilesTakesWhatPlansStillHold) {
+  TokenFile kept("kept"), done("done");
+  Plan keptPlan, donePlan;
+  kept.AddWrite(keptPlan);
+  kept.AddRemove(keptPlan);
+  done.AddWrite(donePlan);
+  done.AddRemove(donePlan);
+  for (const Command& c : donePlan.Cmds) ASSERT_FALSE(c.Local().has_value());
+  ASSERT_FALSE(keptPlan.Cmds[0].Local().has_value());
+  ASSERT_FALSE(keptPlan.Cmds[1].Local().has_value());
+  // A directory of the same name made again by someone else is not ours.
+  const fs::path doneDir = fs::path(done.Path()).parent_path();
+  fs::create_directory(doneDir);
+
+  RemoveTokenFiles();
+  EXPECT_FALSE(fs::exists(fs::path(kept.Path()).parent_path()));
+  EXPECT_TRUE(fs::exists(doneDir));
+  EXPECT_FALSE(keptPlan.Cmds[2].Local().has_value());
+  fs::remove(doneDir);
+}
+
 TEST(TokenFileTest, PicksAFreshDirectoryEachTime) {
   EXPECT_NE(TokenFile("a").Path(), TokenFile("a").Path());
 }

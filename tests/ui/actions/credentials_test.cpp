@@ -3,9 +3,11 @@
 // the nats CLI context.
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"
@@ -92,7 +94,7 @@ TEST_F(CredentialsTest, SavingWritesAPrivateFileAlsoOverAnOpenOne) {
   EXPECT_NE(Screen().find("that is a directory: give the path of a file"), std::string::npos);
   Press({"esc"});
 
-  // A new file: one quiet command.
+  // A new file: quiet commands, the file's privacy settled when they run.
   const fs::path fresh = dir / "u.creds";
   Press({"c"});
   Choose("save");
@@ -100,8 +102,9 @@ TEST_F(CredentialsTest, SavingWritesAPrivateFileAlsoOverAnOpenOne) {
   Press({"enter"});
   ASSERT_EQ(m_->scr, screenPreview);
   EXPECT_EQ(m_->plan.Title, "Save credentials of u");
-  ASSERT_EQ(m_->plan.Cmds.size(), 1u);
-  EXPECT_EQ(m_->plan.Cmds[0].Args,
+  ASSERT_EQ(m_->plan.Cmds.size(), 2u);
+  EXPECT_EQ(m_->commandLine(m_->plan.Cmds[0]), "chmod 600 " + nsc::ShellQuote(fresh.string()));
+  EXPECT_EQ(m_->plan.Cmds[1].Args,
             (nsc::ArgList{"generate", "creds", "-a", "A", "-n", "u", "-o", fresh.string()}));
   EXPECT_FALSE(m_->plan.Dangerous());
   Press({"y", "q"});
@@ -127,6 +130,93 @@ TEST_F(CredentialsTest, SavingWritesAPrivateFileAlsoOverAnOpenOne) {
   Press({"q"});
   EXPECT_EQ(Mode(open), 0600u);
   EXPECT_EQ(FirstLine(open), "-----BEGIN NATS USER JWT-----");
+}
+
+// What is at the path when y is pressed counts, not what was there at the
+// preview: a file that appeared meanwhile, someone else's and open to all,
+// ends this user's and private; a link that appeared into the keystore stops
+// the plan before nsc writes anything.
+TEST_F(CredentialsTest, ThePathIsJudgedWhenThePlanRuns) {
+  corvane::testing::ScratchDir out("corvane-creds");
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> meanwhile;
+    bool written;
+  };
+  const std::string keystoreFile = (temp_.Dir() / "keys" / "planted.creds").string();
+  const Case cases[] = {
+      {"a file others can read",
+       [](const fs::path& p) {
+         std::ofstream(p) << "theirs";
+         fs::permissions(p, fs::perms(0644));
+         // Owned by someone else, 0600 would still let them read it.
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+         }
+       },
+       true},
+      {"a link to a file others can read",
+       [&](const fs::path& p) {
+         const fs::path target = out.Path() / "target.creds";
+         std::ofstream(target) << "theirs";
+         fs::permissions(target, fs::perms(0644));
+         fs::create_symlink(target, p);
+       },
+       true},
+      {"a link into the keystore", [&](const fs::path& p) { fs::create_symlink(keystoreFile, p); },
+       false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = out.Path() / ("u" + std::to_string(++n) + ".creds");
+    Select(nsc::KindUser, "u");
+    Press({"c"});
+    Choose("save");
+    Type(path.string());
+    Press({"enter"});
+    ASSERT_EQ(m_->scr, screenPreview);
+    EXPECT_FALSE(m_->plan.Dangerous());  // nothing there yet
+    c.meanwhile(path);
+    Press({"y"});
+    const std::string result = Screen();
+    Press({"q"});
+    if (!c.written) {
+      EXPECT_NE(result.find("✗ Command 1 of 2 failed"), std::string::npos) << result;
+      // With -H the keystore lies in the store directory, which is named first.
+      EXPECT_NE(result.find(path.string() + " is inside the store: pick a path outside it"),
+                std::string::npos)
+          << result;
+      EXPECT_FALSE(fs::exists(keystoreFile));
+      continue;
+    }
+    EXPECT_NE(result.find("✓ 2 command(s) ran."), std::string::npos) << result;
+    const fs::path file = fs::canonical(path);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(FirstLine(file), "-----BEGIN NATS USER JWT-----");
+  }
+}
+
+// nsc reads "--" as standard output: the seed would only reach the screen.
+TEST_F(CredentialsTest, APathThatLooksLikeAFlagIsWrittenAsAFile) {
+  corvane::testing::ScratchDir out("corvane-creds");
+  corvane::testing::ScopedCwd cwd(out.Path());
+  Select(nsc::KindUser, "u");
+  Press({"c"});
+  Choose("save");
+  Type("--");
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Cmds.back().Args.back(), "./--");
+  Press({"y"});
+  const std::string result = Screen();
+  Press({"q"});
+  EXPECT_EQ(result.find("NKEY SEED"), std::string::npos) << result;
+  EXPECT_EQ(Mode(out.Path() / "--"), 0600u);
+  EXPECT_EQ(FirstLine(out.Path() / "--"), "-----BEGIN NATS USER JWT-----");
 }
 
 TEST_F(CredentialsTest, APathUnderTheHomeDirectoryIsExpanded) {

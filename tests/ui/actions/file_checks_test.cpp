@@ -68,29 +68,5 @@ TEST_F(FileChecksTest, NonEmptyNamesItsNoun) {
   EXPECT_EQ(nonEmpty("directory")("x"), std::nullopt);
 }
 
-TEST_F(FileChecksTest, InsideDirFollowsLinksAndWholeNames) {
-  fs::create_directory_symlink(path("dir"), path("link"));
-  struct Case {
-    std::string name;
-    std::string path;
-    std::string dir;
-    bool inside;
-  };
-  const Case cases[] = {
-      {"the directory itself", path("dir"), path("dir"), true},
-      {"with a trailing slash", path("dir") + "/", path("dir"), true},
-      {"below it, not yet there", path("dir/a/b.nk"), path("dir"), true},
-      {"through a link", path("link/x"), path("dir"), true},
-      {"through dot-dot", path("dir/../dir/x"), path("dir"), true},
-      {"a sibling with the same start", path("dir2/x"), path("dir"), false},
-      {"above it", dir_.Path().string(), path("dir"), false},
-      {"no directory", path("x"), "", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(insideDir(c.path, c.dir), c.inside);
-  }
-}
-
 }  // namespace
 }  // namespace corvane::ui

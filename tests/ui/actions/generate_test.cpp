@@ -2,7 +2,9 @@
 // resolver, shown or written, and activation tokens of private exports.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 #include "ui/live_test.h"
 
@@ -74,6 +76,75 @@ TEST_F(GenerateTest, ServerConfigurationWrittenToAFileAndNeverOverADirectory) {
   std::ifstream in(file);
   const std::string conf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(conf.find("resolver_preload"), std::string::npos) << conf;
+}
+
+// nsc's --force removes the file first: the operator's JWT would be gone and
+// nsc would then fail for want of it.
+TEST_F(GenerateTest, ServerConfigurationIsNeverWrittenIntoTheStore) {
+  const std::string opJWT = m_->store->Op->Dir + "/acme.jwt";
+  const std::string before = FirstLine(opJWT);
+  ASSERT_FALSE(before.empty());
+  const fs::path link = out_.Path() / "to-operator.conf";
+  fs::create_symlink(opJWT, link);
+  for (const std::string& path : {opJWT, link.string()}) {
+    SCOPED_TRACE(path);
+    Select(nsc::KindOperator, "acme");
+    Press({"g"});
+    Choose("--mem-resolver");
+    Type(path);
+    Press({"enter"});
+    EXPECT_EQ(m_->scr, screenForm);
+    EXPECT_NE(Screen().find(path + " is inside the store: pick a path outside it"),
+              std::string::npos)
+        << Screen();
+    Press({"esc"});
+  }
+  EXPECT_EQ(FirstLine(opJWT), before);
+}
+
+// nsc reads "--" as standard output: nothing would be written.
+TEST_F(GenerateTest, OutputPathsThatLookLikeFlagsAreWrittenAsFiles) {
+  temp_.Nsc({"add", "account", "-n", "B"});
+  temp_.Nsc({"add", "export", "-a", "A", "--subject", "priv.>", "--private"});
+  Reload();
+  corvane::testing::ScopedCwd cwd(out_.Path());
+  struct Case {
+    std::string name;
+    std::function<void()> open;
+    std::string file;
+    std::string firstLine;
+  };
+  const Case cases[] = {
+      {"server configuration",
+       [&] {
+         Select(nsc::KindOperator, "acme");
+         Press({"g"});
+         Choose("--mem-resolver");
+       },
+       "--", ""},
+      {"activation token",
+       [&] {
+         Select(nsc::KindAccount, "A");
+         Press({"g"});
+         Choose("priv.>");
+         Choose(AccountKey("B"));
+       },
+       "-t", "-----BEGIN NATS ACTIVATION JWT-----"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    ASSERT_EQ(m_->scr, screenForm);
+    Type(c.file);
+    Press({"enter"});
+    ASSERT_EQ(m_->scr, screenPreview);
+    EXPECT_NE(Previewed().find(" ./" + c.file), std::string::npos) << Previewed();
+    Confirm();
+    ASSERT_TRUE(fs::is_regular_file(out_.Path() / c.file));
+    if (!c.firstLine.empty()) {
+      EXPECT_EQ(FirstLine(out_.Path() / c.file), c.firstLine);
+    }
+  }
 }
 
 TEST_F(GenerateTest, ActivationTokenOfAPrivateExportShownAndWritten) {

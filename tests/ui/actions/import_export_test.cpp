@@ -1,11 +1,16 @@
 // The import/export menu and its dialogs against the real nsc: each dialog is
 // filled, its plan previewed and run, and the store checked afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "base/quote.h"
+#include "jwt/sign.h"
+#include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 #include "ui/actions/expand_path.h"
 #include "ui/live_test.h"
@@ -147,6 +152,77 @@ TEST_F(ImportExportTest, AccountJWTRefusesTheStoreAndWarnsBeforeOverwriting) {
   EXPECT_EQ(contentOf(inside), before);
 }
 
+// nsc writes through a dangling link, so the JWT would appear in the store.
+TEST_F(ImportExportTest, AccountJWTRefusesALinkIntoTheStoreDanglingOrNot) {
+  const std::string inside = m_->store->Op->Dir + "/accounts/beta/beta.jwt";
+  const std::string before = contentOf(inside);
+  fs::create_symlink(inside, out.Path() / "to-beta.jwt");
+  fs::create_symlink(m_->store->Op->Dir + "/accounts/beta/new.jwt", out.Path() / "dangling.jwt");
+  for (const char* name : {"to-beta.jwt", "dangling.jwt"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (out.Path() / name).string();
+    choose("alpha", "jwt");
+    submitPath(path);
+    EXPECT_EQ(m_->scr, screenForm);
+    EXPECT_EQ(m_->form->err, path + " is inside the store: pick a path outside it");
+    Press("esc");
+  }
+  EXPECT_EQ(contentOf(inside), before);
+  EXPECT_FALSE(fs::exists(m_->store->Op->Dir + "/accounts/beta/new.jwt"));
+}
+
+// nsc reads "--" as standard output: nothing would be written.
+TEST_F(ImportExportTest, AJWTPathThatLooksLikeAFlagIsWrittenAsAFile) {
+  corvane::testing::ScopedCwd cwd(out.Path());
+  choose("alice", "jwt");
+  submitPath("--");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Cmds.at(0).Args.back(), "./--");
+  Confirm();
+  EXPECT_TRUE(contentOf((out.Path() / "--").string()).starts_with("-----BEGIN NATS USER JWT"))
+      << contentOf((out.Path() / "--").string());
+}
+
+// With "Overwrite files" nsc writes a seed into a .nk file that is there and
+// keeps its mode; without it, it writes through a .nk link that dangles.
+TEST_F(ImportExportTest, KeyFilesEndPrivateAndLinksAmongThemAreRefused) {
+  const fs::path dir = out.Path() / "keys";
+  fs::create_directory(dir);
+  const fs::path alice = dir / (sample_.Alice.Key + ".nk");
+  std::ofstream(alice) << "old";
+  fs::permissions(alice, fs::perms(0644));
+  auto exportUsers = [&](bool force) {
+    m_->exportKeysToDir();
+    ASSERT_EQ(m_->scr, screenEditor);
+    Row("dir").text = dir.string();
+    for (const char* kind : {"op", "accts", "curves"}) Row(kind).on = false;
+    Row("force").on = force;
+    Press("ctrl+s");
+    ASSERT_EQ(m_->scr, screenPreview);
+  };
+  exportUsers(true);
+  EXPECT_EQ(Previewed().substr(0, Previewed().find('\n')),
+            "find " + dir.string() + " -maxdepth 1 -name '*.nk' -type f -exec chmod 600 '{}' +");
+  Confirm();
+  struct stat st {};
+  ASSERT_EQ(::stat(alice.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(contentOf(alice.string()).starts_with("SU")) << contentOf(alice.string());
+
+  // A link among the key files, planted after the preview: nothing is written.
+  const fs::path bob = dir / (sample_.Bob.Key + ".nk");
+  fs::remove(bob);
+  exportUsers(false);
+  const fs::path elsewhere = out.Path() / "elsewhere.nk";
+  fs::create_symlink(elsewhere, bob);
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find("✗ Command 1 of 2 failed"), std::string::npos) << result;
+  EXPECT_NE(result.find(bob.string() + " is a symbolic link: nsc would write through it"),
+            std::string::npos)
+      << result;
+  EXPECT_FALSE(fs::exists(elsewhere));
+}
+
 TEST_F(ImportExportTest, KeysOfEachKindGoToADirectoryAndIntoAnotherStore) {
   // A curve key, which nsc lists among the account keys.
   temp_.Nsc(
@@ -256,6 +332,90 @@ TEST_F(ImportExportTest, AccountAndUserComeInFromFiles) {
   Press("ctrl+s");
   EXPECT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->errMsg, "JWT or creds file: " + out.Path().string() + " is a directory");
+}
+
+// nsc makes the name in an imported JWT a path in the store: "../../x" would
+// put the JWT outside it. A self-signed account and a user it issued, each
+// under the names the name check takes and refuses.
+TEST_F(ImportExportTest, AnImportedJWTMustNameItsEntityByAName) {
+  const jwt::KeyPair account = jwt::GenerateKeyPair(jwt::KeyRole::Account);
+  const jwt::KeyPair user = jwt::GenerateKeyPair(jwt::KeyRole::User);
+  auto signedFile = [&](const std::string& type, const std::string& name, const std::string& file) {
+    const jwt::KeyPair& subject = type == "account" ? account : user;
+    nlohmann::json nats = {{"type", type}, {"version", 2}};
+    if (type == "account") nats["limits"] = {{"conn", -1}, {"subs", -1}, {"data", -1}};
+    const nlohmann::json claims = {{"jti", "JTI" + name},        {"iat", 1700000000},
+                                   {"iss", account.PublicKey()}, {"name", name},
+                                   {"sub", subject.PublicKey()}, {"nats", nats}};
+    const std::string token = jwt::Sign(account, claims.dump());
+    const std::string path = (out.Path() / file).string();
+    // The user comes in a creds file, the way nsc finds its JWT there.
+    std::ofstream(path) << (type == "account" ? token
+                                              : "-----BEGIN NATS USER JWT-----\n" + token +
+                                                    "\n------END NATS USER JWT------\n");
+    return path;
+  };
+  // Both land beside the store's directory: an account's JWT goes to
+  // accounts/<name>/<name>.jwt, a user's to accounts/<account>/users/<name>.jwt.
+  const std::string unique = out.Path().filename().string() + "-escaped";
+  const std::string escape = "../../" + unique;
+  const std::string userEscape = "../../../../../" + unique;
+  const fs::path landing = temp_.Dir().parent_path() / (unique + ".jwt");
+  struct Case {
+    std::string type;
+    std::string name;
+    std::string refusal;  // empty: nsc imports it
+  };
+  const Case cases[] = {
+      {"account", escape, "no spaces or slashes"},
+      {"account", "..", "a name cannot be . or .."},
+      {"account", "imported", ""},
+      {"user", userEscape, "no spaces or slashes"},
+      {"user", "-u", "a name cannot begin with -"},
+      {"user", "newcomer", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type + " " + c.name);
+    const std::string file =
+        signedFile(c.type, c.name, std::to_string(++n) + (c.type == "account" ? ".jwt" : ".creds"));
+    c.type == "account" ? m_->importAccount() : m_->importUser();
+    Row("file").text = file;
+    Press("ctrl+s");
+    if (!c.refusal.empty()) {
+      ASSERT_TRUE(m_->scr == screenEditor || m_->scr == screenPreview);
+      if (m_->scr == screenPreview) {
+        ADD_FAILURE() << "previewed: " << Previewed();
+        RunPreviewed();  // as the user would; the check below finds what nsc wrote
+        continue;
+      }
+      EXPECT_EQ(m_->editor->errMsg,
+                std::string(c.type == "account" ? "JWT file" : "JWT or creds file") +
+                    ": the JWT's name " + base::Quote(c.name) + " cannot be used: " + c.refusal);
+      Press("esc");
+      continue;
+    }
+    Confirm();
+    const nsc::Account* got = m_->store->FindAccount("imported");
+    ASSERT_NE(got, nullptr);
+    if (c.type == "user") {
+      EXPECT_NE(got->FindUser("newcomer"), nullptr);
+    }
+  }
+  EXPECT_FALSE(fs::exists(landing));
+  fs::remove(landing);
+  for (const auto& e : fs::recursive_directory_iterator(temp_.Dir())) {
+    EXPECT_EQ(e.path().filename().string().find("escaped"), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(ImportExportTest, NamelessOrUnreadableJWTsAreRefused) {
+  const std::string empty = (out.Path() / "empty.jwt").string();
+  std::ofstream(empty) << "not a token";
+  m_->importAccount();
+  Row("file").text = empty;
+  Press("ctrl+s");
+  EXPECT_EQ(m_->editor->errMsg, "JWT file: " + empty + " holds no JWT: not a JWT (1 parts)");
 }
 
 TEST_F(ImportExportTest, DescribesAJWTAndACredsFileWithoutImporting) {

@@ -170,13 +170,17 @@ TEST_F(ExportsTableTest, AReloadKeepsThePlaceOrGoesToTheMainScreenWithoutTheAcco
   EXPECT_EQ(m_->scr, screenMain);
 }
 
-TEST_F(ExportsTableTest, TheTableKeepsItsStoreAcrossReloads) {
-  Open(Exports({Stream("a")}));
+TEST_F(ExportsTableTest, ATableLeftBeforeAReloadGoesWithItsStore) {
+  std::shared_ptr<const nsc::Store> first = Exports({Stream("a")});
+  const std::weak_ptr<const nsc::Store> watch = first;
+  Open(std::move(first));
   m_->Update(Key("q"));
-  m_->Update(Loaded(Exports({}, "other")));  // the first store has no other owner now
+  m_->Update(Loaded(Exports({}, "other")));
+  EXPECT_FALSE(m_->tbl) << "nothing points into the replaced store";
+  EXPECT_TRUE(watch.expired());
+  m_->showExports(m_->store->FindAccount("other"));
   ASSERT_TRUE(m_->tbl);
-  EXPECT_EQ(m_->tbl->acct->Name, "alpha");
-  EXPECT_EQ(m_->tbl->acct->Claims->Exports.size(), 1u);
+  EXPECT_EQ(m_->tbl->acct->Name, "other");
 }
 
 }  // namespace

@@ -199,6 +199,29 @@ TEST_F(SigningKeysTest, TheTemplateNoteIsDrawnInItsStyleNotAsText) {
   }
 }
 
+TEST_F(SigningKeysTest, RemovingAKeyThatIssuedUsersIsDangerousAndNamesThem) {
+  temp_.Nsc({"edit", "account", "-n", "A1", "--sk", "generate"});
+  Reload();
+  const std::string key = Claims("A1").SigningKeys.begin()->first;
+  nsc::Dirs withKey = temp_.Dirs();
+  withKey.Key = key;
+  ASSERT_TRUE(nsc::Exec(withKey).Run({"add", "user", "-a", "A1", "-n", "carol"}).OK());
+  Reload();
+  Open("A1");
+  Press("d");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_TRUE(m_->plan.Dangerous());
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("⚠ This changes what servers or other accounts see"), std::string::npos)
+      << screen;
+  EXPECT_EQ(m_->plan.Notes.back(), "signing key " + nsc::ShortKey(key) +
+                                       " issued 1 user(s) of account A1: carol; they fail "
+                                       "validation once it is removed, until they are signed "
+                                       "again with a key the account keeps");
+  Run();
+  EXPECT_FALSE(UserOf("A1", "carol").Verified);
+}
+
 TEST(ScopeSummary, ListsWhatTheTemplateHolds) {
   jwt::UserScope empty;
   empty.Template.Limits.Subs = empty.Template.Limits.Data = empty.Template.Limits.Payload = -1;

@@ -1,0 +1,74 @@
+#pragma once
+// What the in-memory benchmarks share: fake keys, claims set directly, a
+// runner that never runs nsc, key messages, and a Model with a store loaded
+// the way the event loop hands it one.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "nsc/store.h"
+#include "term/msg.h"
+#include "ui/app/messages.h"
+#include "ui/app/model.h"
+
+namespace corvane::bench {
+
+/// The interface never runs nsc here: loads are handed to it as messages.
+class NoRunner : public nsc::Runner {
+ public:
+  nsc::Result Run(const nsc::ArgList& args) const override {
+    nsc::Result r;
+    r.Args = args;
+    return r;
+  }
+};
+
+/// A 56-character key with the prefix letter, unique for each (a, u).
+inline std::string FakeKey(char prefix, int a, int u) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%cBENCH%06dX%06d", prefix, a, u);
+  std::string k = buf;
+  k.resize(56, 'Q');
+  return k;
+}
+
+/// Claims of that name, subject and issuer, issued at a fixed time.
+template <typename Claims>
+Claims ClaimsFor(const std::string& name, const std::string& sub, const std::string& iss) {
+  Claims c;
+  c.Claims.Name = name;
+  c.Claims.Subject = sub;
+  c.Claims.Issuer = iss;
+  c.Claims.IssuedAt = 1700000000;
+  return c;
+}
+
+/// Lists the key under the name, with a key file.
+inline void AddKey(nsc::Store& s, const std::string& name, const std::string& pub) {
+  nsc::KeyInfo k;
+  k.Name = name;
+  k.Pub = pub;
+  k.KeyPath = "/keys/" + pub + ".nk";
+  s.Keys.emplace(pub, std::move(k));
+}
+
+/// A key message as the terminal layer sends it.
+inline term::Msg KeyMsg(const std::string& name) {
+  term::KeyMsg k;
+  k.key = name;
+  if (name.size() == 1) k.runes = name;
+  return term::Msg{k};
+}
+
+/// A Model of 120 x 40 cells with the store loaded.
+inline std::unique_ptr<ui::Model> LoadedModel(std::shared_ptr<const nsc::Store> store) {
+  auto m = ui::New(std::make_shared<NoRunner>(), nsc::Dirs{});
+  m->Update(term::Msg{term::WindowSizeMsg{120, 40}});
+  auto loaded = std::make_shared<ui::LoadedMsg>();
+  loaded->store = std::move(store);
+  m->Update(term::Msg{std::shared_ptr<term::AppMsg>(loaded)});
+  return m;
+}
+
+}  // namespace corvane::bench

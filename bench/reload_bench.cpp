@@ -1,0 +1,113 @@
+// Resident memory of the interface over reloads of a store made by make_store,
+// driven as the event loop drives it: each load runs on a worker thread of
+// its own and its message goes through Model::Update. After the first load
+// the keys table ("K") and an account's revoked users table ("R") are opened
+// and left, and an account's details opened and left, so whatever they keep
+// shows in the figures. Prints the resident set after each step.
+//
+// reload_bench --store=DIR [--nsc=PATH] [--reloads=N]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "nsc/runner.h"
+#include "term/msg.h"
+#include "ui/app/model.h"
+
+namespace {
+
+using namespace corvane;
+
+// VmRSS of this process in KiB, or -1 when /proc cannot tell.
+long residentKiB(const char* field = "VmRSS:") {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(in, line)) {
+    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
+  }
+  return -1;
+}
+
+term::Msg key(const std::string& name) {
+  term::KeyMsg k;
+  k.key = name;
+  if (name.size() == 1) k.runes = name;
+  return term::Msg{k};
+}
+
+// Runs a command as the event loop does, on a worker of its own, and hands
+// its message to the model; returns how long the model took over the message.
+double runOnWorker(ui::Model& m, term::Cmd cmd) {
+  if (!cmd) return 0;
+  term::Msg msg;
+  std::thread([&] { msg = cmd(); }).join();
+  const auto started = std::chrono::steady_clock::now();
+  m.Update(msg);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+      .count();
+}
+
+void report(const std::string& step, double updateMs = -1) {
+  const long kib = residentKiB();
+  std::printf("%-24s %8.1f MiB", step.c_str(), static_cast<double>(kib) / 1024);
+  if (updateMs >= 0) std::printf("   (load message handled in %.0f ms)", updateMs);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  nsc::Dirs dirs;
+  int reloads = 5;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--store=", 0) == 0) {
+      dirs.All = arg.substr(8);
+    } else if (arg.rfind("--nsc=", 0) == 0) {
+      dirs.Binary = arg.substr(6);
+    } else if (arg.rfind("--reloads=", 0) == 0) {
+      reloads = std::atoi(arg.c_str() + 10);
+    } else {
+      dirs.All.clear();
+      break;
+    }
+  }
+  if (dirs.All.empty() || reloads < 1) {
+    std::fprintf(stderr, "usage: reload_bench --store=DIR [--nsc=PATH] [--reloads=N]\n");
+    return 2;
+  }
+  std::unique_ptr<ui::Model> m = ui::New(std::make_shared<nsc::Exec>(dirs), dirs);
+  m->Update(term::Msg{term::WindowSizeMsg{120, 40}});
+  report("start");
+  const double firstMs = runOnWorker(*m, m->Init());
+  if (!m->store || !m->store->Op) {
+    std::fprintf(stderr, "reload_bench: the store did not load: %s\n", m->errMsg.c_str());
+    return 1;
+  }
+  report("first load", firstMs);
+  m->Update(key("K"));
+  m->Update(key("q"));
+  m->Update(key("down"));
+  m->Update(key("R"));
+  m->Update(key("q"));
+  m->Update(key("enter"));
+  m->Update(key("esc"));
+  report("tables and details left");
+  for (int i = 1; i <= reloads; ++i) {
+    const double ms = runOnWorker(*m, m->Update(key("r")));
+    if (!m->store || !m->store->Op) {
+      std::fprintf(stderr, "reload_bench: reload %d failed: %s\n", i, m->errMsg.c_str());
+      return 1;
+    }
+    report("after reload " + std::to_string(i), ms);
+  }
+  std::printf("%-24s %8.1f MiB\n", "peak", static_cast<double>(residentKiB("VmHWM:")) / 1024);
+  return 0;
+}

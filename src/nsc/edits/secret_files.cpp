@@ -1,0 +1,136 @@
+#include "nsc/edits/secret_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "nsc/fileio.h"
+
+namespace corvane::nsc {
+namespace {
+
+Error systemError(const std::string& what) {
+  return Error(what + ": " + std::strerror(errno));
+}
+
+// Closes the descriptor on every way out.
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// A check's message, naming the path unless it already does.
+Error refused(const std::string& path, const std::string& why) {
+  return Error(why.starts_with(path) ? why : path + ": " + why);
+}
+
+// Copies what is left to read of from into to.
+std::optional<Error> copyAll(int from, int to, const std::string& what) {
+  char buf[8192];
+  while (true) {
+    const ssize_t n = ::read(from, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return systemError("read " + what);
+    if (n == 0) return std::nullopt;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(to, buf + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return systemError("write a copy of " + what);
+      done += w;
+    }
+  }
+}
+
+// Puts a copy of the open file that this user owns, mode 600, in its place.
+// The copy is a new inode: whoever had the old one open keeps only that.
+std::optional<Error> replaceWithCopy(const std::string& target, int from) {
+  const size_t slash = target.rfind('/');
+  std::string temp =
+      target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".corvane-XXXXXX";
+  Fd to{::mkostemp(temp.data(), O_CLOEXEC)};  // mode 600, this user's
+  if (to.fd < 0) return systemError("copy " + target);
+  std::optional<Error> err = copyAll(from, to.fd, target);
+  if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = systemError("replace " + target);
+  if (err) ::unlink(temp.c_str());
+  return err;
+}
+
+bool keyOrJWT(const std::string& name) {
+  return name.ends_with(".nk") || name.ends_with(".jwt");
+}
+
+}  // namespace
+
+std::optional<Error> MakePrivate(const std::string& path) {
+  const Expected<std::string> target = ResolvePath(path);
+  if (!target) return target.error();
+  Fd fd{::open(target->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (fd.fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    // A file of ours that we may not read can still be made private.
+    if (errno == EACCES && ::chmod(target->c_str(), 0600) == 0) return std::nullopt;
+    return systemError("open " + *target);
+  }
+  struct stat st {};
+  if (::fstat(fd.fd, &st) != 0) return systemError("stat " + *target);
+  if (!S_ISREG(st.st_mode)) return Error(*target + " is not a regular file");
+  if (st.st_uid != ::geteuid()) return replaceWithCopy(*target, fd.fd);
+  if ((st.st_mode & 07777) != 0600 && ::fchmod(fd.fd, 0600) != 0) {
+    return systemError("chmod 600 " + *target);
+  }
+  return std::nullopt;
+}
+
+Command SecretFileStep(const std::string& path, std::vector<Protected> keep) {
+  LocalStep step = [path, keep = std::move(keep)]() -> std::optional<Error> {
+    if (auto why = CheckOutputFile(path, keep)) return refused(path, *why);
+    return MakePrivate(path);
+  };
+  return Command{{"chmod", "600", path},
+                 "make the file readable by its owner only before the secret goes in",
+                 false,
+                 std::move(step),
+                 {}};
+}
+
+Command KeyDirStep(const std::string& dir, std::vector<Protected> keep) {
+  LocalStep step = [dir, keep = std::move(keep)]() -> std::optional<Error> {
+    if (auto why = CheckOutputDir(dir, keep)) return refused(dir, *why);
+    const Expected<std::string> resolved = ResolvePath(dir);
+    if (!resolved) return resolved.error();
+    auto entries = ListDir(*resolved);
+    if (!entries) {
+      if (entries.error().NotExist()) return std::nullopt;  // nsc makes it, mode 700
+      return Error(entries.error().message);
+    }
+    for (const DirEntry& e : *entries) {
+      if (!keyOrJWT(e.name)) continue;
+      const std::string shown = dir + "/" + e.name;
+      const std::string file = *resolved + "/" + e.name;
+      struct stat st {};
+      if (::lstat(file.c_str(), &st) != 0) continue;  // gone meanwhile
+      if (S_ISLNK(st.st_mode)) {
+        return Error(shown + " is a symbolic link: nsc would write through it");
+      }
+      if (!S_ISREG(st.st_mode)) return Error(shown + " is not a regular file");
+      if (!e.name.ends_with(".nk")) continue;
+      if (auto err = MakePrivate(file)) return err;
+    }
+    return std::nullopt;
+  };
+  return Command{{"find", dir, "-maxdepth", "1", "-name", "*.nk", "-type", "f", "-exec", "chmod",
+                  "600", "{}", "+"},
+                 "make the key files already in the directory readable by their owner only",
+                 false,
+                 std::move(step),
+                 {}};
+}
+
+}  // namespace corvane::nsc

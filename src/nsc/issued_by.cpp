@@ -1,0 +1,83 @@
+// A removed signing key leaves every JWT it issued without a trusted issuer:
+// such a removal is dangerous, and the plan names what it breaks.
+
+#include "nsc/issued_by.h"
+
+#include <algorithm>
+
+#include "nsc/claims.h"
+
+namespace corvane::nsc {
+namespace {
+
+constexpr size_t kNamed = 5;
+
+// The value that follows flag in the arguments; empty when it is not there.
+std::string valueOf(const ArgList& args, const std::string& flag) {
+  auto it = std::find(args.begin(), args.end(), flag);
+  return it != args.end() && it + 1 != args.end() ? *(it + 1) : std::string();
+}
+
+std::string names(std::vector<std::string> items) {
+  const size_t more = items.size() > kNamed ? items.size() - kNamed : 0;
+  items.resize(items.size() - more);
+  std::string text = JoinList(items);
+  if (more > 0) text += " and " + std::to_string(more) + " more";
+  return text;
+}
+
+std::string note(const std::string& key, const std::string& what,
+                 const std::vector<std::string>& issued, const std::string& keeper) {
+  return "signing key " + ShortKey(key) + " issued " + std::to_string(issued.size()) + " " + what +
+         ": " + names(issued) +
+         "; they fail validation once it is removed, until they are signed " +
+         "again with a key the " + keeper + " keeps";
+}
+
+}  // namespace
+
+std::vector<std::string> AccountsIssuedBy(const Store& store, const std::string& key) {
+  std::vector<std::string> out;
+  if (!store.Op) return out;
+  for (const Account& acct : store.Op->Accounts) {
+    if (acct.Claims && acct.Claims->Claims.Issuer == key) out.push_back(acct.Name);
+  }
+  return out;
+}
+
+std::vector<std::string> UsersIssuedBy(const Account& acct, const std::string& key) {
+  std::vector<std::string> out;
+  for (const User& user : acct.Users) {
+    if (user.Claims && user.Claims->Claims.Issuer == key) out.push_back(user.Name);
+  }
+  return out;
+}
+
+void MarkSigningKeyRemovals(Plan& plan, const Store& store) {
+  for (Command& cmd : plan.Cmds) {
+    if (cmd.Local || cmd.Args.size() < 2 || cmd.Args[0] != "edit") continue;
+    const std::string removed = valueOf(cmd.Args, "--rm-sk");
+    if (removed.empty()) continue;
+    const Account* acct = nullptr;
+    if (cmd.Args[1] == "account") {
+      acct = store.FindAccount(valueOf(cmd.Args, "-n"));
+      if (acct == nullptr) continue;
+    } else if (cmd.Args[1] != "operator") {
+      continue;
+    }
+    for (const std::string& key : SplitList(removed)) {
+      if (acct != nullptr) {
+        const std::vector<std::string> users = UsersIssuedBy(*acct, key);
+        if (users.empty()) continue;
+        plan.Notes.push_back(note(key, "user(s) of account " + acct->Name, users, "account"));
+      } else {
+        const std::vector<std::string> accounts = AccountsIssuedBy(store, key);
+        if (accounts.empty()) continue;
+        plan.Notes.push_back(note(key, "account(s)", accounts, "operator"));
+      }
+      cmd.Danger = true;
+    }
+  }
+}
+
+}  // namespace corvane::nsc

@@ -1,0 +1,104 @@
+// Reading the other operators' JWTs just far enough to see their keys: the
+// payload is parsed, the signature is not checked.
+
+#include "nsc/key_uses.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "base/strings.h"
+#include "jwt/decode.h"
+#include "nsc/fileio.h"
+#include "nsc/filepath.h"
+#include "nsc/parallel.h"
+
+namespace corvane::nsc {
+namespace {
+
+// A key and who uses it, in the order found.
+using Uses = std::vector<std::pair<std::string, std::string>>;
+
+template <typename Claims, typename Parse>
+std::optional<Claims> readClaims(const std::string& path, Parse parse) {
+  auto content = ReadFile(path);
+  if (!content) return std::nullopt;
+  auto body = jwt::Payload(base::TrimSpace(*content));
+  if (!body) return std::nullopt;
+  auto claims = parse(*body);
+  if (!claims) return std::nullopt;
+  return std::move(*claims);
+}
+
+void common(Uses& uses, const jwt::Common& claims, const std::string& who) {
+  for (const std::string* key : {&claims.Subject, &claims.Issuer}) {
+    if (!key->empty()) uses.emplace_back(*key, who);
+  }
+}
+
+std::vector<std::string> sortedDirs(const std::string& dir) {
+  std::vector<std::string> names;
+  auto entries = ListDir(dir);
+  if (!entries) return names;
+  for (const DirEntry& e : *entries) {
+    if (e.dir) names.push_back(e.name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Uses accountUses(const std::string& dir, const std::string& name, const std::string& of) {
+  Uses uses;
+  const std::string who = "account " + name + " of operator " + of;
+  auto acct = readClaims<jwt::AccountClaims>(dir + "/" + name + ".jwt", jwt::ParseAccount);
+  if (acct) {
+    common(uses, acct->Claims, who);
+    for (const auto& [key, scope] : acct->SigningKeys) uses.emplace_back(key, who);
+    if (!acct->Authorization.XKey.empty()) uses.emplace_back(acct->Authorization.XKey, who);
+  }
+  auto files = ListDir(dir + "/users");
+  if (!files) return uses;
+  std::vector<std::string> users;
+  for (const DirEntry& e : *files) {
+    if (!e.dir && e.name.size() > 4 && e.name.ends_with(".jwt")) users.push_back(e.name);
+  }
+  std::sort(users.begin(), users.end());
+  for (const std::string& file : users) {
+    auto user = readClaims<jwt::UserClaims>(dir + "/users/" + file, jwt::ParseUser);
+    if (!user) continue;
+    common(uses, user->Claims, "user " + file.substr(0, file.size() - 4) + " of " + who);
+  }
+  return uses;
+}
+
+}  // namespace
+
+KeyUses KeysOfOtherOperators(const Store& store) {
+  KeyUses out;
+  const auto record = [&out](Uses uses) {
+    for (auto& [key, who] : uses) out.emplace(std::move(key), std::move(who));
+  };
+  for (const std::string& name : store.Operators) {
+    if (store.Op && name == store.Op->Name) continue;
+    const std::string dir = filepath::Join(store.Env.StoreDir, name);
+    Uses own;
+    if (auto op = readClaims<jwt::OperatorClaims>(dir + "/" + name + ".jwt", jwt::ParseOperator)) {
+      common(own, op->Claims, "operator " + name);
+      for (const std::string& key : op->SigningKeys) own.emplace_back(key, "operator " + name);
+    }
+    record(std::move(own));
+    const std::string accountsDir = dir + "/accounts";
+    const std::vector<std::string> accounts = sortedDirs(accountsDir);
+    std::vector<Uses> found(accounts.size());
+    parallelFor(
+        accounts.size(),
+        [&](size_t i) {
+          found[i] = accountUses(accountsDir + "/" + accounts[i], accounts[i], name);
+        },
+        8);
+    for (Uses& uses : found) record(std::move(uses));
+  }
+  return out;
+}
+
+}  // namespace corvane::nsc

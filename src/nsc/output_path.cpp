@@ -1,0 +1,142 @@
+#include "nsc/output_path.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+namespace corvane::nsc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// As many links as the system follows in one path before it gives up.
+constexpr int kMaxLinks = 40;
+
+// The components of a path, last first, so that the next one is popped.
+void pushParts(std::vector<std::string>& todo, const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const size_t end = slash == std::string::npos ? path.size() : slash;
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  todo.insert(todo.end(), parts.rbegin(), parts.rend());
+}
+
+bool within(const std::string& path, const std::string& dir) {
+  if (dir == "/") return true;
+  return path == dir ||
+         (path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/');
+}
+
+// The first protected directory that holds the resolved path, or none.
+const Protected* holder(const std::string& resolved, const std::vector<Protected>& keep) {
+  for (const Protected& p : keep) {
+    if (p.Dir.empty()) continue;
+    const Expected<std::string> dir = ResolvePath(p.Dir);
+    if (dir && within(resolved, *dir)) return &p;
+  }
+  return nullptr;
+}
+
+// Where the name itself lies: its directory resolved, the last word as it is.
+// nsc replaces a link there rather than its target when it removes a file
+// before writing one (generate config --force).
+std::string nameLocation(const std::string& path) {
+  const fs::path p(path);
+  const std::string name = p.filename().string();
+  if (name.empty() || name == "." || name == "..") return path;
+  const std::string parent = p.parent_path().string();
+  const Expected<std::string> dir = ResolvePath(parent.empty() ? "." : parent);
+  if (!dir) return path;
+  return *dir == "/" ? "/" + name : *dir + "/" + name;
+}
+
+}  // namespace
+
+Expected<std::string> ResolvePath(const std::string& path) {
+  if (path.empty()) return std::unexpected(Error("an empty path"));
+  std::vector<std::string> todo;
+  pushParts(todo, path);
+  std::string done;  // resolved so far; empty stands for the root
+  if (path[0] != '/') {
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    if (ec) return std::unexpected(Error("working directory: " + ec.message()));
+    std::vector<std::string> base;
+    pushParts(base, cwd.string());
+    todo.insert(todo.end(), base.begin(), base.end());
+  }
+  int links = 0;
+  while (!todo.empty()) {
+    const std::string part = std::move(todo.back());
+    todo.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      done.resize(done.rfind('/') == std::string::npos ? 0 : done.rfind('/'));
+      continue;
+    }
+    const std::string next = done + "/" + part;
+    struct stat st {};
+    if (::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      if (++links > kMaxLinks) return std::unexpected(Error(path + ": too many symbolic links"));
+      std::string target(PATH_MAX, '\0');
+      const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+      if (n < 0) return std::unexpected(Error("readlink " + next + ": " + std::strerror(errno)));
+      target.resize(static_cast<size_t>(n));
+      if (!target.empty() && target[0] == '/') done.clear();
+      pushParts(todo, target);
+      continue;
+    }
+    done = next;
+  }
+  return done.empty() ? "/" : done;
+}
+
+bool InsideDir(const std::string& path, const std::string& dir) {
+  if (path.empty() || dir.empty()) return false;
+  const Expected<std::string> p = ResolvePath(path);
+  const Expected<std::string> d = ResolvePath(dir);
+  return p && d && within(*p, *d);
+}
+
+std::optional<std::string> CheckOutputFile(const std::string& path,
+                                           const std::vector<Protected>& keep) {
+  const Expected<std::string> target = ResolvePath(path);
+  if (!target) return target.error().Message();
+  for (const std::string& place : {*target, nameLocation(path)}) {
+    if (const Protected* p = holder(place, keep)) {
+      return path + " is inside the " + p->Name + ": pick a path outside it";
+    }
+  }
+  struct stat st {};
+  if (::stat(target->c_str(), &st) != 0) return std::nullopt;
+  if (S_ISDIR(st.st_mode)) return "that is a directory: give the path of a file";
+  if (!S_ISREG(st.st_mode)) return "that is not a regular file";
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckOutputDir(const std::string& dir,
+                                          const std::vector<Protected>& keep) {
+  const Expected<std::string> target = ResolvePath(dir);
+  if (!target) return target.error().Message();
+  if (const Protected* p = holder(*target, keep)) {
+    return dir + " is inside the " + p->Name + ": pick a directory outside it";
+  }
+  struct stat st {};
+  if (::stat(target->c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return "that is not a directory";
+  return std::nullopt;
+}
+
+std::string PathArg(const std::string& path) {
+  return path.starts_with("-") ? "./" + path : path;
+}
+
+}  // namespace corvane::nsc

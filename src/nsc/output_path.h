@@ -1,0 +1,49 @@
+#pragma once
+// The one check of every path a plan lets nsc write to: links resolved,
+// dangling ones too (nsc writes through them); nothing inside the store or
+// the keystore; no directory or special file where a file is meant. And the
+// word that makes nsc read a path as a path.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace corvane::nsc {
+
+/// A directory nothing may be written into, and the word messages name it by
+/// ("store", "keystore"). An empty Dir protects nothing.
+struct Protected {
+  std::string Name;
+  std::string Dir;
+};
+
+/// The path made absolute against the working directory, with every symbolic
+/// link resolved (a dangling one to where it points) and "." and ".." taken
+/// out; what does not exist is kept as written. Fails on a loop of links.
+Expected<std::string> ResolvePath(const std::string& path);
+
+/// Whether path, resolved, is dir (resolved) or lies below it; false when
+/// either is empty or cannot be resolved.
+bool InsideDir(const std::string& path, const std::string& dir);
+
+/// Why nsc must not write the file at path, or none: "<path> is inside the
+/// <name>: pick a path outside it" when the file, or the link that names it,
+/// lies in a protected directory; "that is a directory: give the path of a
+/// file"; "that is not a regular file"; or the failure to resolve it.
+std::optional<std::string> CheckOutputFile(const std::string& path,
+                                           const std::vector<Protected>& keep);
+
+/// The same for a directory nsc writes files into: "<dir> is inside the
+/// <name>: pick a directory outside it", or "that is not a directory" when
+/// something else is there.
+std::optional<std::string> CheckOutputDir(const std::string& dir,
+                                          const std::vector<Protected>& keep);
+
+/// The path as an argument nsc takes for a path: "./" before a relative path
+/// that begins with "-" (nsc reads "--" as standard output); any other path
+/// unchanged.
+std::string PathArg(const std::string& path);
+
+}  // namespace corvane::nsc

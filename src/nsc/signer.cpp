@@ -1,0 +1,141 @@
+// Leaving -K off the commands the operator signs when it names an account key.
+// nsc resolves -K, for such a command, first as a role of the current
+// account's scoped signing keys (whatever kind of key the command needs), then
+// as a public key, a seed or a key file; checked against nsc v2.15.0.
+
+#include "nsc/signer.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+
+#include "base/strings.h"
+#include "jwt/nkeys.h"
+#include "nsc/claims.h"
+#include "nsc/env.h"
+#include "nsc/fileio.h"
+
+namespace corvane::nsc {
+namespace {
+
+// The subcommands whose signer nsc resolves as an operator key.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kOperatorSigned{{
+    {"add", "account"},
+    {"edit", "account"},
+    {"delete", "account"},
+    {"rename", "account"},
+    {"import", "account"},
+    {"add", "export"},
+    {"edit", "export"},
+    {"delete", "export"},
+    {"add", "import"},
+    {"delete", "import"},
+    {"add", "mapping"},
+    {"delete", "mapping"},
+    {"edit", "authcallout"},
+    {"edit", "signing-key"},
+    {"delete", "user"},
+    {"revocations", "add-user"},
+    {"revocations", "add_user"},
+    {"revocations", "delete-user"},
+    {"revocations", "delete_user"},
+    {"revocations", "add_activation"},
+    {"revocations", "add-activation"},
+    {"revocations", "delete_activation"},
+    {"revocations", "delete-activation"},
+    {"edit", "operator"},
+    {"add", "operator"},
+}};
+
+// An nkeys seed of an account: "SA" and 56 more base32 characters.
+bool accountSeed(std::string_view text) {
+  if (text.size() != 58 || !text.starts_with("SA")) return false;
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '2' && c <= '7'); });
+}
+
+// The account key as the store knows it.
+std::string phraseOf(const Store& store, const std::string& pub) {
+  if (const Account* acct = store.AccountByKey(pub)) return "the key of account " + acct->Name;
+  if (store.Op) {
+    for (const Account& acct : store.Op->Accounts) {
+      if (acct.Claims && acct.Claims->SigningKeys.contains(pub)) {
+        return "a signing key of account " + acct.Name;
+      }
+    }
+  }
+  return "the account key " + ShortKey(pub);
+}
+
+std::string roleNamed(const Store& store, const std::string& role) {
+  if (!store.Op) return {};
+  for (const Account& acct : store.Op->Accounts) {
+    if (!acct.Claims) continue;
+    for (const auto& [key, scope] : acct.Claims->SigningKeys) {
+      if (scope && scope->Role == role) {
+        return "the signing key of account " + acct.Name + " with role " + role;
+      }
+    }
+  }
+  return {};
+}
+
+// A key file: one nsc lists for the store, or else whatever key it holds.
+std::string fileNamed(const Store& store, const std::string& flag) {
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(expandHome(flag), ec);
+  if (ec) return {};
+  const std::string listed = path.lexically_normal().string();
+  for (const auto& [pub, key] : store.Keys) {
+    if (key.KeyPath != listed) continue;
+    return jwt::IsPublicKey(pub, jwt::KeyRole::Account) ? phraseOf(store, pub) : std::string();
+  }
+  auto content = ReadFile(path.string());
+  if (!content) return {};
+  const std::string text(base::TrimSpace(*content));
+  if (accountSeed(text)) return "the account seed in " + flag;
+  if (jwt::IsPublicKey(text, jwt::KeyRole::Account)) return phraseOf(store, text);
+  return {};
+}
+
+}  // namespace
+
+bool OperatorSigns(const ArgList& args) {
+  if (args.size() < 2) return false;
+  return std::any_of(kOperatorSigned.begin(), kOperatorSigned.end(), [&](const auto& command) {
+    return args[0] == command.first && args[1] == command.second;
+  });
+}
+
+std::string AccountKeyNamed(const Store& store, const std::string& keyFlag) {
+  if (keyFlag.empty()) return {};
+  if (std::string role = roleNamed(store, keyFlag); !role.empty()) return role;
+  if (jwt::IsPublicKey(keyFlag, jwt::KeyRole::Account)) return phraseOf(store, keyFlag);
+  if (accountSeed(keyFlag)) return "an account seed";
+  return fileNamed(store, keyFlag);
+}
+
+void LeaveAccountKeyOff(Plan& plan, const Store& store, const std::string& keyFlag) {
+  const auto signs = [](const Command& cmd) { return !cmd.Local && OperatorSigns(cmd.Args); };
+  if (keyFlag.empty() || std::none_of(plan.Cmds.begin(), plan.Cmds.end(), signs)) return;
+  const std::string named = AccountKeyNamed(store, keyFlag);
+  if (named.empty()) return;
+  std::vector<std::string> numbers;
+  for (size_t i = 0; i < plan.Cmds.size(); ++i) {
+    Command& cmd = plan.Cmds[i];
+    if (signs(cmd)) {
+      cmd.WithoutKey = true;
+      numbers.push_back(std::to_string(i + 1));
+    }
+    for (Command& step : cmd.Restore) step.WithoutKey = signs(step);
+  }
+  plan.Notes.push_back("-K names " + named +
+                       ", which nsc would sign the operator's JWTs with and no server "
+                       "accepts: command(s) " +
+                       base::Join(numbers, ", ") +
+                       " run without -K, so nsc signs them with an operator key of the keystore");
+}
+
+}  // namespace corvane::nsc

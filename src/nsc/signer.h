@@ -1,0 +1,33 @@
+#pragma once
+// Which key nsc signs a command with when the session gives -K. nsc reads -K
+// as a role of the current account before anything else, so a role (or any
+// account key) given for users also signs the account JWT itself, which nsc
+// validate and every server then reject.
+
+#include <string>
+
+#include "nsc/plan.h"
+#include "nsc/runner.h"
+#include "nsc/store.h"
+
+namespace corvane::nsc {
+
+/// Whether nsc signs what the command writes with an operator key (the
+/// operator's own or one of its signing keys), or takes -K as the new
+/// operator's key: every change to an account JWT (edits, exports, imports,
+/// mappings, revocations, the authorization callout, account signing keys,
+/// deleting users), adding, deleting, renaming and importing accounts, and
+/// editing or adding an operator.
+bool OperatorSigns(const ArgList& args);
+
+/// What a -K value names when it is an account key, as a phrase for a note:
+/// the role of one of the accounts' scoped signing keys, an account public key
+/// or seed, or a file holding one; empty when it names no account key.
+std::string AccountKeyNamed(const Store& store, const std::string& keyFlag);
+
+/// When keyFlag names an account key, marks the plan's operator-signed
+/// commands (restore steps too) WithoutKey and notes it, so that nsc signs
+/// them with an operator key of the keystore; otherwise leaves the plan as it is.
+void LeaveAccountKeyOff(Plan& plan, const Store& store, const std::string& keyFlag);
+
+}  // namespace corvane::nsc

@@ -1,0 +1,93 @@
+// What keeps a store alive after a reload has replaced it: a table, the
+// details, an editor or a dialog left before the reload must let it go, while
+// one that an open screen still returns to keeps its own.
+#include <gtest/gtest.h>
+
+#include "ui/driver.h"
+#include "ui/memory_store.h"
+#include "ui/tables/offline_model.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+using corvane::testing::AddAccount;
+using corvane::testing::AddUser;
+using corvane::testing::Link;
+using corvane::testing::NewStore;
+
+std::shared_ptr<const nsc::Store> Store() {
+  std::unique_ptr<nsc::Store> s = NewStore("acme");
+  AddAccount(*s, "alpha");
+  AddAccount(*s, "beta");
+  nsc::Account& alpha = s->Op->Accounts[0];
+  AddUser(*s, alpha, "alice");
+  alpha.Claims->Revocations[alpha.Users[0].Claims->Claims.Subject] = 1700000000;
+  Link(*s);
+  return std::shared_ptr<const nsc::Store>(std::move(s));
+}
+
+TEST(HiddenTest, AReloadLetsGoOfWhatNoScreenShows) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // typed after the first load, from the operator row
+    Screen shown;                   // the screen when the next load arrives
+    bool kept;                      // the first store is still alive after it
+  };
+  const std::vector<Case> cases = {
+      {"keys table left", {"K", "q"}, screenMain, false},
+      {"exports table left", {"down", "x", "q"}, screenMain, false},
+      {"revoked users table left", {"down", "R", "q"}, screenMain, false},
+      {"details left", {"down", "enter", "esc"}, screenMain, false},
+      {"JSON view left", {"down", "J", "esc"}, screenMain, false},
+      {"account editor cancelled", {"down", "e", "esc"}, screenMain, false},
+      {"callout editor cancelled", {"down", "C", "esc"}, screenMain, false},
+      {"operator deletion cancelled", {"d", "esc"}, screenMain, false},
+      {"revoke picker cancelled in the table", {"down", "R", "a", "esc", "q"}, screenMain, false},
+      // Screens that are still open, or that one returns to, keep theirs.
+      {"revoke picker over the table", {"down", "R", "a"}, screenPicker, true},
+      {"editor over the details", {"down", "enter", "e"}, screenEditor, true},
+      {"help over the table", {"down", "R", "?"}, screenHelp, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Model> m = OfflineModel(120, 30);
+    std::shared_ptr<const nsc::Store> first = Store();
+    const std::weak_ptr<const nsc::Store> watch = first;
+    m->Update(Loaded(std::move(first)));
+    for (const std::string& key : c.keys) m->Update(Key(key));
+    ASSERT_EQ(m->scr, c.shown);
+    m->Update(Loaded(Store()));
+    EXPECT_EQ(m->scr, c.shown);
+    EXPECT_EQ(!watch.expired(), c.kept);
+  }
+}
+
+TEST(HiddenTest, AScreenKeptOverAReloadStillWorks) {
+  std::unique_ptr<Model> m = OfflineModel(120, 30);
+  m->Update(Loaded(Store()));
+  for (const char* key : {"down", "R", "a"}) m->Update(Key(key));
+  m->Update(Loaded(Store()));
+  m->Update(Key("esc"));
+  ASSERT_EQ(m->scr, screenTable);
+  ASSERT_TRUE(m->tbl);
+  EXPECT_NE(Plain(*m).find("alice"), std::string::npos);
+  m->Update(Key("d"));
+  EXPECT_EQ(m->scr, screenPreview) << "the revocation can still be taken back";
+}
+
+TEST(HiddenTest, TheExpirationsReportOutlivesAReload) {
+  std::unique_ptr<Model> m = OfflineModel(120, 30);
+  m->Update(Loaded(Store()));
+  auto report = std::make_shared<ExpirationsMsg>();
+  report->within = "2w";
+  m->Update(App(report));
+  ASSERT_EQ(m->scr, screenTable);
+  m->Update(Key("q"));
+  m->Update(Loaded(Store()));
+  ASSERT_TRUE(m->tbl);
+  EXPECT_EQ(m->tbl->within, "2w") << "X asks for the same window again";
+}
+
+}  // namespace
+}  // namespace corvane::ui
