@@ -258,15 +258,6 @@ std::optional<Revocation> RevokedBy(const User& user) {
                    user.Claims->Claims.IssuedAt);
 }
 
-std::unordered_map<std::string_view, const User*> UsersByKey(const Account& acct) {
-  std::unordered_map<std::string_view, const User*> users;
-  users.reserve(acct.Users.size());
-  for (const User& user : acct.Users) {
-    if (user.Claims) users.emplace(user.Claims->Claims.Subject, &user);
-  }
-  return users;
-}
-
 std::string jsonOf(const Result& result) {
   if (result.Stdout.find_first_of("{[") != std::string::npos) return result.Stdout;
   return result.Stderr;

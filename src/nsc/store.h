@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
@@ -71,9 +70,6 @@ struct Operator {
 /// (RevokedBy over the account's revocations and the JWT's issue time); none
 /// when it is not refused or when the user or its account has no claims.
 std::optional<Revocation> RevokedBy(const User& user);
-
-/// The account's users that have claims, by public key; the views point into acct.
-std::unordered_map<std::string_view, const User*> UsersByKey(const Account& acct);
 
 /// One record of `nsc list keys -A -J`.
 struct KeyInfo {
@@ -142,10 +138,17 @@ struct Store {
   std::vector<std::string> StoredKeyPaths() const;
   const Account* FindAccount(const std::string& name) const;
   const Account* AccountByKey(const std::string& key) const;
+  /// The first user in the store's order with that public key, or null;
+  /// through NameOf's index, so the same rule holds.
   const User* UserByKey(const std::string& key) const;
+  /// The account's first user with that public key, or null; acct must be
+  /// one of this store's accounts. Through NameOf's index.
+  const User* UserOf(const Account& acct, const std::string& key) const;
 
  private:
   struct NameIndex;
+  // The first user with the key, of acct only when it is given.
+  const User* userByKey(std::string_view key, const Account* acct) const;
   std::unique_ptr<NameIndex> names_;  // null only in a moved-from store
 };
 

@@ -13,12 +13,24 @@
 
 namespace corvane::nsc {
 
-// Entity keys to names, the first entity in NameOf's order winning: the
-// operator, the accounts, then the users, each in the store's order.
+// Entity keys, for NameOf's order (the operator, the accounts, then the users,
+// each in the store's order) and for finding an account's user by key.
 struct Store::NameIndex {
   std::once_flag built;
-  std::unordered_map<std::string_view, const std::string*> names;
+  std::unordered_map<std::string_view, const std::string*> names;  // operator and accounts
+  std::unordered_multimap<std::string_view, const User*> users;
 };
+
+namespace {
+
+// The first user in the store's order: accounts and their users lie in
+// vectors, so the order is that of their addresses.
+bool before(const User* a, const User* b) {
+  if (a->Acct != b->Acct) return std::less<const Account*>()(a->Acct, b->Acct);
+  return std::less<const User*>()(a, b);
+}
+
+}  // namespace
 
 Store::Store() : names_(std::make_unique<NameIndex>()) {}
 Store::~Store() = default;
@@ -30,17 +42,31 @@ void Store::IndexNames() const {
   std::call_once(names_->built, [this] {
     if (!Op) return;
     auto& names = names_->names;
-    names.reserve(1 + Op->Accounts.size() + Op->UserCount());
+    names.reserve(1 + Op->Accounts.size());
     if (Op->Claims) names.emplace(Op->Claims->Claims.Subject, &Op->Name);
     for (const Account& acct : Op->Accounts) {
       if (acct.Claims) names.emplace(acct.Claims->Claims.Subject, &acct.Name);
     }
+    auto& users = names_->users;
+    users.reserve(Op->UserCount());
     for (const Account& acct : Op->Accounts) {
       for (const User& user : acct.Users) {
-        if (user.Claims) names.emplace(user.Claims->Claims.Subject, &user.Name);
+        if (user.Claims) users.emplace(user.Claims->Claims.Subject, &user);
       }
     }
   });
+}
+
+const User* Store::userByKey(std::string_view key, const Account* acct) const {
+  if (!names_) return nullptr;
+  IndexNames();
+  const User* found = nullptr;
+  for (auto [it, end] = names_->users.equal_range(key); it != end; ++it) {
+    const User* user = it->second;
+    if (acct != nullptr && user->Acct != acct) continue;
+    if (found == nullptr || before(user, found)) found = user;
+  }
+  return found;
 }
 
 const User* Account::FindUser(const std::string& name) const {
@@ -73,13 +99,11 @@ const Account* Store::AccountByKey(const std::string& key) const {
 }
 
 const User* Store::UserByKey(const std::string& key) const {
-  if (!Op) return nullptr;
-  for (const Account& acct : Op->Accounts) {
-    for (const User& user : acct.Users) {
-      if (user.Claims && user.Claims->Claims.Subject == key) return &user;
-    }
-  }
-  return nullptr;
+  return userByKey(key, nullptr);
+}
+
+const User* Store::UserOf(const Account& acct, const std::string& key) const {
+  return userByKey(key, &acct);
 }
 
 std::string Store::NameOf(const std::string& key) const {
@@ -87,6 +111,7 @@ std::string Store::NameOf(const std::string& key) const {
     IndexNames();
     auto it = names_->names.find(key);
     if (it != names_->names.end()) return *it->second;
+    if (const User* user = userByKey(key, nullptr)) return user->Name;
   }
   auto it = Keys.find(key);
   if (it != Keys.end() && !it->second.Name.empty()) {

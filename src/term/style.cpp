@@ -97,24 +97,28 @@ std::string repeat(std::string_view s, int n) {
 Style Style::Bold(bool on) const {
   Style s = *this;
   s.bold_ = on;
+  s.refresh();
   return s;
 }
 
 Style Style::Underline(bool on) const {
   Style s = *this;
   s.underline_ = on;
+  s.refresh();
   return s;
 }
 
 Style Style::Reverse(bool on) const {
   Style s = *this;
   s.reverse_ = on;
+  s.refresh();
   return s;
 }
 
 Style Style::Foreground(AdaptiveColor c) const {
   Style s = *this;
   s.fg_ = std::move(c);
+  s.refresh();
   return s;
 }
 
@@ -125,6 +129,7 @@ Style Style::Foreground(std::string_view c) const {
 Style Style::Background(AdaptiveColor c) const {
   Style s = *this;
   s.bg_ = std::move(c);
+  s.refresh();
   return s;
 }
 
@@ -173,27 +178,34 @@ std::string Style::Render(std::string_view text) const {
   return Render(text, HasDarkBackground());
 }
 
-std::string Style::Render(std::string_view text, bool dark) const {
-  std::vector<std::string> params;
-  if (bold_) params.emplace_back("1");
-  if (underline_) params.emplace_back("4");
-  if (reverse_) params.emplace_back("7");
-  std::string fg = ColorSgr(pick(fg_, dark), false);
-  if (!fg.empty()) params.push_back(fg);
-  std::string bg = ColorSgr(pick(bg_, dark), true);
+void Style::refresh() {
   auto sgrOf = [](const std::vector<std::string>& ps) {
     if (ps.empty()) return std::string();
     std::string s = "\x1b[";
     for (size_t i = 0; i < ps.size(); ++i) s += (i ? ";" : "") + ps[i];
     return s + "m";
   };
-  if (!bg.empty()) params.push_back(bg);
-  const std::string textSgr = sgrOf(params);
-  // Padding and fill carry only the background (and reverse), never underline.
-  std::vector<std::string> spaceParams;
-  if (reverse_) spaceParams.emplace_back("7");
-  if (!bg.empty()) spaceParams.push_back(bg);
-  const std::string spaceSgr = sgrOf(spaceParams);
+  for (const bool dark : {false, true}) {
+    std::vector<std::string> params;
+    if (bold_) params.emplace_back("1");
+    if (underline_) params.emplace_back("4");
+    if (reverse_) params.emplace_back("7");
+    std::string fg = ColorSgr(pick(fg_, dark), false);
+    if (!fg.empty()) params.push_back(fg);
+    std::string bg = ColorSgr(pick(bg_, dark), true);
+    if (!bg.empty()) params.push_back(bg);
+    textSgr_[dark] = sgrOf(params);
+    // Padding and fill carry only the background (and reverse), never underline.
+    std::vector<std::string> spaceParams;
+    if (reverse_) spaceParams.emplace_back("7");
+    if (!bg.empty()) spaceParams.push_back(bg);
+    spaceSgr_[dark] = sgrOf(spaceParams);
+  }
+}
+
+std::string Style::Render(std::string_view text, bool dark) const {
+  const std::string& textSgr = textSgr_[dark];
+  const std::string& spaceSgr = spaceSgr_[dark];
 
   // Without a size, padding or border, each line is only wrapped in the text's
   // SGR: the common case of a word or a value styled in a line of text.
@@ -240,10 +252,8 @@ std::string Style::Render(std::string_view text, bool dark) const {
   }
   if (border_) {
     const int w = padLeft_ + block + padRight_;
-    std::vector<std::string> bp;
-    std::string bfg = ColorSgr(pick(borderFg_, dark), false);
-    if (!bfg.empty()) bp.push_back(bfg);
-    const std::string borderSgr = sgrOf(bp);
+    const std::string bfg = ColorSgr(pick(borderFg_, dark), false);
+    const std::string borderSgr = bfg.empty() ? std::string() : "\x1b[" + bfg + "m";
     for (std::string& line : out) {
       line = wrapSgr("│", borderSgr) + line + wrapSgr("│", borderSgr);
     }

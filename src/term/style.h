@@ -48,7 +48,8 @@ class Style {
   int maxWidth() const { return maxWidth_; }
 
  private:
-  std::string sgr(bool dark) const;
+  // Recomputes the escape sequences below after an attribute or colour changed.
+  void refresh();
 
   bool bold_ = false;
   bool underline_ = false;
@@ -60,6 +61,10 @@ class Style {
   int maxWidth_ = 0;
   bool border_ = false;
   AdaptiveColor borderFg_;
+  // The SGR sequences of text and of padding, for a light [0] and a dark [1]
+  // background: made once per style, since a screen renders thousands of pieces.
+  std::string textSgr_[2];
+  std::string spaceSgr_[2];
 };
 
 }  // namespace corvane::term

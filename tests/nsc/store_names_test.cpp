@@ -35,6 +35,7 @@ struct Named {
     // Later entities that claim a key already taken: the earlier one is named.
     AddUser(s, beta, "impostor").Claims->Claims.Subject = alpha.Claims->Claims.Subject;
     AddUser(s, beta, "twin2").Claims->Claims.Subject = twin;
+    AddUser(s, beta, "twin3").Claims->Claims.Subject = twin;
     AddUser(s, beta, "opuser").Claims->Claims.Subject = s.Op->Claims->Claims.Subject;
     // A user whose JWT did not decode has no key to be found by.
     User& broken = AddUser(s, beta, "broken");
@@ -73,6 +74,39 @@ TEST(StoreNamesTest, NamesTheFirstEntityInLookUpOrder) {
   for (const auto& [key, want] : n.cases()) {
     SCOPED_TRACE(want);
     EXPECT_EQ(n.store->NameOf(key), want);
+  }
+}
+
+// The revoked users of an account are matched to its own users by key, also
+// when another account holds a user of the same key.
+TEST(StoreNamesTest, FindsAUserByKeyInTheStoreOrInOneAccount) {
+  const Named n;
+  const Store& s = *n.store;
+  const Account& alpha = s.Op->Accounts[0];
+  const Account& beta = s.Op->Accounts[1];
+  struct Case {
+    const char* name;
+    const Account* in;  // null: the whole store
+    std::string key;
+    const char* want;  // null: none
+  } cases[] = {
+      {"store, first of three", nullptr, n.twin, "twin"},
+      {"own account", &alpha, n.twin, "twin"},
+      {"other account, its first", &beta, n.twin, "twin2"},
+      {"not in that account", &beta, n.alice, nullptr},
+      {"an account's key is no user", nullptr, alpha.Claims->Claims.Subject, "impostor"},
+      {"undecoded user", &beta, n.ghost, nullptr},
+      {"listed key only", nullptr, n.listed, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const User* got = c.in != nullptr ? s.UserOf(*c.in, c.key) : s.UserByKey(c.key);
+    if (c.want == nullptr) {
+      EXPECT_EQ(got, nullptr);
+    } else {
+      ASSERT_NE(got, nullptr);
+      EXPECT_EQ(got->Name, c.want);
+    }
   }
 }
 

@@ -144,10 +144,9 @@ void accountDetail(DetailWriter& w, const nsc::Store& store, const nsc::Account&
 
   if (!c.Revocations.empty()) {
     w.section("Revocations (" + std::to_string(c.Revocations.size()) + ")");
-    const auto users = nsc::UsersByKey(acct);
     for (const nsc::Revocation& r : nsc::Revocations(c.Revocations)) {
-      const auto user = users.find(r.Key);
-      const bool lifted = user != users.end() && !nsc::RevokedBy(*user->second);
+      const nsc::User* user = store.UserOf(acct, r.Key);
+      const bool lifted = user != nullptr && !nsc::RevokedBy(*user);
       // The key comes last: it is what a narrow pane cuts.
       w.styledRow(store.NameOf(r.Key),
                   "credentials issued before " + nsc::Date(time0(r.At)) + " are rejected" +

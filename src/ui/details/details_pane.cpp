@@ -16,8 +16,10 @@ void setTop(term::Viewport& vp, const std::string& text) {
 }  // namespace
 
 std::string Model::detailText() const {
-  if (!store || detail.empty()) return "";
-  return ui::detailText(*store, detail, rawJSON, width, now);
+  // The entity points into the store it was found in, which its look-ups by key must use.
+  const std::shared_ptr<const nsc::Store>& in = detailStore ? detailStore : store;
+  if (!in || detail.empty()) return "";
+  return ui::detailText(*in, detail, rawJSON, width, now);
 }
 
 term::Cmd Model::showDetails(const Node& row, Screen back) {

@@ -36,14 +36,13 @@ Table Model::revocationsTable(const nsc::Account& acct) const {
   t.empty = "no revocations (a revokes a user)";
   t.cols = {{"User", 20}, {"Public key", 56}, {"Issued before", 18}, {"Current JWT", 22}};
   if (!acct.Claims) return t;
-  const auto users = nsc::UsersByKey(acct);
   for (const nsc::Revocation& r : nsc::Revocations(acct.Claims->Revocations)) {
     // Servers judge the user's JWT by its issue time: one reissued after the
     // revocation is accepted although its key is listed.
     std::string current;
     const term::Style* style = nullptr;
-    if (const auto user = users.find(r.Key); user != users.end()) {
-      const bool refused = nsc::RevokedBy(*user->second).has_value();
+    if (const nsc::User* user = store->UserOf(acct, r.Key)) {
+      const bool refused = nsc::RevokedBy(*user).has_value();
       current = refused ? "refused" : "accepted: issued later";
       if (!refused) style = &palette().warnStyle;
     }
