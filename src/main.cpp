@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/printable.h"
+#include "nsc/children.h"
 #include "nsc/command_line.h"
 #include "nsc/dump.h"
 #include "nsc/runner.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     // A reader that goes away is a failed write, reported with status 1, not
     // a signal that ends corvane without a word.
     std::signal(SIGPIPE, SIG_IGN);
+    corvane::nsc::EndRunsOnSignals();
     std::unique_ptr<corvane::nsc::Store> store;
     const int status = corvane::nsc::dump(exec, cmd.json, std::cout, std::cerr, &store);
     // Everything is written: end without taking the store apart piece by piece.

@@ -34,10 +34,11 @@ void fillEntity(EntityDump& e, const Store& store, const jwt::Common& c, Time no
   e.NotBefore = c.NotBefore;
   e.Expired = nsc::Expired(&c, now);
   e.ExpiresSoon = ExpiresWithin(&c, now, window);
-  auto key = store.Keys.find(c.Subject);
-  if (key != store.Keys.end() && key->second.Stored()) {
+  const std::optional<bool> stored = store.KeyStored(c.Subject);
+  e.KeyKnown = stored.has_value();
+  if (stored.value_or(false)) {
     e.KeyStored = true;
-    e.KeyPath = key->second.KeyPath;
+    e.KeyPath = store.Keys.find(c.Subject)->second.KeyPath;
   }
 }
 
@@ -48,8 +49,11 @@ std::string payloadOf(const std::string& token) {
 }
 
 template <typename Entity>
-void fillBase(EntityDump& e, const Entity& entity, const char* kind) {
+void fillBase(EntityDump& e, const Store& store, const Entity& entity, const char* kind) {
   e.Name = entity.Name;
+  // Without a public key nothing is known of the key, but that nsc lists
+  // none; without a whole listing not even that.
+  e.KeyKnown = store.KeysListed;
   e.Kind = kind;
   e.Verified = entity.Verified;
   e.JWTPath = entity.Path;
@@ -196,7 +200,7 @@ Dump DumpHead(const Store& store, Time now, Duration window) {
 
   const Operator& op = *store.Op;
   EntityDump& oe = d.Entity.emplace();
-  fillBase(oe, op, "operator");
+  fillBase(oe, store, op, "operator");
   if (op.Claims) {
     fillEntity(oe, store, op.Claims->Claims, now, window,
                [&store](const std::string& key) { return store.NameOf(key); });
@@ -216,7 +220,7 @@ AccountDump DumpAccount(const Store& store, const Account& acct, Time now, Durat
       store.Op && store.Op->Claims ? store.Op->Claims->SystemAccount : std::string();
 
   AccountDump ae;
-  fillBase(ae, acct, "account");
+  fillBase(ae, store, acct, "account");
   if (acct.Claims) {
     fillEntity(ae, store, acct.Claims->Claims, now, window, nameOf);
     ae.Tags = acct.Claims->Claims.Tags;
@@ -228,7 +232,7 @@ AccountDump DumpAccount(const Store& store, const Account& acct, Time now, Durat
   ae.Users.reserve(acct.Users.size());
   for (const User& user : acct.Users) {
     EntityDump& ue = ae.Users.emplace_back();
-    fillBase(ue, user, "user");
+    fillBase(ue, store, user, "user");
     if (!user.Claims) continue;
     const jwt::Common& c = user.Claims->Claims;
     fillEntity(ue, store, c, now, window, nameOf);
@@ -295,6 +299,12 @@ int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err,
   std::unique_ptr<Store>& holder = keep != nullptr ? *keep : own;
   holder = std::move(loaded.store);
   const Store& store = *holder;
+  // The JSON document carries the warnings; the tree has only standard error.
+  if (!json) {
+    for (const std::string& warning : store.Warnings) {
+      err << "corvane: warning: " << base::Printable(warning) << "\n";
+    }
+  }
   const Time now = Now();
   const Duration window = std::chrono::hours(720);
   const Dump head = DumpHead(store, now, window);

@@ -38,6 +38,7 @@ struct EntityDump {
   bool Verified = false;
   std::string Error;
   bool KeyStored = false;
+  bool KeyKnown = true;  // whether KeyStored is known (not written: "key_stored" stays a flag)
   std::string KeyPath;
   std::string Creds;
   bool Revoked = false;

@@ -32,7 +32,7 @@ void line(std::string& out, int depth, const EntityDump& e, std::vector<std::str
           Time now) {
   if (e.Revoked) flags.push_back("REVOKED");
   if (!e.Verified) flags.push_back("UNVERIFIED");
-  if (!e.KeyStored) flags.push_back("no key");
+  if (!e.KeyStored && e.KeyKnown) flags.push_back("no key");
   if (!e.Tags.empty()) flags.push_back(base::Join(base::PrintableAll(e.Tags), " "));
   out.append(static_cast<size_t>(depth) * 2, ' ');
   out += padRight(e.Kind, 9) + " " + padRight(base::Printable(e.Name), 24) + " " +

@@ -85,8 +85,9 @@ Env ParseEnv(const std::string& text) {
       env.Account = value;
     } else if (key == "From CWD") {
       env.FromCWD = equalFold(value, "Yes");
-    } else if (set && key.starts_with("$NKEYS_PATH")) {
-      env.Keystore = expandHome(value);
+    } else if (key.starts_with("$NKEYS_PATH")) {
+      env.KeysDir = expandHome(value);
+      if (set) env.Keystore = env.KeysDir;
     } else if (set && key.starts_with("$NSC_HOME")) {
       env.ConfigDir = expandHome(value);
     }

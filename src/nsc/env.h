@@ -14,6 +14,7 @@ struct Env {
   std::string Operator;       // "Current Operator", empty when none
   std::string Account;        // "Current Account", empty when none
   std::string Keystore;       // $NKEYS_PATH, only when marked set
+  std::string KeysDir;        // $NKEYS_PATH's value, set or not: the keystore nsc uses
   std::string ConfigDir;      // $NSC_HOME, only when marked set
   bool FromCWD = false;       // "From CWD" is Yes
 };

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nsc/children.h"
 #include "nsc/paths.h"
 #include "nsc/quote.h"
 #include "nsc/runner.h"
@@ -225,7 +226,14 @@ class Pump : public OutputStream {
   std::vector<char> buf_ = std::vector<char>(kPipeBytes);
 };
 
-void finish(pid_t pid, Result& result) {
+// Waits for the child's end, forgets it while its pid is still its own, and
+// reaps it into the result.
+void finish(const TrackedChild& child, Result& result) {
+  const pid_t pid = child.pid;
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  Release(child);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -336,16 +344,18 @@ Result Exec::run(const ArgList& args, const std::function<void(OutputStream&)>* 
   sigaddset(&pipeSignal, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &pipeSignal);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, path->c_str(), &actions, &attr, argvp.data(), envp.data());
+  const TrackedChild child = Track([&](pid_t* pid) {
+    return posix_spawn(pid, path->c_str(), &actions, &attr, argvp.data(), envp.data());
+  });
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   closeFd(out.write);
   closeFd(err.write);
   closeFd(in.read);
-  if (rc != 0) {
+  if (child.refused || child.err != 0) {
     for (int* fd : {&out.read, &err.read, &in.write}) closeFd(*fd);
-    result.Err = Error("fork/exec " + *path + ": " + errnoText(rc));
+    result.Err = child.refused ? Error(std::string(kNotStarted))
+                               : Error("fork/exec " + *path + ": " + errnoText(child.err));
     return result;
   }
 
@@ -356,11 +366,11 @@ Result Exec::run(const ArgList& args, const std::function<void(OutputStream&)>* 
   } catch (...) {
     // The pipes are closed by now, which ends nsc; it is still reaped, so a
     // reader that throws leaves no zombie behind.
-    finish(pid, result);
+    finish(child, result);
     throw;
   }
   result.ExitCode = 0;
-  finish(pid, result);
+  finish(child, result);
   // What nsc prints is shown, and it may quote the key it was handed.
   result.Stdout = dirs_.Mask(result.Stdout);
   result.Stderr = dirs_.Mask(result.Stderr);

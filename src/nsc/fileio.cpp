@@ -89,11 +89,14 @@ std::expected<std::vector<DirEntry>, IOError> ListDir(const std::string& path) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     bool isDir = e->d_type == DT_DIR;
+    bool special =
+        e->d_type == DT_FIFO || e->d_type == DT_SOCK || e->d_type == DT_CHR || e->d_type == DT_BLK;
     if (e->d_type == DT_UNKNOWN) {
       struct stat st {};
       isDir = ::lstat((path + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-    entries.push_back(DirEntry{std::move(name), isDir});
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) special = SpecialFile(path + "/" + name);
+    entries.push_back(DirEntry{std::move(name), isDir, special});
   }
   return entries;
 }
@@ -101,6 +104,11 @@ std::expected<std::vector<DirEntry>, IOError> ListDir(const std::string& path) {
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+bool SpecialFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace corvane::nsc

@@ -17,7 +17,8 @@ struct IOError {
 
 struct DirEntry {
   std::string name;
-  bool dir = false;  // a directory itself, not a link to one
+  bool dir = false;      // a directory itself, not a link to one
+  bool special = false;  // a FIFO, device or socket, itself or behind a link
 };
 
 /// Store files are JWTs of at most a mebibyte; a larger file is refused unread.
@@ -33,5 +34,9 @@ std::expected<std::vector<DirEntry>, IOError> ListDir(const std::string& path);
 
 /// Whether anything exists at the path (links followed).
 bool Exists(const std::string& path);
+
+/// Whether a FIFO, device or socket is at the path (links followed): a file
+/// whose open or read may block or never end.
+bool SpecialFile(const std::string& path);
 
 }  // namespace corvane::nsc

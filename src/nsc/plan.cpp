@@ -5,6 +5,7 @@
 
 #include "base/strings.h"
 #include "nsc/arg_limits.h"
+#include "nsc/children.h"
 #include "nsc/fileio.h"
 
 namespace corvane::nsc {
@@ -128,7 +129,13 @@ Result runOne(const Command& cmd, const Runner& runner, const std::string& fails
 
 }  // namespace
 
-std::vector<Result> Plan::Execute(const Runner& runner) const {
+std::vector<Result> Plan::Execute(const Runner& runner, PlanProgress* progress) const {
+  struct MarkDone {
+    PlanProgress* progress;
+    ~MarkDone() {
+      if (progress != nullptr) progress->SetDone();
+    }
+  } markDone{progress};
   std::vector<Result> results;
   if (Cmds.empty()) return results;
   if (auto refused = refusal(*this)) {
@@ -141,10 +148,15 @@ std::vector<Result> Plan::Execute(const Runner& runner) const {
   }
   size_t ran = 0;
   for (; ran < Cmds.size(); ++ran) {
+    if (progress != nullptr && !progress->Start(ran)) return results;
     results.push_back(runOne(Cmds[ran], runner, FailsOn));
+    if (progress != nullptr) progress->Finish(ran, results.back());
     if (!results.back().OK()) break;
   }
   if (ran == Cmds.size()) return results;
+  // A plan stopped as corvane ends puts nothing back: no nsc may start then,
+  // and the report of the interrupted plan tells the user what is left.
+  if (progress != nullptr && progress->Stopped()) return results;
   // The failed command removed nothing it was meant to; what the commands
   // before it removed is put back, the latest first.
   for (size_t i = ran; i-- > 0;) {
@@ -155,6 +167,55 @@ std::vector<Result> Plan::Execute(const Runner& runner) const {
     }
   }
   return results;
+}
+
+bool PlanProgress::Start(size_t i) {
+  std::lock_guard lock(mu_);
+  if (stopped_ || i >= steps_.size()) return false;
+  steps_[i] = Step::kRunning;
+  return true;
+}
+
+void PlanProgress::Finish(size_t i, const Result& result) {
+  {
+    std::lock_guard lock(mu_);
+    if (i >= steps_.size()) return;
+    const bool refused = result.Err && result.Err->Message() == kNotStarted;
+    steps_[i] = result.OK() ? Step::kRan : refused ? Step::kNotRun : Step::kFailed;
+  }
+  changed_.notify_all();
+}
+
+std::vector<PlanProgress::Step> PlanProgress::Stop() {
+  std::lock_guard lock(mu_);
+  stopped_ = true;
+  return steps_;
+}
+
+std::vector<PlanProgress::Step> PlanProgress::Settle(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mu_);
+  changed_.wait_for(lock, timeout, [this] {
+    return done_ || std::find(steps_.begin(), steps_.end(), Step::kRunning) == steps_.end();
+  });
+  return steps_;
+}
+
+bool PlanProgress::Stopped() const {
+  std::lock_guard lock(mu_);
+  return stopped_;
+}
+
+bool PlanProgress::Done() const {
+  std::lock_guard lock(mu_);
+  return done_;
+}
+
+void PlanProgress::SetDone() {
+  {
+    std::lock_guard lock(mu_);
+    done_ = true;
+  }
+  changed_.notify_all();
 }
 
 bool Failed(const std::vector<Result>& results) {

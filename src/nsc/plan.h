@@ -3,7 +3,10 @@
 // order (each described and marked when it destroys something) and notes.
 // Plans are built whole by the builders and only run through Plan::Execute.
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +36,36 @@ struct SourceFile {
   std::string Path;
   std::string Token;
   bool operator==(const SourceFile&) const = default;
+};
+
+/// Where a running plan stands, shared by the worker that runs it and the
+/// thread that may have to stop it and say what was done. Thread-safe.
+class PlanProgress {
+ public:
+  enum class Step { kNotRun, kRunning, kRan, kFailed };
+
+  explicit PlanProgress(size_t steps) : steps_(steps, Step::kNotRun) {}
+  /// Marks step i running and returns true, or returns false once Stop was called.
+  bool Start(size_t i);
+  /// Marks step i as it ended: ran, failed, or not run after all (its run was
+  /// refused before nsc started).
+  void Finish(size_t i, const Result& result);
+  /// Keeps later steps from starting; the steps as they stand at that moment.
+  std::vector<Step> Stop();
+  /// Stop was called.
+  bool Stopped() const;
+  /// Waits up to timeout until no step is running; the steps then.
+  std::vector<Step> Settle(std::chrono::milliseconds timeout);
+  /// Execute has returned.
+  bool Done() const;
+  void SetDone();
+
+ private:
+  mutable std::mutex mu_;
+  std::condition_variable changed_;
+  std::vector<Step> steps_;
+  bool stopped_ = false;
+  bool done_ = false;
 };
 
 struct Plan {
@@ -67,8 +100,9 @@ struct Plan {
   /// that ran follow, latest command first, each Result marked Restore; they
   /// stop at their own first failure. When the plan has a Refusal, or a
   /// Source file differs from its Token, nothing runs and the one Result says
-  /// why.
-  std::vector<Result> Execute(const Runner& runner) const;
+  /// why. With progress, each step is marked there as it starts and ends, no
+  /// step starts once it was stopped, and a stopped plan puts nothing back.
+  std::vector<Result> Execute(const Runner& runner, PlanProgress* progress = nullptr) const;
 };
 
 /// The plan is absent or has no commands.

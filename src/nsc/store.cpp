@@ -4,6 +4,8 @@
 
 #include "nsc/store.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
@@ -12,6 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "nsc/blocking.h"
+#include "nsc/children.h"
 #include "nsc/claims.h"
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
@@ -131,10 +135,13 @@ class KeyMapFiller {
   std::thread thread_;
 };
 
-Listing listKeys(const Runner& runner) {
+const ArgList kListKeys = {"list", "keys", "-A", "-J"};
+
+Listing listKeys(const Runner& runner, std::shared_ptr<RunGroup> group) {
+  RunGroup::Scope scope(std::move(group));
   Listing listing;
   KeyMapFiller filler(listing.keys);
-  listing.run = runner.RunReading({"list", "keys", "-A", "-J"}, [&](OutputStream& out) {
+  listing.run = runner.RunReading(kListKeys, [&](OutputStream& out) {
     listing.read = ReadKeyList(out, [&filler](KeyInfo&& key) { filler.Add(std::move(key)); });
   });
   filler.Finish();
@@ -160,33 +167,72 @@ void readKeys(Store& store, Listing listing) {
     err = std::move(list.err);
   }
   if (err) store.Warnings.push_back("list keys: " + err->Message());
+  store.KeysListed = !err;
+}
+
+// Whether an account or user JWT of the operator in opDir is not a regular
+// file: looked for before the key listing starts, so that a listing nsc
+// would block in is never started.
+bool anyBlockingJWT(const std::string& opDir) {
+  const std::string accountsDir = opDir + "/accounts";
+  auto accounts = ListDir(accountsDir);
+  if (!accounts) return false;
+  for (const DirEntry& acct : *accounts) {
+    if (!acct.dir) continue;
+    const std::string dir = accountsDir + "/" + acct.name;
+    if (SpecialFile(dir + "/" + acct.name + ".jwt")) return true;
+    auto users = ListDir(dir + "/users");
+    if (!users) continue;
+    for (const DirEntry& user : *users) {
+      if (user.special && user.name.ends_with(".jwt")) return true;
+    }
+  }
+  return false;
+}
+
+// The JWT files the walk could not read because they are not regular files.
+void findBlocking(Store& store) {
+  if (!store.Op) return;
+  for (const Account& acct : store.Op->Accounts) {
+    if (!acct.Claims && SpecialFile(acct.Path)) store.Blocking.push_back({acct.Path, KindAccount});
+    for (const User& user : acct.Users) {
+      if (!user.Claims && SpecialFile(user.Path)) store.Blocking.push_back({user.Path, KindUser});
+    }
+  }
 }
 
 // A user's creds file is ROOT/creds/OP/ACC/USER.creds; only users with claims
 // can be keyed by their public key.
 void findCreds(Store& store) {
   if (!store.Op) return;
-  const std::string root = store.KeystoreRoot();
+  // Without a whole key listing the keystore nsc names stands in for the
+  // one the key paths show.
+  std::string root = store.KeystoreRoot();
+  if (root.empty() && !store.KeysListed) root = store.Env.KeysDir;
   if (root.empty()) return;
   const std::string opDir = filepath::Join(filepath::Join(root, "creds"), store.Op->Name);
   const std::vector<Account>& accounts = store.Op->Accounts;
   // One look-up per user: spread over the cores, gathered in the store's order.
   std::vector<std::vector<std::string>> found(accounts.size());
+  std::vector<std::vector<char>> special(accounts.size());
   parallelFor(
       accounts.size(),
       [&](size_t a) {
         const std::string acctDir = filepath::Join(opDir, accounts[a].Name);
         for (const User& user : accounts[a].Users) {
           std::string path = acctDir + "/" + user.Name + ".creds";
-          found[a].push_back(user.Claims && Exists(path) ? std::move(path) : std::string());
+          struct stat st {};
+          const bool exists = user.Claims && ::stat(path.c_str(), &st) == 0;
+          special[a].push_back(exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+          found[a].push_back(exists ? std::move(path) : std::string());
         }
       },
       8);
   for (size_t a = 0; a < accounts.size(); ++a) {
     for (size_t u = 0; u < accounts[a].Users.size(); ++u) {
-      if (!found[a][u].empty()) {
-        store.Creds[accounts[a].Users[u].Claims->Claims.Subject] = std::move(found[a][u]);
-      }
+      if (found[a][u].empty()) continue;
+      if (special[a][u]) store.Blocking.push_back({found[a][u], KindUser, true});
+      store.Creds[accounts[a].Users[u].Claims->Claims.Subject] = std::move(found[a][u]);
     }
   }
 }
@@ -250,11 +296,16 @@ Loaded Load(const Runner& runner) {
   // accounts are listed, so a load that fails there never waits for nsc.
   // nsc works on about one core: the tree is read on a quarter of them
   // meanwhile, which still ends well before nsc does and leaves it the rest.
+  // A file the walk finds nsc blocking on ends a listing that started
+  // before the file was there.
   std::future<Listing> listing;
-  LoadedOperator op =
-      LoadOperator(store.Env.StoreDir, store.Env.Operator, [&listing, &runner]() -> size_t {
+  auto group = std::make_shared<RunGroup>();
+  const std::string opDir = filepath::Join(store.Env.StoreDir, store.Env.Operator);
+  LoadedOperator op = LoadOperator(
+      store.Env.StoreDir, store.Env.Operator, [&listing, &runner, group, &opDir]() -> size_t {
+        if (anyBlockingJWT(opDir)) return 0;
         try {
-          listing = std::async(std::launch::async, listKeys, std::cref(runner));
+          listing = std::async(std::launch::async, listKeys, std::cref(runner), group);
           return std::max<size_t>(1, Cores() / 4);
         } catch (const std::system_error&) {
           // No thread to be had: the listing runs when the keys are needed.
@@ -268,7 +319,14 @@ Loaded Load(const Runner& runner) {
   }
   // The screens name keys through this index; nsc is still listing the keys.
   store.IndexNames();
-  readKeys(store, listing.valid() ? listing.get() : listKeys(runner));
+  findBlocking(store);
+  if (auto file = BlockingFileFor(&store, kListKeys)) {
+    group->End();
+    if (listing.valid()) listing.get();
+    store.Warnings.push_back("list keys: not run: " + BlockedReason(*file));
+  } else {
+    readKeys(store, listing.valid() ? listing.get() : listKeys(runner, std::move(group)));
+  }
   findCreds(store);
   return out;
 }

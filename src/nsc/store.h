@@ -86,6 +86,14 @@ struct KeyInfo {
   bool Stored() const { return !KeyPath.empty() && !Invalid; }
 };
 
+/// A file where nsc reads a JWT that is not a regular file (a FIFO, a
+/// device, a socket): nsc blocks on it.
+struct BlockingFile {
+  std::string Path;
+  Kind Of = KindUser;  // whose file it stands for: an account's or a user's
+  bool Creds = false;  // a user's creds file rather than its JWT
+};
+
 /// The whole loaded store. Entities point at their parents, so a Store is
 /// moved, never copied; hand it around as a shared pointer to const.
 struct Store {
@@ -102,6 +110,14 @@ struct Store {
   std::map<std::string, KeyInfo> Keys;       // by public key
   std::map<std::string, std::string> Creds;  // user public key -> creds path
   std::vector<std::string> Warnings;
+  // nsc's key listing ran and was read whole: a key it did not list is not
+  // stored. Otherwise whether such a key is stored is unknown.
+  bool KeysListed = false;
+  std::vector<BlockingFile> Blocking;  // in the store's order
+
+  /// Whether the key is stored in the keystore: none when that is unknown
+  /// (the key listing failed or was not run, and did not list the key).
+  std::optional<bool> KeyStored(const std::string& pub) const;
 
   /// The display name of a key: an entity's name, a listed key's name (with
   /// " (signing key)"), or the key shortened. Entities are found through an

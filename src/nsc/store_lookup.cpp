@@ -163,6 +163,13 @@ std::string Store::KeystoreRoot() const {
   return root;
 }
 
+std::optional<bool> Store::KeyStored(const std::string& pub) const {
+  // A record nsc did list tells, even from a listing cut short.
+  if (auto it = Keys.find(pub); it != Keys.end()) return it->second.Stored();
+  if (!KeysListed) return std::nullopt;
+  return false;
+}
+
 std::string Store::CredsDir() const {
   const std::string root = KeystoreRoot();
   if (root.empty() || !Op) return {};

@@ -73,13 +73,15 @@ class Loop {
   Loop(Model& model, Terminal& terminal, std::shared_ptr<Queue> queue)
       : model_(model), terminal_(terminal), queue_(std::move(queue)) {}
 
-  void Run() {
+  // Returns the signal that asked the loop to end, or 0.
+  int Run() {
     dispatch(model_.Init());
     handle(terminal_.Size());
     while (!quit_) {
       draw();
       waitAndRead();
     }
+    return endedBy_;
   }
 
  private:
@@ -151,7 +153,12 @@ class Loop {
         if (buf[i] == SIGWINCH) resize = true;
         if (buf[i] == SIGCONT) cont = true;
         if (buf[i] == SIGTSTP) stop = true;
+        if (IsEndSignal(buf[i]) && endedBy_ == 0) endedBy_ = buf[i];
       }
+    }
+    if (endedBy_ != 0) {
+      quit_ = true;
+      return;
     }
     if (stop) {
       handle(SuspendMsg{});  // a stop from outside: suspend the same way as ctrl+z
@@ -174,18 +181,18 @@ class Loop {
   bool dirty_ = true;
   bool forceDraw_ = false;
   bool quit_ = false;
+  int endedBy_ = 0;
 };
 
 }  // namespace
 
-Expected<void> Run(Model& model, const ProgramOptions& options) {
+Expected<int> Run(Model& model, const ProgramOptions& options) {
   auto queue = Queue::Make();
   if (!queue) return std::unexpected(queue.error());
   SetFatalCleanup(options.onFatalSignal);
   auto terminal = Terminal::Open(options.altScreen, options.mouse, (*queue)->writeFd);
   if (!terminal) return std::unexpected(terminal.error());
-  Loop(model, **terminal, *queue).Run();
-  return {};
+  return Loop(model, **terminal, *queue).Run();
 }
 
 }  // namespace corvane::term

@@ -28,16 +28,18 @@ struct ProgramOptions {
   bool altScreen = true;
   /// Start with mouse reporting (cell motion) on.
   bool mouse = false;
-  /// Called when a termination or crash signal ends the program, after the
-  /// terminal is restored: cleanups no destructor would get to. Must be
+  /// Called when a crash signal ends the program, after the terminal is
+  /// restored: cleanups no destructor would get to (SIGTERM, SIGINT and SIGHUP
+  /// end the loop instead, and Run's caller cleans up). Must be
   /// async-signal-safe; may be null.
   void (*onFatalSignal)() = nullptr;
 };
 
-/// Runs model until a Quit command: sends a WindowSizeMsg first, then every key,
-/// mouse, resize and command message to Update, and draws View after each
-/// change. Fails when the terminal cannot be set up; the terminal is restored
-/// before it returns. A command still running at the end is abandoned.
-Expected<void> Run(Model& model, const ProgramOptions& options = {});
+/// Runs model until a Quit command or a SIGTERM, SIGINT or SIGHUP: sends a
+/// WindowSizeMsg first, then every key, mouse, resize and command message to
+/// Update, and draws View after each change. Returns that signal's number, or
+/// 0 after a Quit; fails when the terminal cannot be set up. The terminal is
+/// restored before it returns. A command still running at the end is abandoned.
+Expected<int> Run(Model& model, const ProgramOptions& options = {});
 
 }  // namespace corvane::term

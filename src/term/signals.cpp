@@ -16,9 +16,10 @@ namespace corvane::term {
 
 namespace {
 
-constexpr std::array kForwarded = {SIGWINCH, SIGTSTP, SIGCONT};
-constexpr std::array kFatal = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV,
-                               SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+// The loop ends itself on a request to end, so that what was running can be
+// ended and reported once the terminal is back.
+constexpr std::array kForwarded = {SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIGINT, SIGHUP};
+constexpr std::array kFatal = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // State the handlers read; written only while no handler is installed.
 volatile sig_atomic_t gWakeFd = -1;
@@ -126,6 +127,10 @@ void SetRestoreSequence(const std::string& restore) {
   gRestoreLen = std::min(restore.size(), sizeof gRestore);
   std::memcpy(gRestore, restore.data(), gRestoreLen);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool IsEndSignal(int sig) {
+  return sig == SIGTERM || sig == SIGINT || sig == SIGHUP;
 }
 
 void RemoveSignalHandlers() {

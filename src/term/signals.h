@@ -1,8 +1,9 @@
 #pragma once
-// Signal handling while the terminal is ours. Resize, stop and continue are
-// forwarded to the loop as a byte on its wake pipe; termination and crash
-// signals restore the terminal at once (async-signal-safe) and then take their
-// usual course. Internal to the terminal layer.
+// Signal handling while the terminal is ours. Resize, stop, continue and the
+// requests to end (SIGTERM, SIGINT, SIGHUP) are forwarded to the loop as a
+// byte on its wake pipe; crash signals restore the terminal at once
+// (async-signal-safe) and then take their usual course. Internal to the
+// terminal layer.
 
 #include <string>
 
@@ -20,6 +21,9 @@ void InstallSignalHandlers(int wakeFd, const std::string& restore);
 /// that the fatal handlers still run after a stack overflow. Installing the
 /// handlers does this for the installing thread; workers call it when they start.
 void EnsureSignalStack();
+
+/// SIGTERM, SIGINT or SIGHUP: a request to end, which the loop honours by quitting.
+bool IsEndSignal(int sig);
 
 /// Sets the one function the fatal handlers call once the terminal is
 /// restored, before the signal takes its course: cleanups that must happen on

@@ -1,8 +1,6 @@
 // The corvane binary as a user starts it: flags, usage, version and the nsc
 // look-up, checked through its exit status and both output streams.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,10 +11,9 @@
 #include <vector>
 
 #include "nsc/runner.h"
+#include "support/processes.h"
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"
-
-extern char** environ;
 
 namespace corvane {
 namespace {
@@ -213,20 +210,8 @@ TEST_F(EntryTest, DumpsWhoseReaderIsGoneFail) {
   const std::string home = (dir_ / "home").string();
   for (const char* mode : {"-json", "-tree"}) {
     SCOPED_TRACE(mode);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> words = {corvane_.Binary, mode, "-H", home};
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, corvane_.Binary.c_str(), &actions, nullptr, argv.data(), environ),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = testing::Spawn({corvane_.Binary, mode, "-H", home}, fds[1], errFile.string());
+    ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);

@@ -469,15 +469,49 @@ TEST(DumpEntryTest, HostileUserFilesDumpAsTheirErrors) {
                                    " exceeds maximum of 1048576 bytes: token too large");
   EXPECT_FALSE(tooLarge.contains("claims"));
 
+  // nsc would block on the FIFO: the key listing is not run, so no key is
+  // known to be missing, and the tree says why on standard error.
+  const std::string blocked = "list keys: not run: nsc would block reading " +
+                              (acct / "users" / "fifo.jwt").string() +
+                              ", which is not a regular file; remove it";
+  EXPECT_EQ((*j)["warnings"], ojson::array({blocked}));
   std::ostringstream tree, treeErr;
   ASSERT_EQ(dump(runner, false, tree, treeErr), 0);
+  EXPECT_EQ(treeErr.str(), "corvane: warning: " + blocked + "\n");
   for (const std::string user : {"deep", "fifo", "huge", "wide"}) {
     const std::string key = user == "wide" ? "UKEYwide" : "";
-    EXPECT_NE(tree.str().find(row(2, "user", user, key, "never  [UNVERIFIED, no key]")),
-              std::string::npos)
+    EXPECT_NE(tree.str().find(row(2, "user", user, key, "never  [UNVERIFIED]")), std::string::npos)
         << user << "\n"
         << tree.str();
   }
+  EXPECT_EQ(runner.Calls(), (std::vector<ArgList>{{"env"}, {"env"}}));
+}
+
+// nsc lists no key once one JWT is unreadable: whether a key is stored is
+// then unknown, so the tree marks none as missing, and says why on standard
+// error as the JSON document does in its warnings.
+TEST(DumpEntryTest, AFailedKeyListingMarksNoKeyMissingAndWarnsInBothModes) {
+  testing::TempStore temp;
+  temp.Nsc({"add", "operator", "-n", "acme"});
+  temp.Nsc({"add", "account", "-n", "A"});
+  temp.Nsc({"add", "user", "-a", "A", "-n", "u"});
+  std::ofstream(temp.Dir() / "acme" / "accounts" / "A" / "users" / "bad.jwt") << "garbage\n";
+  const std::string warning =
+      "list keys: Error: expected 3 chunks (broken JWT: user bad of account A)";
+
+  std::ostringstream tree, treeErr;
+  ASSERT_EQ(dump(temp.Runner(), false, tree, treeErr), 0);
+  EXPECT_EQ(treeErr.str(), "corvane: warning: " + warning + "\n");
+  EXPECT_EQ(tree.str().find("no key"), std::string::npos) << tree.str();
+  EXPECT_NE(tree.str().find("bad                        never  [UNVERIFIED]\n"), std::string::npos)
+      << tree.str();
+
+  std::ostringstream json, jsonErr;
+  ASSERT_EQ(dump(temp.Runner(), true, json, jsonErr), 0);
+  EXPECT_EQ(jsonErr.str(), "");
+  auto j = jwt::ParseOrderedJson(json.str());
+  ASSERT_TRUE(j) << j.error().Message();
+  EXPECT_EQ((*j)["warnings"], ojson::array({warning}));
 }
 
 // dump itself: what reaches standard error, and the exit status.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "nsc/children.h"
+
 namespace corvane::nsc {
 namespace {
 
@@ -130,6 +132,51 @@ TEST(Plan, EmptyAndDangerous) {
   plan.AddLocal("rm", [] { return std::optional<Error>(); }, {"rm"});
   EXPECT_TRUE(plan.Dangerous());
   EXPECT_TRUE(plan.Cmds.back().Danger);
+}
+
+// A plan stopped while a step runs starts no later step and, when that step
+// fails, puts nothing back: nothing may start as corvane ends. Its progress
+// tells a step that ran from one that failed and one that was never started.
+TEST(Plan, ProgressStoppedMidRunStartsNoLaterStep) {
+  Plan plan;
+  plan.AddDanger("one", {"a"});
+  plan.Cmds.back().Restore = {Command{{"undo", "a"}, "restore", false, {}, {}}};
+  plan.Add("two", {"fail", "stop"});
+  plan.Add("three", {"c"});
+  PlanProgress progress(plan.Cmds.size());
+  RecordingRunner recorder;
+  struct StoppingRunner : Runner {
+    const RecordingRunner& inner;
+    PlanProgress& progress;
+    StoppingRunner(const RecordingRunner& r, PlanProgress& p) : inner(r), progress(p) {}
+    Result Run(const ArgList& args) const override {
+      if (args.back() == "stop") {
+        EXPECT_EQ(progress.Stop(), (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan,
+                                                                    PlanProgress::Step::kRunning,
+                                                                    PlanProgress::Step::kNotRun}));
+      }
+      return inner.Run(args);
+    }
+  } runner(recorder, progress);
+  EXPECT_EQ(plan.Execute(runner, &progress).size(), 2u);
+  EXPECT_EQ(recorder.ran, (std::vector<ArgList>{{"a"}, {"fail", "stop"}}));
+  EXPECT_TRUE(progress.Done());
+  EXPECT_EQ(progress.Settle(std::chrono::milliseconds(0)),
+            (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan, PlanProgress::Step::kFailed,
+                                             PlanProgress::Step::kNotRun}));
+
+  PlanProgress marks(3);
+  Result failed;
+  failed.Err = Error("exit status 1");
+  Result refused;
+  refused.Err = Error(std::string(kNotStarted));
+  ASSERT_TRUE(marks.Start(0) && marks.Start(1) && marks.Start(2));
+  marks.Finish(0, Result{});
+  marks.Finish(1, failed);
+  marks.Finish(2, refused);
+  EXPECT_EQ(marks.Settle(std::chrono::milliseconds(0)),
+            (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan, PlanProgress::Step::kFailed,
+                                             PlanProgress::Step::kNotRun}));
 }
 
 Command step(ArgList args) {

@@ -168,7 +168,9 @@ TEST_F(SampleStoreTest, DecodesWhatTheSampleMade) {
   EXPECT_EQ(store().Op->Claims->SystemAccount, s().System.Key);
 }
 
-TEST_F(SampleStoreTest, FailedKeyListingLeavesOneWarningAndNoKeysOrCreds) {
+// Without a key listing no key is known to be missing, and the creds files
+// are still found in the keystore nsc names.
+TEST_F(SampleStoreTest, FailedKeyListingLeavesOneWarningAndKeysUnknown) {
   FakeRunner runner([&](const ArgList& args) {
     if (args == ArgList{"env"}) return temp().Runner().Run(args);
     return testing::Failed("Error: the keystore is on fire\n");
@@ -179,7 +181,10 @@ TEST_F(SampleStoreTest, FailedKeyListingLeavesOneWarningAndNoKeysOrCreds) {
   EXPECT_EQ(loaded.store->Warnings,
             std::vector<std::string>{"list keys: Error: the keystore is on fire"});
   EXPECT_TRUE(loaded.store->Keys.empty());
-  EXPECT_TRUE(loaded.store->Creds.empty());
+  EXPECT_FALSE(loaded.store->KeysListed);
+  EXPECT_EQ(loaded.store->KeyStored(s().Alice.Key), std::nullopt);
+  EXPECT_EQ(loaded.store->Creds, store().Creds);
+  EXPECT_FALSE(loaded.store->Creds.empty());
   EXPECT_EQ(loaded.store->KeystoreRoot(), "");
   EXPECT_EQ(loaded.store->CredsDir(), "");
   ASSERT_TRUE(loaded.store->Op);

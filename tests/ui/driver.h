@@ -96,6 +96,7 @@ inline bool Quits(const term::Cmd& cmd) {
 inline std::shared_ptr<const nsc::Store> SmallStore(const std::string& opName = "acme") {
   auto s = std::make_shared<nsc::Store>();
   s->Env.StoreDir = "/tmp/store";
+  s->KeysListed = true;  // a whole key listing: a key not in Keys is not stored
   s->Operators = {opName};
   s->Op = std::make_unique<nsc::Operator>();
   s->Op->Name = opName;

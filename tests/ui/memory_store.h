@@ -38,11 +38,13 @@ inline void Link(nsc::Store& store) {
   }
 }
 
-/// A store with an operator "op" with verified claims, a stored key, and
+/// A store with an operator "op" with verified claims, a stored key, a whole
+/// key listing (a key not in Keys is not stored), and
 /// the store directory "/store".
 inline std::unique_ptr<nsc::Store> NewStore(const std::string& opName = "op") {
   auto store = std::make_unique<nsc::Store>();
   store->Env.StoreDir = "/store";
+  store->KeysListed = true;  // as after a whole key listing: a key not in Keys is not stored
   store->Operators = {opName};
   store->Op = std::make_unique<nsc::Operator>();
   nsc::Operator& op = *store->Op;

@@ -1,5 +1,6 @@
 // "c" on a user: show its creds file, show or save what nsc generates, or
 // make a nats CLI context. A creds file holds the user's seed: a secret.
+#include "base/strings.h"
 #include "nsc/fileio.h"
 #include "ui/actions/expand_path.h"
 #include "ui/actions/name_check.h"
@@ -38,6 +39,26 @@ term::Cmd saveCreds(Model& m, const CredsOf& c) {
       });
 }
 
+// The nats client finds the user's creds by running nsc without corvane's
+// directory flags: nsc's variables have to say what the flags said.
+std::optional<std::string> contextNote(const nsc::Dirs& dirs) {
+  const std::string& config = dirs.Config.empty() ? dirs.All : dirs.Config;
+  const std::string& keystore = dirs.Keystore.empty() ? dirs.All : dirs.Keystore;
+  if (config.empty() && keystore.empty() && dirs.Data.empty()) return std::nullopt;
+  std::vector<std::string> vars;
+  if (!config.empty()) vars.push_back("NSC_HOME=" + nsc::ShellQuote(config));
+  if (!keystore.empty()) vars.push_back("NKEYS_PATH=" + nsc::ShellQuote(keystore));
+  std::string note =
+      "the nats command-line client runs nsc without the directory flags, so this context "
+      "finds the user's credentials only";
+  if (!vars.empty()) note += " with " + base::Join(vars, " ") + " set for it";
+  if (config.empty()) {
+    note += (vars.empty() ? "" : ",") + std::string(" when nsc's own configuration names ") +
+            dirs.Data + " as its store";
+  }
+  return note;
+}
+
 term::Cmd makeContext(Model& m, const CredsOf& c) {
   m.formVals.str = c.account + "-" + c.user;
   return m.openForm(inputForm("nats CLI context name",
@@ -50,6 +71,7 @@ term::Cmd makeContext(Model& m, const CredsOf& c) {
                                                       c.user, "--context", m.formVals.str});
                       // nsc exits 0 when the context already exists; only this line tells.
                       plan.FailsOn = "[ERR ]";
+                      if (auto note = contextNote(m.dirs)) plan.Notes.push_back(*note);
                       return m.runPlan(plan);
                     });
 }
@@ -81,19 +103,35 @@ term::Cmd Model::credentials(const Node& row) {
   }
   CredsOf c{row.user->Acct->Name, row.user->Name, ""};
   std::vector<PickItem> items;
+  // nsc makes credentials only from a stored key, and says "user was not
+  // found" when it is missing.
+  std::optional<bool> stored = true;
   if (row.user->Claims && store) {
-    auto found = store->Creds.find(row.user->Claims->Claims.Subject);
+    const std::string& pub = row.user->Claims->Claims.Subject;
+    stored = store->KeyStored(pub);
+    auto found = store->Creds.find(pub);
     if (found != store->Creds.end()) {
       c.file = found->second;
       items.push_back({"Show the existing creds file " + c.file, "file"});
     }
   }
-  items.push_back({"Show the credentials (nsc generate creds)", "show"});
-  items.push_back({"Save the credentials to a file…", "save"});
-  items.push_back({"Create a nats CLI context for this user (nsc generate context)", "context"});
-  openPicker(
-      c.title(), "A creds file holds the user JWT and its private seed: treat it as a secret.", "",
-      std::move(items), [c](Model& m, const std::string& value) { return chosen(m, c, value); });
+  const std::string notStored =
+      "the key of user " + c.user + " is not in the keystore, so nsc cannot make its credentials";
+  if (stored == false && items.empty()) {
+    setError(notStored);
+    return nullptr;
+  }
+  if (stored != false) {
+    items.push_back({"Show the credentials (nsc generate creds)", "show"});
+    items.push_back({"Save the credentials to a file…", "save"});
+    items.push_back({"Create a nats CLI context for this user (nsc generate context)", "context"});
+  }
+  std::string desc = "A creds file holds the user JWT and its private seed: treat it as a secret.";
+  if (stored == false) desc += " Only the file is offered: " + notStored + ".";
+  if (!stored)
+    desc += " Whether the user's key is in the keystore is unknown (nsc's key listing failed).";
+  openPicker(c.title(), desc, "", std::move(items),
+             [c](Model& m, const std::string& value) { return chosen(m, c, value); });
   return nullptr;
 }
 

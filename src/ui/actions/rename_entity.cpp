@@ -97,12 +97,9 @@ term::Cmd Model::renameUser(const nsc::User& user) {
                 "the JWT is deleted and issued again with the same key, so every setting of this "
                 "editor is restated"),
   };
-  bool stored = false;
-  if (store) {
-    const auto key = store->Keys.find(pub);
-    stored = key != store->Keys.end() && key->second.Stored();
-  }
-  if (!stored) {
+  // Unknown when nsc's key listing failed: then nothing is claimed.
+  const std::optional<bool> stored = store ? store->KeyStored(pub) : std::optional<bool>(false);
+  if (stored == false) {
     rows.push_back(infoField("No private key",
                              "its key is not in the keystore, so no creds file can be written for "
                              "the new name"));

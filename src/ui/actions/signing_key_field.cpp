@@ -12,8 +12,9 @@ namespace {
 std::string keyNote(const nsc::Store& store, const std::string& item) {
   if (item == "generate") return "generate: a new key pair";
   std::string note = nsc::ShortKey(item);
-  auto it = store.Keys.find(item);
-  if (it == store.Keys.end() || !it->second.Stored()) return note + " (private key not here)";
+  const std::optional<bool> stored = store.KeyStored(item);
+  if (!stored) return note + " (whether its private key is here is unknown)";
+  if (!*stored) return note + " (private key not here)";
   note += " (in the keystore)";
   if (auto scope = scopeIn(store, item)) note += ", scoped: " + scope->Role;
   return note;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "nsc/children.h"
 #include "nsc/expiration_report.h"
 #include "nsc/runner.h"
 #include "nsc/store.h"
@@ -32,12 +33,14 @@ struct TextMsg : term::AppMsg {
   std::string text;
   std::string help;
   std::optional<Error> err;
+  std::shared_ptr<nsc::RunGroup> group;  // the run's group; a message of an ended one is dropped
 };
 
 /// nsc's expirations report for the window it was asked with.
 struct ExpirationsMsg : term::AppMsg {
   std::string within;
   nsc::ExpirationReport rep;
+  std::shared_ptr<nsc::RunGroup> group;  // as TextMsg's
 };
 
 }  // namespace corvane::ui

@@ -3,11 +3,22 @@
 #include "ui/app/model.h"
 
 #include <chrono>
+#include <csignal>
+#include <iostream>
 
 #include "base/printable.h"
 #include "nsc/edits/token_file.h"
 
 namespace corvane::ui {
+namespace {
+
+// For a crash; async-signal-safe. nsc goes first: it may be reading a token.
+void endOnCrash() {
+  nsc::EndAllRuns();
+  nsc::RemoveTokenFiles();
+}
+
+}  // namespace
 
 std::unique_ptr<Model> New(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs) {
   auto m = std::make_unique<Model>();
@@ -26,11 +37,28 @@ Expected<void> Run(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs, bo
   term::ProgramOptions options;
   options.altScreen = true;
   options.mouse = mouse;
-  // An activation token's directory must not outlive a SIGTERM or a crash.
-  options.onFatalSignal = nsc::RemoveTokenFiles;
-  if (auto ran = term::Run(*m, options); !ran) return ran;
+  // No nsc outlives corvane, nor an activation token's directory: not after a
+  // crash, a signal or a quit.
+  options.onFatalSignal = endOnCrash;
+  const auto ended = term::Run(*m, options);
+  // The terminal is restored by now, so the report reaches the user's shell.
+  const std::string report = m->endRuns();
+  if (!report.empty()) std::cerr << report << std::flush;
+  if (!ended) return std::unexpected(ended.error());
+  if (*ended != 0) {
+    nsc::RemoveTokenFiles();
+    std::signal(*ended, SIG_DFL);
+    std::raise(*ended);
+  }
   if (!m->fatal.empty()) return std::unexpected(Error(m->fatal));
   return {};
+}
+
+std::shared_ptr<nsc::RunGroup> Model::busyRun(const std::string& text) {
+  runBack = scr;
+  busy(text);
+  runGroup = std::make_shared<nsc::RunGroup>();
+  return runGroup;
 }
 
 term::Cmd Model::Init() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "nsc/children.h"
 #include "nsc/claims.h"
 #include "nsc/edits/account.h"
 #include "nsc/edits/tiers.h"
@@ -80,6 +81,9 @@ class Model : public term::Model {
   void busy(const std::string& text);
   /// The busy screen "Reloading…" and the load command.
   term::Cmd busyReload();
+  /// The busy screen with text for a read-only nsc run, which esc ends there;
+  /// returns the group to run it in (kept as runGroup).
+  std::shared_ptr<nsc::RunGroup> busyRun(const std::string& text);
   /// "operator <name>" (Printable) with a loaded operator, else "no operator".
   std::string label() const;
   /// Opens the field editor over the current screen; save runs on OK.
@@ -118,6 +122,16 @@ class Model : public term::Model {
   term::Cmd runPlan(const nsc::Plan& p) { return runPlan(&p); }
   /// The busy screen and the command that runs the plan.
   term::Cmd execute();
+  /// Ends every nsc still running as the interface ends; when a plan was
+  /// running, stops it first and returns what to print on standard error:
+  /// its steps that ran, the one interrupted and those never run.
+  std::string endRuns();
+  using Step = nsc::PlanProgress::Step;
+  /// The standard error report of the Model's plan from its steps as they
+  /// stood when it was stopped and after every nsc was ended; empty when the
+  /// plan was not cut short.
+  std::string interruptedReport(const std::vector<Step>& before,
+                                const std::vector<Step>& after) const;
   /// The preview text of the Model's plan at the current width.
   std::string planText() const;
   /// The result text of the Model's plan and results.
@@ -445,8 +459,11 @@ class Model : public term::Model {
   nsc::Plan plan;
   Screen planBack = screenMain;
   std::vector<nsc::Result> results;
+  std::shared_ptr<nsc::PlanProgress> progress;  // the running plan's, until its results arrive
   // busy
   std::string busyMsg;
+  std::shared_ptr<nsc::RunGroup> runGroup;  // the read-only run shown as busy; esc ends it
+  Screen runBack = screenMain;              // where an ended read-only run returns
   // table
   std::shared_ptr<Table> tbl;
   // details
@@ -468,6 +485,8 @@ class Model : public term::Model {
   term::Cmd updatePicker(const term::Msg& msg);
   term::Cmd updatePreview(const term::Msg& msg);
   term::Cmd updateResult(const term::Msg& msg);
+  /// esc ends a read-only run and returns where it was started; nothing else acts.
+  term::Cmd updateBusy(const term::Msg& msg);
   term::Cmd updateScrolling(const term::Msg& msg);
   /// Opens the picker of a key list; each pick is judged against held.
   void showKeyList(const KeyList& list, std::vector<PickItem> entries,

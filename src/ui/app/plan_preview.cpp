@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/printable.h"
+#include "nsc/blocking.h"
 #include "nsc/claims.h"
 #include "nsc/issued_by.h"
 #include "nsc/plan_targets.h"
@@ -102,10 +103,17 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     setStatus(notes.empty() ? "Nothing to change" : notes);
     return nullptr;
   }
-  // Refused here, before a preview, what nsc could not be given or would
-  // write under another name.
+  // Refused here, before a preview, what nsc could not be given, would write
+  // under another name, or would block on.
   std::optional<Error> refusal = p->Refusal();
   if (!refusal && store) refusal = nsc::CheckTargets(*store, *p);
+  for (const nsc::Command& c : p->Cmds) {
+    if (refusal) break;
+    if (c.Local) continue;
+    if (auto file = nsc::BlockingFileFor(store.get(), c.Args)) {
+      refusal = Error(nsc::BlockedMessage(c.Args, *file));
+    }
+  }
   if (refusal) {
     scr = planBack;
     planBack = screenMain;

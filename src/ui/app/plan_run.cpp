@@ -1,6 +1,8 @@
 // Running a confirmed plan on a worker and showing what each command did;
-// leaving the result reloads the store, also after a failure.
+// leaving the result reloads the store, also after a failure. A plan cut
+// short as the interface ends is reported step by step.
 #include <algorithm>
+#include <chrono>
 
 #include "base/printable.h"
 #include "ui/app/model.h"
@@ -10,14 +12,55 @@ namespace corvane::ui {
 
 term::Cmd Model::execute() {
   busy("Running " + std::to_string(plan.Cmds.size()) + " nsc command(s)…");
-  return [p = plan, runner = runner]() -> term::Msg {
+  progress = std::make_shared<nsc::PlanProgress>(plan.Cmds.size());
+  return [p = plan, runner = runner, progress = progress]() -> term::Msg {
     auto msg = std::make_shared<RanMsg>();
-    msg->results = p.Execute(*runner);
+    msg->results = p.Execute(*runner, progress.get());
     return term::Msg{std::shared_ptr<term::AppMsg>(std::move(msg))};
   };
 }
 
+std::string Model::endRuns() {
+  if (!progress) {
+    nsc::EndAllRuns();
+    return "";
+  }
+  const std::vector<Step> before = progress->Stop();
+  nsc::EndAllRuns();
+  // An ended nsc is reaped at once; the wait only bounds a worker that is slow to see it.
+  const std::vector<Step> after = progress->Settle(std::chrono::seconds(2));
+  return interruptedReport(before, after);
+}
+
+std::string Model::interruptedReport(const std::vector<Step>& before,
+                                     const std::vector<Step>& after) const {
+  std::string lines;
+  bool interrupted = false;
+  bool notRun = false;
+  bool failed = false;
+  for (size_t i = 0; i < after.size() && i < plan.Cmds.size(); ++i) {
+    const bool cut =
+        after[i] == Step::kRunning ||
+        (after[i] == Step::kFailed && i < before.size() && before[i] == Step::kRunning);
+    const char* word = after[i] == Step::kRan      ? "ran:         "
+                       : cut                       ? "interrupted: "
+                       : after[i] == Step::kFailed ? "failed:      "
+                                                   : "not run:     ";
+    interrupted = interrupted || cut;
+    failed = failed || (after[i] == Step::kFailed && !cut);
+    notRun = notRun || after[i] == Step::kNotRun;
+    lines += "  " + std::string(word) + commandLine(plan.Cmds[i]) + "\n";
+  }
+  // A plan that ran to its end, or stopped at a failure of its own, was not interrupted.
+  if (!interrupted && (!notRun || failed)) return "";
+  return "corvane: warning: the plan \"" + base::Printable(plan.Title) +
+         "\" was interrupted; finish or undo it by hand:\n" + lines;
+}
+
 term::Cmd Model::onRan(const RanMsg& msg) {
+  progress.reset();
+  status.clear();
+  errMsg.clear();
   results = msg.results;
   vp.SetContent(expandTabs(resultText()));
   vp.GotoTop();
@@ -80,7 +123,10 @@ std::string Model::resultText() const {
     if (r.Restore) out += p.dimStyle.Render("↺") + " ";
     out += (r.OK() ? p.okStyle.Render("✓") : p.errStyle.Render("✗")) + " " +
            p.accentStyle.Render(wrapCommand(line, width - 4, "  ")) + "\n";
-    const std::string output = base::PrintableLines(r.Output());
+    // A run without output that failed was not started or was ended: its
+    // error says which (the start's error, or the signal).
+    std::string output = base::PrintableLines(r.Output());
+    if (output.empty() && r.Err) output = base::PrintableLines(r.Err->Message());
     if (output.empty()) {
       out += "    " + p.dimStyle.Render("(no output)") + "\n";
       continue;

@@ -44,13 +44,27 @@ term::Cmd Model::Update(const term::Msg& msg) {
 }
 
 term::Cmd Model::onText(const TextMsg& msg) {
+  if (msg.group && msg.group != runGroup) return nullptr;  // a run the user ended
+  runGroup.reset();
   if (msg.err) {
     scr = screenMain;
     setError(msg.err->Message());
     return nullptr;
   }
+  status.clear();
+  errMsg.clear();
   scr = textBack;
   showText(msg.title, msg.text, msg.help);
+  return nullptr;
+}
+
+term::Cmd Model::updateBusy(const term::Msg& msg) {
+  // Only a run that reads can be left: a plan's run changes the store.
+  if (!term::IsKey(msg, "esc") || !runGroup) return nullptr;
+  runGroup->End();
+  runGroup.reset();
+  scr = runBack;
+  setStatus("Stopped: " + busyMsg);
   return nullptr;
 }
 
@@ -91,6 +105,8 @@ term::Cmd Model::takeLoaded(const LoadedMsg& msg) {
   const std::shared_ptr<const nsc::Store> old = store;
   if (!msg.err) {
     store = msg.store;
+    status.clear();
+    errMsg.clear();
     rebuildRows();
     if (scr == screenBusy || scr == screenResult) {
       scr = screenMain;
@@ -139,7 +155,7 @@ term::Cmd Model::updateScreen(const term::Msg& msg) {
     case screenResult:
       return updateResult(msg);
     case screenBusy:
-      return nullptr;  // the busy screen takes no input
+      return updateBusy(msg);
     case screenHelp:
     case screenKeys:
     case screenText:

@@ -42,7 +42,8 @@ std::string Model::View() {
       return frame("Preview — " + plan.Title, vp.View(),
                    helpLine({"enter/y", "run", "esc/n", "back", scroll, "scroll"}));
     case screenBusy:
-      return frame("Working", "\n  " + busyMsg + "\n", "");
+      return frame("Working", "\n  " + busyMsg + "\n",
+                   runGroup ? helpLine({"esc", "stop nsc and go back"}) : "");
     case screenResult:
       return frame("Result — " + plan.Title, vp.View(),
                    helpLine({"enter/esc", "back (reloads the store)", scroll, "scroll"}));

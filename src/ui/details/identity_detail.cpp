@@ -66,10 +66,11 @@ std::vector<std::string> keyList(const nsc::Store& store, const std::vector<std:
   const Palette& p = palette();
   std::vector<std::string> out;
   for (const std::string& key : keys) {
-    auto it = store.Keys.find(key);
-    const bool stored = it != store.Keys.end() && it->second.Stored();
-    out.push_back(base::Printable(key) + (stored ? p.dimStyle.Render("  (stored)")
-                                                 : p.warnStyle.Render("  (no private key here)")));
+    const std::optional<bool> stored = store.KeyStored(key);
+    out.push_back(base::Printable(key) + (!stored ? p.warnStyle.Render("  (stored: unknown)")
+                                          : *stored
+                                              ? p.dimStyle.Render("  (stored)")
+                                              : p.warnStyle.Render("  (no private key here)")));
   }
   return out;
 }
@@ -96,10 +97,13 @@ void identityDetail(DetailWriter& w, const nsc::Store& store, const Node& node, 
     w.warn("Signature", "NOT verified: " + errText(node.err()));
   }
   const std::string& pub = node.pub();
-  auto key = store.Keys.find(pub);
-  if (key != store.Keys.end() && key->second.Stored()) {
-    w.row("Private key", key->second.KeyPath);
-  } else if (!pub.empty()) {
+  if (pub.empty()) return;
+  const std::optional<bool> stored = store.KeyStored(pub);
+  if (!stored) {
+    w.warn("Private key", "unknown: nsc's key listing failed, see the warning");
+  } else if (*stored) {
+    w.row("Private key", store.Keys.find(pub)->second.KeyPath);
+  } else {
     w.warn("Private key", "not in the keystore");
   }
 }

@@ -5,6 +5,7 @@
 // itself does not.
 #include "base/printable.h"
 #include "base/strings.h"
+#include "nsc/blocking.h"
 #include "nsc/claims.h"
 #include "nsc/expiration_report.h"
 #include "term/cmd.h"
@@ -15,9 +16,10 @@
 namespace corvane::ui {
 namespace {
 
-term::Msg failed(std::string text) {
+term::Msg failed(std::string text, std::shared_ptr<nsc::RunGroup> group) {
   auto msg = std::make_shared<TextMsg>();
   msg->err = Error(std::move(text));
+  msg->group = std::move(group);
   return term::Msg{std::shared_ptr<term::AppMsg>(std::move(msg))};
 }
 
@@ -29,21 +31,29 @@ std::string stateOf(const nsc::ExpirationEntry& e) {
 }  // namespace
 
 term::Cmd Model::runExpirations(const std::string& within) {
-  busy("Running nsc expirations…");
   const std::string window(base::TrimSpace(within));
+  const nsc::ArgList args = {"expirations", "--json", "--within", window};
+  if (auto file = nsc::BlockingFileFor(store.get(), args)) {
+    setError(nsc::BlockedMessage(args, *file));
+    return nullptr;
+  }
+  auto group = busyRun("Running nsc expirations…");
   const std::string opDir = store && store->Op ? store->Op->Dir : "";
   const std::string credsDir = store ? store->CredsDir() : "";
-  return [runner = runner, window, opDir, credsDir]() -> term::Msg {
-    const nsc::Result r = runner->Run({"expirations", "--json", "--within", window});
+  return [runner = runner, args, window, opDir, credsDir, group]() -> term::Msg {
+    nsc::RunGroup::Scope scope(group);
+    const nsc::Result r = runner->Run(args);
     if (!r.OK()) {
       std::string text = "nsc expirations: " + r.Message();
-      if (opDir.empty()) return failed(text);
-      if (auto file = nsc::FirstUnreadable(opDir, credsDir)) text += " (at " + *file + ")";
-      return failed(text);
+      if (!opDir.empty()) {
+        if (auto file = nsc::FirstUnreadable(opDir, credsDir)) text += " (at " + *file + ")";
+      }
+      return failed(std::move(text), group);
     }
     auto report = nsc::ReadExpirationReport(nsc::jsonOf(r));
-    if (!report) return failed("nsc expirations: " + report.error().Message());
+    if (!report) return failed("nsc expirations: " + report.error().Message(), group);
     auto msg = std::make_shared<ExpirationsMsg>();
+    msg->group = group;
     msg->within = window;
     msg->rep = std::move(*report);
     return term::Msg{std::shared_ptr<term::AppMsg>(std::move(msg))};
@@ -51,6 +61,10 @@ term::Cmd Model::runExpirations(const std::string& within) {
 }
 
 term::Cmd Model::onExpirations(const ExpirationsMsg& msg) {
+  if (msg.group && msg.group != runGroup) return nullptr;  // a run the user ended
+  runGroup.reset();
+  status.clear();
+  errMsg.clear();
   scr = screenMain;  // so the new report opens at its top
   openTable(expirationsTable(msg.within, msg.rep));
   return nullptr;

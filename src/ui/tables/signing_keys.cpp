@@ -79,8 +79,8 @@ std::string scopeSummary(const jwt::UserScope& scope) {
 }
 
 std::string storedYN(const nsc::Store& store, const std::string& key) {
-  auto it = store.Keys.find(key);
-  return it != store.Keys.end() && it->second.Stored() ? "yes" : "no";
+  const std::optional<bool> stored = store.KeyStored(key);
+  return !stored ? "?" : *stored ? "yes" : "no";
 }
 
 const term::Style* keyStyle(const nsc::Store& store, const std::string& key) {

@@ -23,11 +23,6 @@ std::string counted(size_t n, const char* what) {
   return std::to_string(n) + " " + what;
 }
 
-bool keyStored(const nsc::Store& store, const std::string& pub) {
-  auto it = store.Keys.find(pub);
-  return it != store.Keys.end() && it->second.Stored();
-}
-
 void operatorParts(const nsc::Operator& op, std::vector<std::string>& parts) {
   parts.push_back(counted(op.Accounts.size(), "accounts") + ", " +
                   counted(op.UserCount(), "users"));
@@ -154,7 +149,11 @@ std::string summary(const nsc::Store& store, const Node& row) {
   if (row.user != nullptr) userParts(store, row, parts);
   if (row.empty()) return {};
   const std::string& pub = row.pub();
-  if (!pub.empty() && !keyStored(store, pub)) parts.push_back("no key");
+  if (!pub.empty()) {
+    const std::optional<bool> stored = store.KeyStored(pub);
+    if (!stored) parts.push_back("key unknown");
+    if (stored == false) parts.push_back("no key");
+  }
   if (!row.tags().empty()) parts.push_back(join(row.tags(), " "));
   if (!row.verified()) {
     const Error* err = row.err();
@@ -172,6 +171,9 @@ std::string selectionLine(const nsc::Store& store, const Node& row, const KeyNam
     if (c->NotBefore != 0) parts.push_back("valid from " + nsc::Date(time0(c->NotBefore)));
     if (c->Issuer != c->Subject)
       parts.push_back("issued by " + (nameOf ? nameOf(c->Issuer) : store.NameOf(c->Issuer)));
+  }
+  if (!row.pub().empty() && !store.KeyStored(row.pub())) {
+    parts.push_back("key stored: unknown (nsc's key listing failed)");
   }
   if (row.op != nullptr) parts.push_back("store " + row.op->Dir);
   if (row.acct != nullptr && row.acct->Claims) {

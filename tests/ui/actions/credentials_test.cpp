@@ -2,6 +2,7 @@
 // the creds file or nsc's output, saving to a file that ends private, and
 // the nats CLI context.
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -266,6 +267,64 @@ TEST_F(CredentialsTest, AContextIsCreatedOnceAndAnExistingOneIsAFailure) {
   EXPECT_NE(Screen().find("✗ Command 1 of 1 failed"), std::string::npos) << Screen();
   EXPECT_NE(Screen().find("already exists"), std::string::npos);
   EXPECT_TRUE(fs::exists(home.Path() / ".config/nats/context/ctx.json"));
+}
+
+// nsc makes credentials only from a stored key, and says "user was not found"
+// when it is missing: without the key only the creds file is offered, and
+// without that either the error line says what is wrong.
+TEST_F(CredentialsTest, AUserWhoseKeyIsNotStoredIsOfferedNoNscRun) {
+  const std::string pub = UserOf("A", "u").Claims->Claims.Subject;
+  fs::remove(m_->store->Keys.at(pub).KeyPath);
+  EXPECT_FALSE(temp_.Runner().Run({"generate", "creds", "-a", "A", "-n", "u"}).OK());
+  Reload();
+  const std::string notStored =
+      "the key of user u is not in the keystore, so nsc cannot make its credentials";
+  Select(nsc::KindUser, "u");
+  Press({"c"});
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_EQ(Values(), std::vector<std::string>{"file"});
+  EXPECT_NE(m_->pk->desc.find(notStored), std::string::npos) << m_->pk->desc;
+  Press({"esc"});
+
+  fs::remove(CredsFile());
+  Reload();
+  Press({"c"});
+  EXPECT_EQ(m_->scr, screenMain);
+  EXPECT_EQ(m_->errMsg, notStored);
+}
+
+// When the key listing did not run, the key may well be stored: every entry
+// stays, and the menu says that it is not known.
+TEST_F(CredentialsTest, AnUnknownKeyStateKeepsTheMenuAndSaysSo) {
+  ASSERT_EQ(mkfifo((temp_.Dir() / "acme/accounts/A/users/evil.jwt").c_str(), 0600), 0);
+  Reload();
+  Select(nsc::KindUser, "u");
+  Press({"c"});
+  ASSERT_EQ(m_->scr, screenPicker);
+  EXPECT_EQ(Values(), (std::vector<std::string>{"file", "show", "save", "context"}));
+  EXPECT_NE(m_->pk->desc.find("Whether the user's key is in the keystore is unknown"),
+            std::string::npos)
+      << m_->pk->desc;
+}
+
+// The nats client runs nsc without corvane's directory flags; the variables
+// the note gives make that nsc find the user's credentials.
+TEST_F(CredentialsTest, AContextMadeWithDirectoryFlagsNotesTheVariablesItNeeds) {
+  Select(nsc::KindUser, "u");
+  Press({"c"});
+  Choose("context");
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenPreview);
+  const std::string dir = temp_.Dir().string();
+  ASSERT_EQ(m_->plan.Notes.size(), 1u);
+  EXPECT_EQ(m_->plan.Notes[0],
+            "the nats command-line client runs nsc without the directory flags, so this context "
+            "finds the user's credentials only with NSC_HOME=" +
+                dir + " NKEYS_PATH=" + dir + " set for it");
+  corvane::testing::ScopedEnv home("NSC_HOME", dir.c_str());
+  corvane::testing::ScopedEnv keys("NKEYS_PATH", dir.c_str());
+  const nsc::Result profile = nsc::Exec(nsc::Dirs{}).Run({"generate", "profile", "nsc://acme/A/u"});
+  EXPECT_NE(profile.Stdout.find(CredsFile()), std::string::npos) << profile.Output();
 }
 
 }  // namespace

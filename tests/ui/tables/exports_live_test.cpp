@@ -148,8 +148,7 @@ TEST_F(ExportsLiveTest, RevokesAndRestoresAnActivation) {
   ASSERT_EQ(m_->scr, screenPicker);
   EXPECT_EQ(m_->pk->title, "Revoke the activation of which account?");
   for (const PickItem& item : m_->pk->items) EXPECT_NE(item.value, KeyOf("alpha"));
-  Type("beta");
-  Press({"enter"});
+  Choose(KeyOf("beta"));  // typed, "beta" could match another account's random key too
   Confirm();
   ASSERT_EQ(m_->scr, screenTable);
   const jwt::Export* e = Export("alpha", "priv.data");
@@ -185,8 +184,7 @@ TEST_F(ExportsLiveTest, ActivationTokenOfAPrivateExportGoesStraightToTheImporter
   Press({"t"});
   ASSERT_EQ(m_->scr, screenPicker);
   EXPECT_EQ(m_->pk->title, "Grant priv.data to which account?");
-  Type("beta");
-  Press({"enter"});
+  Choose(KeyOf("beta"));  // typed, "beta" could match another account's random key too
   ASSERT_EQ(m_->scr, screenForm);
   Press({"enter"});  // blank: show the token
   ASSERT_EQ(m_->scr, screenText) << m_->errMsg;

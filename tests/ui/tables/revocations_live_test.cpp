@@ -18,8 +18,8 @@ TEST_F(LiveTablesTest, RevokesUsersByPickOrByKeyAndTakesARevocationBack) {
   ASSERT_EQ(m_->scr, screenPicker);
   EXPECT_EQ(m_->pk->title, "Revoke which user of alpha?");
   for (const PickItem& item : m_->pk->items) EXPECT_NE(item.value, KeyOf("alpha", "revoked"));
-  Type("alice");
-  Press({"enter"});
+  // Chosen by its key: typed, "alice" could match another user's random key too.
+  Choose(KeyOf("alpha", "alice"));
   ASSERT_EQ(m_->scr, screenPreview);
   EXPECT_TRUE(m_->plan.Dangerous());
   Confirm();

@@ -123,19 +123,54 @@ TEST_F(MainScreenTest, ExpandsAndCollapsesByAccount) {
   EXPECT_FALSE(m_->anyExpanded());
 }
 
-TEST_F(MainScreenTest, FilterLineTakesTheKeysAndGivesThemBack) {
+// Filters meant to match names hold a character no public key can (keys are
+// upper-case base32: no 0, 1, 8, 9 nor punctuation), so that a random key
+// never matches them too: a store of its own, with such names.
+class FilterTest : public MainScreenTest {
+ protected:
+  static void SetUpTestSuite() {
+    named_ = new TempStore;
+    named_->Nsc({"add", "operator", "-n", "acme", "--sys"});
+    named_->Nsc({"add", "account", "-n", "alpha-1"});
+    named_->Nsc({"add", "user", "-a", "alpha-1", "-n", "alice-1", "--tag", "team:red"});
+    named_->Nsc({"add", "account", "-n", "beta-9"});
+    named_->Nsc({"add", "user", "-a", "beta-9", "-n", "bob-9"});
+    namedStore_ = new std::shared_ptr<const nsc::Store>(LoadStore(*named_));
+  }
+  static void TearDownTestSuite() {
+    delete namedStore_;
+    delete named_;
+  }
+
+  void SetUp() override { Start(120, 30); }
+  void Start(int width, int height) {
+    m_ = NewModel(*named_, width, height);
+    m_->Update(Loaded(*namedStore_));
+  }
+  std::string KeyOf(const std::string& account, const std::string& user) const {
+    return (*namedStore_)->FindAccount(account)->FindUser(user)->Claims->Claims.Subject;
+  }
+
+  static TempStore* named_;
+  static std::shared_ptr<const nsc::Store>* namedStore_;
+};
+
+TempStore* FilterTest::named_ = nullptr;
+std::shared_ptr<const nsc::Store>* FilterTest::namedStore_ = nullptr;
+
+TEST_F(FilterTest, FilterLineTakesTheKeysAndGivesThemBack) {
   Press({"/"});
   EXPECT_TRUE(m_->filterOn);
-  for (const term::Msg& k : Typed("BOB")) m_->Update(k);
-  EXPECT_EQ(RowNames(), (Names{"acme", "beta", "bob"}));
-  EXPECT_TRUE(Shows("   Filter: BOB"));
+  for (const term::Msg& k : Typed("BOB-")) m_->Update(k);
+  EXPECT_EQ(RowNames(), (Names{"acme", "beta-9", "bob-9"}));
+  EXPECT_TRUE(Shows("   Filter: BOB-"));
   Press({"q"});  // typed into the filter, not quitting
-  EXPECT_EQ(m_->filter.Value(), "BOBq");
+  EXPECT_EQ(m_->filter.Value(), "BOB-q");
   EXPECT_EQ(RowNames(), (Names{"acme"}));
   Press({"backspace", "enter"});
   EXPECT_FALSE(m_->filterOn);
-  EXPECT_TRUE(Shows("   Filter: BOB  (3 shown, esc clears)"));
-  EXPECT_TRUE(Shows("   ▾ beta"));  // the filter opens the account
+  EXPECT_TRUE(Shows("   Filter: BOB-  (3 shown, esc clears)"));
+  EXPECT_TRUE(Shows("   ▾ beta-9"));  // the filter opens the account
 
   const term::Cmd cmd = Press({"q"});
   EXPECT_FALSE(Quits(cmd));
@@ -144,17 +179,17 @@ TEST_F(MainScreenTest, FilterLineTakesTheKeysAndGivesThemBack) {
   EXPECT_TRUE(Quits(Press({"q"})));
 }
 
-TEST_F(MainScreenTest, FilterMatchesNamesKeysAndTags) {
+TEST_F(FilterTest, FilterMatchesNamesKeysAndTags) {
   struct Case {
     std::string name;
     std::string filter;
     Names rows;
   };
   const Case cases[] = {
-      {"tag", "TEAM:red", {"acme", "alpha", "alice"}},
-      {"user key", sample_->Bob.Key.substr(20, 10), {"acme", "beta", "bob"}},
-      {"account without matching users", "bet", {"acme", "beta"}},
-      {"blanks", "   ", {"acme", "SYS", "alpha", "beta"}},
+      {"tag", "TEAM:red", {"acme", "alpha-1", "alice-1"}},
+      {"user key", KeyOf("beta-9", "bob-9").substr(20, 10), {"acme", "beta-9", "bob-9"}},
+      {"account without matching users", "eta-", {"acme", "beta-9"}},
+      {"blanks", "   ", {"acme", "SYS", "alpha-1", "beta-9"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,15 +200,15 @@ TEST_F(MainScreenTest, FilterMatchesNamesKeysAndTags) {
   }
 }
 
-TEST_F(MainScreenTest, LeftOnAFilteredUserGoesToItsAccount) {
+TEST_F(FilterTest, LeftOnAFilteredUserGoesToItsAccount) {
   Press({"/"});
-  for (const term::Msg& k : Typed("alice")) m_->Update(k);
+  for (const term::Msg& k : Typed("alice-")) m_->Update(k);
   Press({"enter", "down", "down"});
-  ASSERT_EQ(Selected(), "alice");
+  ASSERT_EQ(Selected(), "alice-1");
   Press({"left"});
-  EXPECT_EQ(RowNames(), (Names{"acme", "alpha", "alice"}));  // the filter keeps it shown
-  EXPECT_EQ(Selected(), "alpha");
-  EXPECT_FALSE(m_->expanded.at("alpha"));
+  EXPECT_EQ(RowNames(), (Names{"acme", "alpha-1", "alice-1"}));  // the filter keeps it shown
+  EXPECT_EQ(Selected(), "alpha-1");
+  EXPECT_FALSE(m_->expanded.at("alpha-1"));
 }
 
 TEST_F(MainScreenTest, MovementKeysLeaveTheFilterLineAndMove) {

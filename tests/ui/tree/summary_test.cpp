@@ -160,14 +160,18 @@ TEST_F(SummaryTest, KeyStateAndVerification) {
     bool invalid;
     bool listed;
     bool verified;
+    bool wholeListing;  // nsc's key listing ran and was read whole
     std::string expected;
   };
   const Case cases[] = {
-      {"stored", "/k.nk", false, true, true, ""},
-      {"listed without a file", "", false, true, true, "no key"},
-      {"invalid", "/k.nk", true, true, true, "no key"},
-      {"not listed", "", false, false, true, "no key"},
-      {"unverified without error", "/k.nk", false, true, false, "⚠ unverified"},
+      {"stored", "/k.nk", false, true, true, true, ""},
+      {"listed without a file", "", false, true, true, true, "no key"},
+      {"invalid", "/k.nk", true, true, true, true, "no key"},
+      {"not listed", "", false, false, true, true, "no key"},
+      {"unverified without error", "/k.nk", false, true, false, true, "⚠ unverified"},
+      // A failed listing leaves a key it did not list unknown, not missing.
+      {"not listed by a failed listing", "", false, false, true, false, "key unknown"},
+      {"listed without a file before the listing failed", "", false, true, true, false, "no key"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,8 +180,13 @@ TEST_F(SummaryTest, KeyStateAndVerification) {
     store_->Keys.erase(key);
     if (c.listed)
       store_->Keys[key] = nsc::KeyInfo{"u", key, "", false, false, c.keyPath, c.invalid, ""};
+    store_->KeysListed = c.wholeListing;
     u.Verified = c.verified;
     EXPECT_EQ(summaryOf(u), c.expected);
+    const bool unknown = c.expected == "key unknown";
+    EXPECT_EQ(selectionLine(*store_, Node::Of(u))
+                      .find("key stored: unknown (nsc's key listing failed)") != std::string::npos,
+              unknown);
   }
 }
 

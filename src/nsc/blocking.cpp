@@ -1,0 +1,95 @@
+#include "nsc/blocking.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "base/strings.h"
+#include "nsc/fileio.h"
+
+namespace corvane::nsc {
+namespace {
+
+// Tried against the real nsc: a user JWT that is a FIFO hangs the runs that
+// read every user; an account JWT that is one also hangs those that read
+// every account; a creds file, only the expirations report, which reads them.
+// A command: its first word and, when not empty, its second.
+struct Words {
+  std::string_view first;
+  std::string_view second;
+};
+constexpr Words kReadUsers[] = {
+    {"list", ""}, {"validate", ""}, {"expirations", ""}, {"export", "keys"}};
+constexpr Words kReadAccounts[] = {{"describe", ""}, {"generate", "config"}};
+
+bool startsWith(const ArgList& args, Words words) {
+  if (args.empty() || args[0] != words.first) return false;
+  return words.second.empty() || (args.size() > 1 && args[1] == words.second);
+}
+
+template <size_t N>
+bool anyOf(const ArgList& args, const Words (&table)[N]) {
+  return std::any_of(std::begin(table), std::end(table),
+                     [&](const Words& w) { return startsWith(args, w); });
+}
+
+bool has(const ArgList& args, std::string_view word) {
+  return std::find(args.begin(), args.end(), word) != args.end();
+}
+
+bool readsAllAccounts(const ArgList& args) {
+  if (anyOf(args, kReadUsers) || anyOf(args, kReadAccounts)) return true;
+  const bool all = has(args, "-A") || has(args, "--all");
+  return all && (startsWith(args, {"push", ""}) || startsWith(args, {"pull", ""}));
+}
+
+// The value of "--dir" in an "import keys" run.
+std::optional<std::string> importDir(const ArgList& args) {
+  if (!startsWith(args, {"import", "keys"})) return std::nullopt;
+  for (size_t i = 2; i + 1 < args.size(); ++i) {
+    if (args[i] == "--dir") return args[i + 1];
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> BlockingFileFor(const Store* store, const ArgList& args) {
+  if (auto dir = importDir(args)) {
+    if (auto file = NonRegularKeyFile(*dir, has(args, "--recurse"))) return file;
+  }
+  if (store == nullptr) return std::nullopt;
+  for (const BlockingFile& file : store->Blocking) {
+    const bool blocks = file.Creds            ? startsWith(args, {"expirations", ""})
+                        : file.Of == KindUser ? anyOf(args, kReadUsers)
+                                              : readsAllAccounts(args);
+    if (blocks) return file.Path;
+  }
+  return std::nullopt;
+}
+
+std::string BlockedReason(const std::string& path) {
+  return "nsc would block reading " + path + ", which is not a regular file; remove it";
+}
+
+std::string BlockedMessage(const ArgList& args, const std::string& path) {
+  return "nsc " + base::Join(args, " ") + " not run: " + BlockedReason(path);
+}
+
+std::optional<std::string> NonRegularKeyFile(const std::string& dir, bool recurse) {
+  auto entries = ListDir(dir);
+  if (!entries) return std::nullopt;
+  std::sort(entries->begin(), entries->end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  for (const DirEntry& e : *entries) {
+    const std::string path = dir + "/" + e.name;
+    if (e.dir) {
+      if (!recurse) continue;
+      if (auto found = NonRegularKeyFile(path, true)) return found;
+    } else if (e.name.ends_with(".nk") && SpecialFile(path)) {
+      return path;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvane::nsc

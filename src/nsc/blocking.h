@@ -1,0 +1,30 @@
+#pragma once
+// Files nsc would block on. nsc opens the store's JWTs without checking what
+// they are, so a FIFO in the store (or in a directory of keys to import)
+// hangs every run that reads it; corvane refuses to start such a run.
+
+#include <optional>
+#include <string>
+
+#include "nsc/runner.h"
+#include "nsc/store.h"
+
+namespace corvane::nsc {
+
+/// The first file, on the store or in the directory that the arguments name
+/// ("import keys --dir"), that nsc would block on when run with them; none
+/// when the run can go ahead. store may be null.
+std::optional<std::string> BlockingFileFor(const Store* store, const ArgList& args);
+
+/// "nsc would block reading <path>, which is not a regular file; remove it".
+std::string BlockedReason(const std::string& path);
+
+/// "nsc <args> not run: " and BlockedReason, for a run that BlockingFileFor refuses.
+std::string BlockedMessage(const ArgList& args, const std::string& path);
+
+/// The first file ending in ".nk" in dir (and in its subdirectories with
+/// recurse) that is not a regular file; none when there is no such file or
+/// the directory cannot be read.
+std::optional<std::string> NonRegularKeyFile(const std::string& dir, bool recurse);
+
+}  // namespace corvane::nsc

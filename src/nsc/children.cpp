@@ -1,0 +1,94 @@
+#include "nsc/children.h"
+
+#include <signal.h>
+
+#include <array>
+#include <mutex>
+
+namespace corvane::nsc {
+namespace {
+
+// Slots a signal handler can read without a lock: a pid and the group it
+// runs in. Far more than corvane ever runs at once.
+constexpr size_t kSlots = 64;
+
+struct Slot {
+  std::atomic<pid_t> pid{0};
+  std::atomic<const RunGroup*> group{nullptr};
+};
+
+std::array<Slot, kSlots> gSlots;
+std::atomic<bool> gEnding{false};
+// Starting a child and ending a group take turns, so that a group ended
+// while one of its runs starts still ends that run.
+std::mutex gMu;
+thread_local const RunGroup* tGroup = nullptr;
+
+void killIfRunning(Slot& slot) {
+  if (const pid_t pid = slot.pid.load(); pid > 0) kill(pid, SIGKILL);
+}
+
+void endOnSignal(int sig) {
+  EndAllRuns();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+}  // namespace
+
+void RunGroup::End() {
+  std::lock_guard lock(gMu);
+  ended_ = true;
+  for (Slot& slot : gSlots) {
+    if (slot.group.load() == this) killIfRunning(slot);
+  }
+}
+
+RunGroup::Scope::Scope(std::shared_ptr<RunGroup> group)
+    : group_(std::move(group)), previous_(tGroup) {
+  tGroup = group_.get();
+}
+
+RunGroup::Scope::~Scope() {
+  tGroup = previous_;
+}
+
+void EndAllRuns() {
+  gEnding = true;
+  for (Slot& slot : gSlots) killIfRunning(slot);
+}
+
+void EndRunsOnSignals() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, endOnSignal);
+}
+
+TrackedChild Track(const std::function<int(pid_t*)>& spawn) {
+  TrackedChild child;
+  std::lock_guard lock(gMu);
+  if (gEnding || (tGroup != nullptr && tGroup->Ended())) {
+    child.refused = true;
+    return child;
+  }
+  child.err = spawn(&child.pid);
+  if (child.err != 0) return child;
+  for (size_t i = 0; i < kSlots; ++i) {
+    pid_t free = 0;
+    if (gSlots[i].pid.compare_exchange_strong(free, child.pid)) {
+      gSlots[i].group = tGroup;
+      child.slot = static_cast<int>(i);
+      break;
+    }
+  }
+  // EndAllRuns marks the end before it looks at the slots: a child stored
+  // after it looked is ended here.
+  if (gEnding) kill(child.pid, SIGKILL);
+  return child;
+}
+
+void Release(const TrackedChild& child) {
+  if (child.slot < 0) return;
+  gSlots[static_cast<size_t>(child.slot)].group = nullptr;
+  gSlots[static_cast<size_t>(child.slot)].pid = 0;
+}
+
+}  // namespace corvane::nsc

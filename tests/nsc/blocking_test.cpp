@@ -1,0 +1,150 @@
+// A FIFO where nsc reads a JWT, a creds file or a key to import hangs nsc for
+// good; the load and every run that would read it are refused instead. The
+// table of refused runs is checked against the real nsc.
+#include "nsc/blocking.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/strings.h"
+#include "support/bounded_run.h"
+#include "support/scratch_dir.h"
+#include "support/temp_store.h"
+
+namespace corvane::nsc {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Operator acme, account A with user u (and its creds file); each test adds
+// one FIFO.
+class BlockingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp_.Nsc({"add", "operator", "-n", "acme"});
+    temp_.Nsc({"edit", "operator", "--account-jwt-server-url", "http://127.0.0.1:1/jwt/v1"});
+    temp_.Nsc({"add", "account", "-n", "A"});
+    temp_.Nsc({"add", "user", "-a", "A", "-n", "u"});
+  }
+
+  fs::path Fifo(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+    return path;
+  }
+  fs::path AccountsDir() const { return temp_.Dir() / "acme" / "accounts"; }
+
+  // The store as corvane loads it; fails the test when the load hangs.
+  Loaded LoadBounded() {
+    Loaded loaded;
+    EXPECT_TRUE(testing::ReturnsWithin([&] { loaded = Load(temp_.Runner()); }, 60s))
+        << "the load hung";
+    return loaded;
+  }
+
+  testing::TempStore temp_;
+};
+
+TEST_F(BlockingTest, AFifoUserLoadsWithoutTheKeyListingAndSaysWhichFile) {
+  const fs::path fifo = Fifo(AccountsDir() / "A" / "users" / "evil.jwt");
+  Loaded loaded = LoadBounded();
+  ASSERT_TRUE(loaded.store);
+  const Store& store = *loaded.store;
+  ASSERT_EQ(store.Blocking.size(), 1u);
+  EXPECT_EQ(store.Blocking[0].Path, fifo.string());
+  EXPECT_EQ(store.Warnings,
+            std::vector<std::string>{"list keys: not run: nsc would block reading " +
+                                     fifo.string() + ", which is not a regular file; remove it"});
+  // Not listed, so unknown; the creds file is still found.
+  const User* u = store.FindAccount("A")->FindUser("u");
+  ASSERT_TRUE(u && u->Claims);
+  EXPECT_EQ(store.KeyStored(u->Claims->Claims.Subject), std::nullopt);
+  EXPECT_TRUE(store.Creds.contains(u->Claims->Claims.Subject));
+}
+
+// Every run corvane refuses hangs the real nsc, and the ones it lets through
+// do not: each case is run against nsc with a deadline, the runs of one FIFO
+// at the same time.
+TEST_F(BlockingTest, RefusedRunsAreExactlyThoseNscBlocksOn) {
+  // Outside the keystore, where nsc takes any .nk file for an old layout.
+  testing::ScratchDir import("corvane-import");
+  const std::string keysDir = import.Path().string();
+  struct Run {
+    ArgList args;
+    bool blocks;
+  };
+  struct Case {
+    std::string fifo;  // relative to the -H directory, or absolute
+    std::vector<Run> runs;
+  };
+  const ArgList expirations = {"expirations", "--json", "--within", "30d"};
+  const ArgList creds = {"generate", "creds", "-a", "A", "-n", "u"};
+  const std::vector<Case> cases = {
+      {"acme/accounts/A/users/evil.jwt",
+       {{{"list", "keys", "-A", "-J"}, true},
+        {{"validate", "-A"}, true},
+        {expirations, true},
+        {{"export", "keys", "--dir", keysDir, "-A"}, true},
+        {creds, false},
+        {{"describe", "account", "-n", "A"}, false},
+        {{"generate", "config", "--mem-resolver"}, false}}},
+      {"acme/accounts/evil/evil.jwt",
+       {{{"validate", "-A"}, true},
+        {{"describe", "account", "-n", "A"}, true},
+        {{"generate", "config", "--mem-resolver"}, true},
+        {{"push", "-A"}, true},
+        {creds, false}}},
+      {"creds/acme/A/u.creds", {{expirations, true}, {{"validate", "-A"}, false}}},
+      {keysDir + "/x.nk", {{{"import", "keys", "--dir", keysDir}, true}}},
+      {keysDir + "/sub/x.nk",
+       {{{"import", "keys", "--dir", keysDir}, false},
+        {{"import", "keys", "--dir", keysDir, "--recurse"}, true}}},
+      {keysDir + "/x.txt", {{{"import", "keys", "--dir", keysDir}, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fifo);
+    const fs::path path = c.fifo.starts_with("/") ? fs::path(c.fifo) : temp_.Dir() / c.fifo;
+    const bool replaced = fs::exists(path);
+    if (replaced) fs::rename(path, path.string() + ".kept");
+    Fifo(path);
+    Loaded loaded = LoadBounded();
+    ASSERT_TRUE(loaded.store);
+    std::vector<std::future<testing::BoundedRun>> ran;
+    for (const Run& r : c.runs) {
+      ran.push_back(std::async(std::launch::async, [&, args = r.args] {
+        return testing::RunBounded(temp_.Runner(), args, 4s);
+      }));
+    }
+    for (size_t i = 0; i < c.runs.size(); ++i) {
+      SCOPED_TRACE(base::Join(c.runs[i].args, " "));
+      EXPECT_EQ(BlockingFileFor(loaded.store.get(), c.runs[i].args),
+                c.runs[i].blocks ? std::optional<std::string>(path.string()) : std::nullopt);
+      EXPECT_EQ(ran[i].get().blocked, c.runs[i].blocks);
+    }
+    fs::remove(path);
+    if (replaced) fs::rename(path.string() + ".kept", path);
+    if (c.fifo.starts_with("acme/accounts/evil")) fs::remove(path.parent_path());
+  }
+}
+
+TEST(NonRegularKeyFileTest, FindsAFifoNamedAsAKeyAndLooksDeeperOnlyWhenAsked) {
+  testing::ScratchDir dir("corvane-keys");
+  const fs::path root = dir.Path();
+  fs::create_directories(root / "sub");
+  ASSERT_EQ(mkfifo((root / "notes").c_str(), 0600), 0);
+  EXPECT_EQ(NonRegularKeyFile(root.string(), true), std::nullopt);
+  ASSERT_EQ(mkfifo((root / "sub" / "UKEY.nk").c_str(), 0600), 0);
+  EXPECT_EQ(NonRegularKeyFile(root.string(), false), std::nullopt);
+  EXPECT_EQ(NonRegularKeyFile(root.string(), true), (root / "sub" / "UKEY.nk").string());
+  EXPECT_EQ(NonRegularKeyFile((root / "missing").string(), true), std::nullopt);
+}
+
+}  // namespace
+}  // namespace corvane::nsc

@@ -1,0 +1,227 @@
+// What really happened when a run did not run to its end: a plan cut short
+// as the interface ends is reported step by step, a read-only run the user
+// leaves with esc ends its nsc, a run that never started or was killed says
+// why, and a finished run leaves no stale status or error behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <thread>
+
+#include "nsc/blocking.h"
+#include "nsc/edits/keys.h"
+#include "support/fake_runner.h"
+#include "support/scratch_dir.h"
+#include "ui/live_test.h"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace testing;
+
+// The interface ending while the second of three steps runs: the loop has
+// already restored the terminal, then endRuns stops the plan, ends nsc and
+// says which step ran, which was cut short and which never ran. EndAllRuns
+// lasts for the process, so this runs in one of its own.
+TEST(InterruptedPlanTest, EndingWhileAStepRunsReportsEveryStep) {
+  EXPECT_EXIT(
+      {
+        corvane::testing::ScratchDir dir("corvane-interrupted");
+        nsc::Dirs dirs;
+        dirs.Binary = dir.Script("nsc", "case \"$1\" in slow) exec sleep 60 ;; *) echo ok ;; esac");
+        auto m = New(std::make_shared<nsc::Exec>(dirs), dirs);
+        m->Update(Size(100, 30));
+        m->Update(Loaded(SmallStore()));
+        nsc::Plan plan;
+        plan.Title = "Rename user amy to bea";
+        plan.Add("add the new user", {"add", "user", "-n", "bea"});
+        plan.Add("take the old one out", {"slow", "user amy"});
+        plan.AddDanger("delete the old user", {"delete", "user", "-n", "amy"});
+        m->runPlan(plan);
+        auto ran = std::async(std::launch::async, m->Update(Key("y")));
+        while (m->progress->Settle(0ms)[1] != nsc::PlanProgress::Step::kRunning) {
+          std::this_thread::sleep_for(10ms);
+        }
+        const std::string report = m->endRuns();
+        const bool ended = ran.wait_for(10s) == std::future_status::ready;
+        const std::string nsc = dirs.Binary;
+        const std::string want =
+            "corvane: warning: the plan \"Rename user amy to bea\" was interrupted; finish or "
+            "undo it by hand:\n"
+            "  ran:         " +
+            nsc +
+            " add user -n bea\n"
+            "  interrupted: " +
+            nsc +
+            " slow 'user amy'\n"
+            "  not run:     " +
+            nsc + " delete user -n amy\n";
+        std::cerr << report;
+        std::exit(ended && report == want ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(InterruptedPlanTest, APlanThatRanToItsEndIsNotReported) {
+  auto runner = std::make_shared<corvane::testing::FakeRunner>(
+      [](const nsc::ArgList&) { return corvane::testing::Printed("ok"); });
+  auto m = New(runner, nsc::Dirs{});
+  m->Update(Loaded(SmallStore()));
+  nsc::Plan plan;
+  plan.Title = "Two steps";
+  plan.Add("one", {"a"});
+  plan.Add("two", {"b"});
+  m->runPlan(plan);
+  const term::Cmd run = m->Update(Key("y"));
+  run();  // the result has not reached the loop when the interface ends
+  using Step = nsc::PlanProgress::Step;
+  EXPECT_EQ(m->interruptedReport({Step::kRan, Step::kRunning}, {Step::kRan, Step::kRan}), "");
+  EXPECT_EQ(m->interruptedReport({Step::kFailed, Step::kNotRun}, {Step::kFailed, Step::kNotRun}),
+            "");
+}
+
+// A key file that is a FIFO makes nsc generate creds block where corvane
+// cannot foresee it: esc leaves the busy screen and ends that nsc, and its
+// late message changes nothing.
+TEST_F(LiveModelTest, EscEndsAReadOnlyRunThatHangs) {
+  const std::string pub = UserOf("A", "u").Claims->Claims.Subject;
+  const fs::path key = m_->store->Keys.at(pub).KeyPath;
+  fs::remove(key);
+  ASSERT_EQ(mkfifo(key.c_str(), 0600), 0);
+  Select(nsc::KindUser, "u");
+  Press({"c"});
+  ASSERT_EQ(m_->scr, screenPicker);
+  m_->pk->cursor = 1;  // "show": nsc generate creds
+  auto ran = std::async(std::launch::async, m_->Update(Key("enter")));
+  ASSERT_EQ(m_->scr, screenBusy);
+  EXPECT_NE(Screen().find("esc stop nsc and go back"), std::string::npos) << Screen();
+  EXPECT_EQ(ran.wait_for(500ms), std::future_status::timeout);
+  m_->setError("an older error");
+  Press({"esc"});
+  EXPECT_EQ(m_->scr, screenMain);
+  EXPECT_EQ(m_->status, "Stopped: Running nsc generate creds -a A -n u…");
+  ASSERT_EQ(ran.wait_for(10s), std::future_status::ready) << "nsc was not ended";
+  m_->Update(ran.get());
+  EXPECT_EQ(m_->scr, screenMain);
+  EXPECT_EQ(m_->status, "Stopped: Running nsc generate creds -a A -n u…");
+  EXPECT_EQ(m_->errMsg, "");
+}
+
+// With a FIFO among the users the load says so and every action whose nsc
+// would block on it is refused on the error line, naming the file.
+TEST_F(LiveModelTest, ActionsThatWouldBlockOnAFifoAreRefused) {
+  const fs::path fifo = temp_.Dir() / "acme" / "accounts" / "A" / "users" / "evil.jwt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Reload();
+  const std::string reason = nsc::BlockedReason(fifo.string());
+  EXPECT_EQ(m_->errMsg, "list keys: not run: " + reason);
+  EXPECT_NE(Screen().find("key unknown"), std::string::npos) << Screen();
+
+  corvane::testing::ScratchDir out("corvane-keys-out");
+  nsc::KeyExportSpec spec;
+  spec.Dir = out.Path().string();
+  spec.Users = true;
+  const nsc::ArgList exportArgs = nsc::ExportKeys(spec).Cmds.at(0).Args;
+  struct Case {
+    std::string name;
+    std::function<term::Cmd(Model&)> start;
+    nsc::ArgList args;
+  };
+  const Case cases[] = {
+      {"validate", [](Model& m) { return m.validate(); }, {"validate", "-A"}},
+      {"expirations",
+       [](Model& m) { return m.runExpirations("30d"); },
+       {"expirations", "--json", "--within", "30d"}},
+      {"export keys", [&](Model& m) { return m.runPlan(nsc::ExportKeys(spec)); }, exportArgs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_->scr = screenMain;
+    EXPECT_EQ(c.start(*m_), nullptr);
+    EXPECT_EQ(m_->scr, screenMain);
+    EXPECT_EQ(m_->errMsg, "nsc " + base::Join(c.args, " ") + " not run: " + reason);
+  }
+}
+
+// A command that never started, or that a signal ended, printed nothing: the
+// result says why instead of "(no output)". (An argument over the system's
+// limit, E2BIG, is refused before the preview and never gets this far.)
+TEST(RunResultTest, ARunWithoutOutputSaysWhyItFailed) {
+  nsc::Dirs missing;
+  missing.Binary = "/nonexistent/nsc";
+  const struct {
+    std::string name;
+    std::shared_ptr<const nsc::Runner> runner;
+    std::string why;
+  } cases[] = {
+      {"not started", std::make_shared<nsc::Exec>(missing),
+       "    exec: \"/nonexistent/nsc\": stat /nonexistent/nsc: no such file or directory"},
+      {"killed", std::make_shared<corvane::testing::FakeRunner>([](const nsc::ArgList&) {
+         return corvane::testing::Ran("", "", "signal: killed", -1);
+       }),
+       "    signal: killed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = New(c.runner, nsc::Dirs{});
+    m->Update(Size(100, 30));
+    m->Update(Loaded(SmallStore()));
+    nsc::Plan plan;
+    plan.Title = "Validate";
+    plan.Add("validate", {"validate"});
+    m->runPlan(plan);
+    m->Update(m->Update(Key("y"))());
+    ASSERT_EQ(m->scr, screenResult);
+    EXPECT_EQ(Lines(*m)[4], c.why);
+  }
+}
+
+// Whatever the lines held ("Cancelled", an old error) is replaced once a run
+// or a load has finished.
+TEST(StatusLinesTest, AFinishedRunOrLoadClearsOldLines) {
+  corvane::testing::ScratchDir dir("corvane-lines");
+  auto runner = std::make_shared<corvane::testing::FakeRunner>([&](const nsc::ArgList& args) {
+    if (args == nsc::ArgList{"env"}) {
+      return corvane::testing::Printed(corvane::testing::EnvTable(dir.Path().string()));
+    }
+    return corvane::testing::Printed("ok");
+  });
+  struct Case {
+    std::string name;
+    std::function<term::Cmd(Model&)> start;
+  };
+  const Case cases[] = {
+      {"plan",
+       [](Model& m) {
+         nsc::Plan plan;
+         plan.Title = "One";
+         plan.Add("one", {"a"});
+         m.runPlan(plan);
+         return m.Update(Key("y"));
+       }},
+      {"read-only run", [](Model& m) { return m.runText("Text", {"validate"}); }},
+      {"reload", [](Model& m) { return m.busyReload(); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool error : {false, true}) {
+      SCOPED_TRACE(c.name + (error ? " after an error" : " after a status"));
+      auto m = New(runner, nsc::Dirs{});
+      m->Update(Loaded(SmallStore()));
+      error ? m->setError("no account server URL") : m->setStatus("Cancelled");
+      const term::Cmd cmd = c.start(*m);
+      ASSERT_TRUE(cmd);
+      m->Update(cmd());
+      EXPECT_EQ(m->status, "");
+      EXPECT_EQ(m->errMsg, "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane::ui

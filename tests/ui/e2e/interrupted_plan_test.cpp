@@ -1,0 +1,74 @@
+// corvane in tmux, ended by SIGTERM while a rename runs its second step: the
+// hanging nsc is ended with it, and once the terminal is back standard error
+// says which step ran and which was interrupted, so the user can finish it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/processes.h"
+#include "support/scratch_dir.h"
+#include "support/temp_store.h"
+#include "ui/e2e/tmux.h"
+
+namespace corvane::e2e {
+namespace {
+
+TEST(InterruptedPlanE2ETest, SigtermEndsTheRunningNscAndReportsEachStep) {
+  ASSERT_FALSE(Binary().empty()) << "CORVANE_BINARY is not set";
+  corvane::testing::TempStore store;
+  store.Nsc({"add", "operator", "-n", "acme"});
+  store.Nsc({"add", "account", "-n", "A"});
+  store.Nsc({"add", "user", "-a", "A", "-n", "u"});
+  // An nsc that hangs when the rename adds the user again.
+  corvane::testing::ScratchDir scratch("corvane-slow-nsc");
+  const fs::path hung = scratch.Path() / "hung.pid";
+  const std::string wrapper =
+      scratch.Script("slow-nsc", "case \" $* \" in *\" add user \"*) echo $$ > '" + hung.string() +
+                                     "'; exec sleep 120 ;; esac\nexec nsc \"$@\"");
+  Tmux tmux;
+  ASSERT_TRUE(tmux.Start()) << tmux.Last();
+
+  tmux.Line(Binary() + " -nsc " + wrapper + " -H " + store.Dir().string());
+  ASSERT_TRUE(tmux.WaitForText("NATS security settings for operator acme")) << tmux.Last();
+  for (const char* key : {"*", "j", "j", "n"}) tmux.Keys(key);
+  ASSERT_TRUE(tmux.WaitForText("Rename user u of account A")) << tmux.Last();
+  // The editor starts on the name: edit it, replace it, leave it, save.
+  for (const char* key : {"Enter", "C-u", "v", "Enter", "C-s"}) tmux.Keys(key);
+  ASSERT_TRUE(tmux.WaitForText("Preview — Rename user u to v")) << tmux.Last();
+  tmux.Keys("y");
+  ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return fs::exists(hung); })) << tmux.Last();
+  pid_t sleeper = -1;
+  {
+    std::ifstream in(hung);
+    in >> sleeper;
+  }
+  ASSERT_GT(sleeper, 0);
+
+  pid_t corvanePid = -1;
+  for (const corvane::testing::Process& p : corvane::testing::ProcessesNaming(wrapper)) {
+    if (p.cmdline.starts_with(Binary() + " ")) corvanePid = p.pid;
+  }
+  ASSERT_GT(corvanePid, 0);
+  ASSERT_EQ(kill(corvanePid, SIGTERM), 0);
+  ASSERT_TRUE(tmux.WaitForAll(
+      {"corvane: warning: the plan \"Rename user u to v\" was",
+       "interrupted; finish or undo it by hand:", "  ran:         ", "  interrupted: "}))
+      << tmux.Last();
+  const std::string pane = tmux.Last();
+  EXPECT_LT(pane.find("  ran:         " + wrapper + " -H"), pane.find("  interrupted: " + wrapper))
+      << pane;
+  EXPECT_NE(pane.find(" delete user"), std::string::npos) << pane;
+  for (int i = 0; i < 250 && !corvane::testing::Ended(sleeper); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(!corvane::testing::Ended(sleeper)) << "the hanging nsc outlived corvane";
+  if (!corvane::testing::Ended(sleeper)) kill(sleeper, SIGKILL);
+}
+
+}  // namespace
+}  // namespace corvane::e2e
