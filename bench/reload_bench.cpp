@@ -41,16 +41,26 @@ term::Msg key(const std::string& name) {
   return term::Msg{k};
 }
 
-// Runs a command as the event loop does, on a worker of its own, and hands
-// its message to the model; returns how long the model took over the message.
+// Runs a command as the event loop does, on a worker of its own (each of a
+// batch on its own), and hands its message to the model, then runs what that
+// started in turn; returns how long the model took over the message (for a
+// batch, over all of its messages), not counting what it started.
 double runOnWorker(ui::Model& m, term::Cmd cmd) {
   if (!cmd) return 0;
   term::Msg msg;
   std::thread([&] { msg = cmd(); }).join();
+  if (const auto* batch = std::get_if<std::shared_ptr<term::BatchMsg>>(&msg)) {
+    double ms = 0;
+    for (const term::Cmd& each : (*batch)->cmds) ms += runOnWorker(m, each);
+    return ms;
+  }
   const auto started = std::chrono::steady_clock::now();
-  m.Update(msg);
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-      .count();
+  term::Cmd next = m.Update(msg);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+          .count();
+  runOnWorker(m, std::move(next));
+  return ms;
 }
 
 void report(const std::string& step, double updateMs = -1) {

@@ -43,4 +43,7 @@ struct ExpirationsMsg : term::AppMsg {
   std::shared_ptr<nsc::RunGroup> group;  // as TextMsg's
 };
 
+/// A replaced store was let go on a worker and its memory given back; nothing to do.
+struct ReleasedMsg : term::AppMsg {};
+
 }  // namespace corvane::ui

@@ -40,6 +40,7 @@ term::Cmd Model::Update(const term::Msg& msg) {
   if (std::holds_alternative<term::ResumeMsg>(msg)) return nullptr;
   if (const auto* m = term::AppAs<LoadedMsg>(msg)) return onLoaded(*m);
   if (const auto* m = term::AppAs<ExpirationsMsg>(msg)) return onExpirations(*m);
+  if (term::AppAs<ReleasedMsg>(msg) != nullptr) return nullptr;
   return updateScreen(msg);
 }
 
@@ -87,15 +88,20 @@ void Model::onWindowSize(const term::WindowSizeMsg& msg) {
 }
 
 term::Cmd Model::onLoaded(const LoadedMsg& msg) {
-  const nsc::Store* before = store.get();
+  std::shared_ptr<const nsc::Store> old = store;
   term::Cmd cmd = takeLoaded(msg);
-  if (store.get() != before) {
-    // The store is replaced: whatever kept the old one and is no longer shown
-    // goes, and the memory freed with it goes back to the system.
-    dropHidden();
+  if (store == old) return cmd;
+  // The store is replaced: whatever kept the old one and is no longer shown
+  // goes. The old one is then freed on a worker, and the memory given back to
+  // the system: on a large store that takes longer than a frame.
+  dropHidden();
+  if (!old) return cmd;
+  term::Cmd release = [old = std::move(old)]() mutable -> term::Msg {
+    old.reset();
     returnFreedMemory();
-  }
-  return cmd;
+    return term::Msg{std::shared_ptr<term::AppMsg>(std::make_shared<ReleasedMsg>())};
+  };
+  return term::Batch(std::move(cmd), std::move(release));
 }
 
 term::Cmd Model::takeLoaded(const LoadedMsg& msg) {

@@ -3,6 +3,7 @@
 // one that an open screen still returns to keeps its own.
 #include <gtest/gtest.h>
 
+#include "term/cmd.h"
 #include "ui/driver.h"
 #include "ui/memory_store.h"
 #include "ui/tables/offline_model.h"
@@ -61,6 +62,24 @@ TEST(HiddenTest, AReloadLetsGoOfWhatNoScreenShows) {
     EXPECT_EQ(m->scr, c.shown);
     EXPECT_EQ(!watch.expired(), c.kept);
   }
+}
+
+// Freeing a store of 100,000 users takes longer than a frame: the load hands
+// the replaced store to a command, which the loop runs on a worker.
+TEST(HiddenTest, TheReplacedStoreIsFreedByTheCommandTheLoadReturns) {
+  std::unique_ptr<Model> m = OfflineModel(120, 30);
+  std::shared_ptr<const nsc::Store> first = Store();
+  const std::weak_ptr<const nsc::Store> watch = first;
+  m->Update(Loaded(std::move(first)));
+  term::Cmd cmd = m->Update(Loaded(Store()));
+  ASSERT_TRUE(cmd);
+  EXPECT_FALSE(watch.expired()) << "not freed on the loop's thread";
+  term::Msg msg = cmd();
+  std::vector<term::Cmd> each = term::BatchCmds(msg);
+  for (const term::Cmd& c : each) msg = c();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_FALSE(m->Update(msg)) << "the command's message asks for nothing more";
+  EXPECT_EQ(m->scr, screenMain);
 }
 
 TEST(HiddenTest, AScreenKeptOverAReloadStillWorks) {
