@@ -53,6 +53,23 @@ inline void AddKey(nsc::Store& s, const std::string& name, const std::string& pu
   s.Keys.emplace(pub, std::move(k));
 }
 
+/// A store of one operator "bench" (its key listed) and no accounts yet.
+inline std::shared_ptr<nsc::Store> OperatorStore() {
+  auto s = std::make_shared<nsc::Store>();
+  s->Env.StoreDir = "/bench/store";
+  s->Operators = {"bench"};
+  s->Op = std::make_unique<nsc::Operator>();
+  nsc::Operator& op = *s->Op;
+  op.Name = "bench";
+  op.Dir = "/bench/store/bench";
+  op.Path = op.Dir + "/bench.jwt";
+  const std::string opKey = FakeKey('O', 0, 0);
+  op.Claims = ClaimsFor<jwt::OperatorClaims>("bench", opKey, opKey);
+  op.Verified = true;
+  AddKey(*s, "bench", opKey);
+  return s;
+}
+
 /// A key message as the terminal layer sends it.
 inline term::Msg KeyMsg(const std::string& name) {
   term::KeyMsg k;

@@ -27,18 +27,9 @@ using namespace corvane::bench;
 // accounts x users, every user's key listed; revoke(store) then fills in the revocations.
 template <typename Revoke>
 std::shared_ptr<const nsc::Store> makeStore(int accounts, int users, Revoke revoke) {
-  auto s = std::make_shared<nsc::Store>();
-  s->Env.StoreDir = "/bench/store";
-  s->Operators = {"bench"};
-  s->Op = std::make_unique<nsc::Operator>();
+  std::shared_ptr<nsc::Store> s = OperatorStore();
   nsc::Operator& op = *s->Op;
-  op.Name = "bench";
-  op.Dir = "/bench/store/bench";
-  op.Path = op.Dir + "/bench.jwt";
-  const std::string opKey = FakeKey('O', 0, 0);
-  op.Claims = ClaimsFor<jwt::OperatorClaims>("bench", opKey, opKey);
-  op.Verified = true;
-  AddKey(*s, "bench", opKey);
+  const std::string opKey = op.Claims->Claims.Subject;
   op.Accounts.resize(accounts);
   for (int a = 0; a < accounts; ++a) {
     char name[32];

@@ -33,19 +33,10 @@ constexpr int kAccounts = 1000;
 constexpr int kUsers = 100;
 
 std::shared_ptr<const nsc::Store> bigStore() {
-  auto s = std::make_shared<nsc::Store>();
-  s->Env.StoreDir = "/bench/store";
+  std::shared_ptr<nsc::Store> s = OperatorStore();
   s->Env.Account = "acct-0000";
-  s->Operators = {"bench"};
-  s->Op = std::make_unique<nsc::Operator>();
   nsc::Operator& op = *s->Op;
-  op.Name = "bench";
-  op.Dir = "/bench/store/bench";
-  op.Path = op.Dir + "/bench.jwt";
-  const std::string opKey = FakeKey('O', 0, 0);
-  op.Claims = ClaimsFor<jwt::OperatorClaims>("bench", opKey, opKey);
-  op.Verified = true;
-  AddKey(*s, "bench", opKey);
+  const std::string opKey = op.Claims->Claims.Subject;
   op.Accounts.resize(kAccounts);
   for (int a = 0; a < kAccounts; ++a) {
     char name[32];
