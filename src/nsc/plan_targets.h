@@ -15,6 +15,15 @@
 
 namespace corvane::nsc {
 
+/// The names an nsc command gives for the account and the user it is about:
+/// -a, or for account commands -n (rename: its old name); -n for a command
+/// about an existing user. Null where it names none; they point into args.
+struct CommandNames {
+  const std::string* account = nullptr;
+  const std::string* user = nullptr;
+};
+CommandNames NamesIn(const ArgList& args);
+
 /// The name inside the account's JWT when nsc would write the account under
 /// it rather than its directory's name; none when they agree or the JWT did
 /// not decode.

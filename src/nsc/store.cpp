@@ -194,9 +194,13 @@ bool anyBlockingJWT(const std::string& opDir) {
 void findBlocking(Store& store) {
   if (!store.Op) return;
   for (const Account& acct : store.Op->Accounts) {
-    if (!acct.Claims && SpecialFile(acct.Path)) store.Blocking.push_back({acct.Path, KindAccount});
+    if (!acct.Claims && SpecialFile(acct.Path)) {
+      store.Blocking.push_back({acct.Path, KindAccount, false, acct.Name, ""});
+    }
     for (const User& user : acct.Users) {
-      if (!user.Claims && SpecialFile(user.Path)) store.Blocking.push_back({user.Path, KindUser});
+      if (!user.Claims && SpecialFile(user.Path)) {
+        store.Blocking.push_back({user.Path, KindUser, false, acct.Name, user.Name});
+      }
     }
   }
 }
@@ -231,7 +235,10 @@ void findCreds(Store& store) {
   for (size_t a = 0; a < accounts.size(); ++a) {
     for (size_t u = 0; u < accounts[a].Users.size(); ++u) {
       if (found[a][u].empty()) continue;
-      if (special[a][u]) store.Blocking.push_back({found[a][u], KindUser, true});
+      if (special[a][u]) {
+        store.Blocking.push_back(
+            {found[a][u], KindUser, true, accounts[a].Name, accounts[a].Users[u].Name});
+      }
       store.Creds[accounts[a].Users[u].Claims->Claims.Subject] = std::move(found[a][u]);
     }
   }

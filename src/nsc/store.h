@@ -90,8 +90,10 @@ struct KeyInfo {
 /// device, a socket): nsc blocks on it.
 struct BlockingFile {
   std::string Path;
-  Kind Of = KindUser;  // whose file it stands for: an account's or a user's
-  bool Creds = false;  // a user's creds file rather than its JWT
+  Kind Of = KindUser;   // whose file it stands for: an account's or a user's
+  bool Creds = false;   // a user's creds file rather than its JWT
+  std::string Account;  // the name of its account
+  std::string User;     // the name of its user; empty for an account's
 };
 
 /// The whole loaded store. Entities point at their parents, so a Store is
