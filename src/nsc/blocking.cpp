@@ -100,7 +100,7 @@ std::optional<std::string> NonRegularKeyFile(const std::string& dir, bool recurs
     if (e.dir) {
       if (!recurse) continue;
       if (auto found = NonRegularKeyFile(path, true)) return found;
-    } else if (e.name.ends_with(".nk") && SpecialFile(path)) {
+    } else if (e.name.ends_with(".nk") && e.special) {
       return path;
     }
   }
