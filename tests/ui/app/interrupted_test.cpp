@@ -68,6 +68,56 @@ TEST(InterruptedPlanTest, EndingWhileAStepRunsReportsEveryStep) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// The interface ending while a failed plan puts back what ran before the
+// failure: the report says which restore step was cut short and which never
+// ran, since the store is then neither as it was nor as planned. Exits 0
+// when the report is as it should be.
+void endWhileRestoring() {
+  corvane::testing::ScratchDir dir("corvane-interrupted");
+  const fs::path restoring = dir.Path() / "restoring";
+  nsc::Dirs dirs;
+  dirs.Binary = dir.Script("nsc", "case \"$1\" in slow) : > '" + restoring.string() +
+                                      "'; exec sleep 60 ;; fail) exit 1 ;; *) echo ok ;; "
+                                      "esac");
+  auto m = New(std::make_shared<nsc::Exec>(dirs), dirs);
+  m->Update(Size(100, 30));
+  m->Update(Loaded(SmallStore()));
+  nsc::Plan plan;
+  plan.Title = "Rename user amy to bea";
+  plan.AddDanger("delete the old user", {"delete", "user", "-n", "amy"});
+  plan.Cmds.back().Restore = {
+      nsc::Command{{"slow", "import amy"}, "put the user back", false, {}, {}},
+      nsc::Command{{"write", "creds"}, "write its creds again", false, {}, {}}};
+  plan.Add("add the new user", {"fail", "bea"});
+  m->runPlan(plan);
+  auto ran = std::async(std::launch::async, m->Update(Key("y")));
+  while (!fs::exists(restoring)) std::this_thread::sleep_for(10ms);
+  const std::string report = m->endRuns();
+  const bool ended = ran.wait_for(10s) == std::future_status::ready;
+  const std::string nsc = dirs.Binary;
+  const std::string want =
+      "corvane: warning: the plan \"Rename user amy to bea\" was interrupted; finish or "
+      "undo it by hand:\n"
+      "  ran:         " +
+      nsc +
+      " delete user -n amy\n"
+      "  failed:      " +
+      nsc +
+      " fail bea\n"
+      "  then, to put back what the commands before it removed:\n"
+      "  interrupted: " +
+      nsc +
+      " slow 'import amy'\n"
+      "  not run:     " +
+      nsc + " write creds\n";
+  std::cerr << report;
+  std::exit(ended && report == want ? 0 : 1);
+}
+
+TEST(InterruptedPlanTest, EndingWhileARestoreStepRunsReportsTheRestore) {
+  EXPECT_EXIT(endWhileRestoring(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(InterruptedPlanTest, APlanThatRanToItsEndIsNotReported) {
   auto runner = std::make_shared<corvane::testing::FakeRunner>(
       [](const nsc::ArgList&) { return corvane::testing::Printed("ok"); });
@@ -84,6 +134,35 @@ TEST(InterruptedPlanTest, APlanThatRanToItsEndIsNotReported) {
   EXPECT_EQ(m->interruptedReport({Step::kRan, Step::kRunning}, {Step::kRan, Step::kRan}), "");
   EXPECT_EQ(m->interruptedReport({Step::kFailed, Step::kNotRun}, {Step::kFailed, Step::kNotRun}),
             "");
+}
+
+// A failed plan whose restore steps all ran, or stopped at a failure of their
+// own, was not cut short by the end of the interface; one ended before its
+// first restore step started was.
+TEST(InterruptedPlanTest, ARestoreThatEndedByItselfIsNotReported) {
+  auto runner = std::make_shared<corvane::testing::FakeRunner>(
+      [](const nsc::ArgList&) { return corvane::testing::Printed("ok"); });
+  auto m = New(runner, nsc::Dirs{});
+  m->Update(Loaded(SmallStore()));
+  nsc::Plan plan;
+  plan.Title = "Two steps";
+  plan.AddDanger("one", {"a"});
+  plan.Cmds.back().Restore = {nsc::Command{{"undo", "a"}, "undo one", false, {}, {}},
+                              nsc::Command{{"redo", "a"}, "then this", false, {}, {}}};
+  plan.Add("two", {"b"});
+  m->runPlan(plan);
+  using Step = nsc::PlanProgress::Step;
+  const std::vector<Step> restored = {Step::kRan, Step::kFailed, Step::kRan, Step::kRan};
+  EXPECT_EQ(m->interruptedReport(restored, restored), "");
+  const std::vector<Step> restoreFailed = {Step::kRan, Step::kFailed, Step::kFailed};
+  EXPECT_EQ(m->interruptedReport(restoreFailed, restoreFailed), "");
+  const std::string notStarted =
+      m->interruptedReport({Step::kRan, Step::kFailed}, {Step::kRan, Step::kFailed});
+  EXPECT_NE(notStarted.find("  then, to put back what the commands before it removed:\n"
+                            "  not run:     nsc undo a\n"
+                            "  not run:     nsc redo a\n"),
+            std::string::npos)
+      << notStarted;
 }
 
 // A key file that is a FIFO makes nsc generate creds block where corvane
