@@ -18,22 +18,26 @@ namespace corvane::ui {
 namespace {
 
 // The line split at the spaces between shell words: a space inside single
-// quotes, or escaped by a backslash, belongs to its word. A doubled space
+// quotes, escaped by a backslash, or inside a masked seed ("<… seed …>", the
+// only unquoted "<" a shown line has) belongs to its word. A doubled space
 // gives an empty piece.
 std::vector<std::string> splitWords(const std::string& line) {
   std::vector<std::string> pieces(1);
   bool quoted = false;
+  bool masked = false;
   for (size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
-    if (c == ' ' && !quoted) {
+    if (c == ' ' && !quoted && !masked) {
       pieces.emplace_back();
       continue;
     }
     pieces.back() += c;
-    if (c == '\'') {
+    if (c == '\'' && !masked) {
       quoted = !quoted;
-    } else if (c == '\\' && !quoted && i + 1 < line.size()) {
+    } else if (c == '\\' && !quoted && !masked && i + 1 < line.size()) {
       pieces.back() += line[++i];
+    } else if (!quoted && (c == '<' || c == '>')) {
+      masked = c == '<';
     }
   }
   return pieces;
