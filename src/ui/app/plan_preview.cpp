@@ -161,7 +161,9 @@ std::string Model::planText() const {
     out += "\n";
   }
   for (const std::string& note : plan.Notes) {
-    out += pal.warnStyle.Render(fit("Note: " + base::Printable(note), width - 1)) + "\n";
+    // Wrapped, never cut: a note names what the commands cannot show (the
+    // keys kept, the entities a removed key issued, the variables a context needs).
+    out += pal.warnStyle.Width(width - 1).Render("Note: " + base::Printable(note)) + "\n";
   }
   out += "\n" +
          pal.dimStyle.Render(
