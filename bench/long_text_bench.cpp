@@ -34,22 +34,13 @@ std::vector<std::string> subjects() {
 std::shared_ptr<const nsc::Store> store() {
   static const std::shared_ptr<const nsc::Store> s = [] {
     std::shared_ptr<nsc::Store> s = OperatorStore();
-    nsc::Operator& op = *s->Op;
-    op.Accounts.resize(1);
-    nsc::Account& acct = op.Accounts[0];
-    acct.Name = "acct";
-    acct.Dir = op.Dir + "/accounts/acct";
-    acct.Path = acct.Dir + "/acct.jwt";
-    const std::string acctKey = FakeKey('A', 0, 0);
-    acct.Claims = ClaimsFor<jwt::AccountClaims>("acct", acctKey, op.Claims->Claims.Subject);
-    acct.Verified = true;
-    acct.Op = &op;
-    AddKey(*s, "acct", acctKey);
+    AddAccounts(*s, 1);
+    nsc::Account& acct = s->Op->Accounts[0];
     acct.Users.resize(1);
     nsc::User& user = acct.Users[0];
     user.Name = "wide";
     user.Path = acct.Dir + "/users/wide.jwt";
-    user.Claims = ClaimsFor<jwt::UserClaims>("wide", FakeKey('U', 0, 0), acctKey);
+    user.Claims = ClaimsFor<jwt::UserClaims>("wide", FakeKey('U', 0, 0), FakeKey('A', 0, 0));
     user.Claims->User.Perms.Pub.Allow = subjects();
     user.Verified = true;
     user.Acct = &acct;
