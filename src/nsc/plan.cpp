@@ -154,19 +154,27 @@ std::vector<Result> Plan::Execute(const Runner& runner, PlanProgress* progress) 
     if (!results.back().OK()) break;
   }
   if (ran == Cmds.size()) return results;
-  // A plan stopped as corvane ends puts nothing back: no nsc may start then,
-  // and the report of the interrupted plan tells the user what is left.
-  if (progress != nullptr && progress->Stopped()) return results;
   // The failed command removed nothing it was meant to; what the commands
-  // before it removed is put back, the latest first.
-  for (size_t i = ran; i-- > 0;) {
-    for (const Command& step : Cmds[i].Restore) {
-      results.push_back(runOne(step, runner, FailsOn));
-      results.back().Restore = true;
-      if (!results.back().OK()) return results;
-    }
+  // before it removed is put back. A plan stopped as corvane ends puts
+  // nothing more back: no nsc may start then, and the report of the
+  // interrupted plan tells the user what is left.
+  const std::vector<const Command*> restores = RestoresAfter(ran);
+  for (size_t k = 0; k < restores.size(); ++k) {
+    if (progress != nullptr && !progress->StartRestore(k)) return results;
+    results.push_back(runOne(*restores[k], runner, FailsOn));
+    results.back().Restore = true;
+    if (progress != nullptr) progress->FinishRestore(k, results.back());
+    if (!results.back().OK()) return results;
   }
   return results;
+}
+
+std::vector<const Command*> Plan::RestoresAfter(size_t failed) const {
+  std::vector<const Command*> steps;
+  for (size_t i = std::min(failed, Cmds.size()); i-- > 0;) {
+    for (const Command& step : Cmds[i].Restore) steps.push_back(&step);
+  }
+  return steps;
 }
 
 bool PlanProgress::Start(size_t i) {
@@ -186,6 +194,18 @@ void PlanProgress::Finish(size_t i, const Result& result) {
   changed_.notify_all();
 }
 
+bool PlanProgress::StartRestore(size_t k) {
+  std::lock_guard lock(mu_);
+  if (stopped_) return false;
+  if (steps_.size() <= own_ + k) steps_.resize(own_ + k + 1, Step::kNotRun);
+  steps_[own_ + k] = Step::kRunning;
+  return true;
+}
+
+void PlanProgress::FinishRestore(size_t k, const Result& result) {
+  Finish(own_ + k, result);
+}
+
 std::vector<PlanProgress::Step> PlanProgress::Stop() {
   std::lock_guard lock(mu_);
   stopped_ = true;
@@ -198,11 +218,6 @@ std::vector<PlanProgress::Step> PlanProgress::Settle(std::chrono::milliseconds t
     return done_ || std::find(steps_.begin(), steps_.end(), Step::kRunning) == steps_.end();
   });
   return steps_;
-}
-
-bool PlanProgress::Stopped() const {
-  std::lock_guard lock(mu_);
-  return stopped_;
 }
 
 bool PlanProgress::Done() const {

@@ -32,6 +32,23 @@ class RecordingRunner : public Runner {
   mutable std::vector<ArgList> ran;
 };
 
+// Stops the progress when it runs a command whose last argument is "stop",
+// expecting the steps to stand as given at that moment; runs everything
+// through the recording runner.
+struct StoppingRunner : Runner {
+  const RecordingRunner& inner;
+  PlanProgress& progress;
+  std::vector<PlanProgress::Step> atStop;
+  StoppingRunner(const RecordingRunner& r, PlanProgress& p, std::vector<PlanProgress::Step> steps)
+      : inner(r), progress(p), atStop(std::move(steps)) {}
+  Result Run(const ArgList& args) const override {
+    if (args.back() == "stop") {
+      EXPECT_EQ(progress.Stop(), atStop);
+    }
+    return inner.Run(args);
+  }
+};
+
 TEST(Plan, ExecuteStopsAfterTheFirstFailure) {
   Plan plan;
   plan.Add("one", {"a"});
@@ -145,19 +162,9 @@ TEST(Plan, ProgressStoppedMidRunStartsNoLaterStep) {
   plan.Add("three", {"c"});
   PlanProgress progress(plan.Cmds.size());
   RecordingRunner recorder;
-  struct StoppingRunner : Runner {
-    const RecordingRunner& inner;
-    PlanProgress& progress;
-    StoppingRunner(const RecordingRunner& r, PlanProgress& p) : inner(r), progress(p) {}
-    Result Run(const ArgList& args) const override {
-      if (args.back() == "stop") {
-        EXPECT_EQ(progress.Stop(), (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan,
-                                                                    PlanProgress::Step::kRunning,
-                                                                    PlanProgress::Step::kNotRun}));
-      }
-      return inner.Run(args);
-    }
-  } runner(recorder, progress);
+  StoppingRunner runner(
+      recorder, progress,
+      {PlanProgress::Step::kRan, PlanProgress::Step::kRunning, PlanProgress::Step::kNotRun});
   EXPECT_EQ(plan.Execute(runner, &progress).size(), 2u);
   EXPECT_EQ(recorder.ran, (std::vector<ArgList>{{"a"}, {"fail", "stop"}}));
   EXPECT_TRUE(progress.Done());
@@ -181,6 +188,32 @@ TEST(Plan, ProgressStoppedMidRunStartsNoLaterStep) {
 
 Command step(ArgList args) {
   return Command{std::move(args), "restore", false, {}, {}};
+}
+
+// corvane ending while a restore step runs: no later restore step starts,
+// and the progress shows the restore steps after the plan's own, so that the
+// report can say which put-back was cut short.
+TEST(Plan, ProgressStoppedMidRestoreStartsNoLaterRestoreStep) {
+  using Step = PlanProgress::Step;
+  Plan plan;
+  plan.AddDanger("one", {"a"});
+  plan.Cmds.back().Restore = {step({"undo", "stop"}), step({"undo", "more"})};
+  plan.AddDanger("two", {"b"});
+  plan.Cmds.back().Restore = {step({"undo", "b"})};
+  plan.Add("three", {"fail", "c"});
+  PlanProgress progress(plan.Cmds.size());
+  RecordingRunner recorder;
+  StoppingRunner runner(recorder, progress,
+                        {Step::kRan, Step::kRan, Step::kFailed, Step::kRan, Step::kRunning});
+  EXPECT_EQ(plan.Execute(runner, &progress).size(), 5u);
+  EXPECT_EQ(recorder.ran,
+            (std::vector<ArgList>{{"a"}, {"b"}, {"fail", "c"}, {"undo", "b"}, {"undo", "stop"}}));
+  EXPECT_EQ(progress.Settle(std::chrono::milliseconds(0)),
+            (std::vector<Step>{Step::kRan, Step::kRan, Step::kFailed, Step::kRan, Step::kRan}));
+  EXPECT_EQ(plan.RestoresAfter(2),
+            (std::vector<const Command*>{&plan.Cmds[1].Restore[0], &plan.Cmds[0].Restore[0],
+                                         &plan.Cmds[0].Restore[1]}));
+  EXPECT_EQ(plan.RestoresAfter(0), std::vector<const Command*>{});
 }
 
 // After a failure the restore steps of the commands that ran go latest

@@ -1,8 +1,8 @@
 // Running a confirmed plan on a worker and showing what each command did;
 // leaving the result reloads the store, also after a failure. A plan cut
 // short as the interface ends is reported step by step.
-#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "base/printable.h"
 #include "ui/app/model.h"
@@ -32,24 +32,60 @@ std::string Model::endRuns() {
   return interruptedReport(before, after);
 }
 
+namespace {
+
+// A step that was running when the plan was stopped, or still is: the end of
+// corvane cut it short.
+bool cutShort(const std::vector<Model::Step>& before, const std::vector<Model::Step>& after,
+              size_t i) {
+  return after[i] == Model::Step::kRunning ||
+         (after[i] == Model::Step::kFailed && i < before.size() &&
+          before[i] == Model::Step::kRunning);
+}
+
+const char* stepWord(Model::Step step, bool cut) {
+  return step == Model::Step::kRan      ? "ran:         "
+         : cut                          ? "interrupted: "
+         : step == Model::Step::kFailed ? "failed:      "
+                                        : "not run:     ";
+}
+
+}  // namespace
+
 std::string Model::interruptedReport(const std::vector<Step>& before,
                                      const std::vector<Step>& after) const {
   std::string lines;
   bool interrupted = false;
   bool notRun = false;
-  bool failed = false;
+  std::optional<size_t> failed;
   for (size_t i = 0; i < after.size() && i < plan.Cmds.size(); ++i) {
-    const bool cut =
-        after[i] == Step::kRunning ||
-        (after[i] == Step::kFailed && i < before.size() && before[i] == Step::kRunning);
-    const char* word = after[i] == Step::kRan      ? "ran:         "
-                       : cut                       ? "interrupted: "
-                       : after[i] == Step::kFailed ? "failed:      "
-                                                   : "not run:     ";
+    const bool cut = cutShort(before, after, i);
     interrupted = interrupted || cut;
-    failed = failed || (after[i] == Step::kFailed && !cut);
+    if (after[i] == Step::kFailed && !cut) failed = i;
     notRun = notRun || after[i] == Step::kNotRun;
-    lines += "  " + std::string(word) + commandLine(plan.Cmds[i]) + "\n";
+    lines += "  " + std::string(stepWord(after[i], cut)) + commandLine(plan.Cmds[i]) + "\n";
+  }
+  // After a failure of its own the plan puts back what ran before it: ending
+  // then cuts that short, or keeps it from starting.
+  if (failed) {
+    const std::vector<const nsc::Command*> restores = plan.RestoresAfter(*failed);
+    std::string restoreLines;
+    bool restoreCut = false;
+    bool restoreFailed = false;
+    bool restoreNotRun = false;
+    for (size_t k = 0; k < restores.size(); ++k) {
+      const size_t i = plan.Cmds.size() + k;
+      const Step step = i < after.size() ? after[i] : Step::kNotRun;
+      const bool cut = i < after.size() && cutShort(before, after, i);
+      restoreCut = restoreCut || cut;
+      restoreFailed = restoreFailed || (step == Step::kFailed && !cut);
+      restoreNotRun = restoreNotRun || step == Step::kNotRun;
+      restoreLines += "  " + std::string(stepWord(step, cut)) + commandLine(*restores[k]) + "\n";
+    }
+    if (restoreCut || (restoreNotRun && !restoreFailed)) {
+      interrupted = true;
+      lines += "  then, to put back what the commands before it removed:\n" + restoreLines;
+    }
   }
   // A plan that ran to its end, or stopped at a failure of its own, was not interrupted.
   if (!interrupted && (!notRun || failed)) return "";
@@ -80,9 +116,8 @@ std::vector<const nsc::Command*> ranCommands(const nsc::Plan& plan,
   size_t own = 0;
   for (const nsc::Result& r : results) own += r.Restore ? 0 : 1;
   for (size_t i = 0; i < own && i < plan.Cmds.size(); ++i) out.push_back(&plan.Cmds[i]);
-  for (size_t i = std::min(own, plan.Cmds.size()); i-- > 1;) {
-    for (const nsc::Command& step : plan.Cmds[i - 1].Restore) out.push_back(&step);
-  }
+  if (own == 0) return out;
+  for (const nsc::Command* step : plan.RestoresAfter(own - 1)) out.push_back(step);
   return out;
 }
 
