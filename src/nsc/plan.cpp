@@ -159,14 +159,30 @@ std::vector<Result> Plan::Execute(const Runner& runner, PlanProgress* progress) 
   if (progress != nullptr && progress->Stopped()) return results;
   // The failed command removed nothing it was meant to; what the commands
   // before it removed is put back, the latest first.
-  for (size_t i = ran; i-- > 0;) {
-    for (const Command& step : Cmds[i].Restore) {
-      results.push_back(runOne(step, runner, FailsOn));
-      results.back().Restore = true;
-      if (!results.back().OK()) return results;
-    }
+  const std::vector<const Command*> restores = RestoresAfter(ran);
+  if (progress != nullptr) progress->Restoring(restores.size());
+  for (size_t k = 0; k < restores.size(); ++k) {
+    const size_t step = Cmds.size() + k;
+    if (progress != nullptr && !progress->Start(step)) return results;
+    results.push_back(runOne(*restores[k], runner, FailsOn));
+    results.back().Restore = true;
+    if (progress != nullptr) progress->Finish(step, results.back());
+    if (!results.back().OK()) return results;
   }
   return results;
+}
+
+std::vector<const Command*> Plan::RestoresAfter(size_t failed) const {
+  std::vector<const Command*> steps;
+  for (size_t i = std::min(failed, Cmds.size()); i-- > 0;) {
+    for (const Command& step : Cmds[i].Restore) steps.push_back(&step);
+  }
+  return steps;
+}
+
+void PlanProgress::Restoring(size_t n) {
+  std::lock_guard lock(mu_);
+  steps_.resize(steps_.size() + n, Step::kNotRun);
 }
 
 bool PlanProgress::Start(size_t i) {

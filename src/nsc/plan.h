@@ -45,6 +45,9 @@ class PlanProgress {
   enum class Step { kNotRun, kRunning, kRan, kFailed };
 
   explicit PlanProgress(size_t steps) : steps_(steps, Step::kNotRun) {}
+  /// Adds n steps, not run yet, after those there are: the restore steps
+  /// that follow a failure, in the order they run.
+  void Restoring(size_t n);
   /// Marks step i running and returns true, or returns false once Stop was called.
   bool Start(size_t i);
   /// Marks step i as it ended: ran, failed, or not run after all (its run was
@@ -92,16 +95,20 @@ struct Plan {
   /// Why no command of the plan may run: an nsc argument holding a NUL byte,
   /// or one longer than the system passes to a program; none when all can.
   std::optional<Error> Refusal() const;
+  /// The restore steps that follow a failure of command failed: those of the
+  /// commands before it, the latest command first, each command's in order.
+  std::vector<const Command*> RestoresAfter(size_t failed) const;
   /// Runs the commands in order and stops after the first that fails; one
   /// Result per command that ran. Local steps report "done" or their error
   /// with exit code 1; a run whose output has the FailsOn text carries that
   /// line as its error; commands marked WithoutKey run through
   /// Runner::RunWithoutKey. After a failure the Restore steps of the commands
-  /// that ran follow, latest command first, each Result marked Restore; they
-  /// stop at their own first failure. When the plan has a Refusal, or a
-  /// Source file differs from its Token, nothing runs and the one Result says
-  /// why. With progress, each step is marked there as it starts and ends, no
-  /// step starts once it was stopped, and a stopped plan puts nothing back.
+  /// that ran follow (RestoresAfter), each Result marked Restore; they stop at
+  /// their own first failure. When the plan has a Refusal, or a Source file
+  /// differs from its Token, nothing runs and the one Result says why. With
+  /// progress, each step is marked there as it starts and ends (the restore
+  /// steps after the plan's own), no step starts once it was stopped, and a
+  /// plan stopped before its restore steps puts nothing back.
   std::vector<Result> Execute(const Runner& runner, PlanProgress* progress = nullptr) const;
 };
 

@@ -135,35 +135,56 @@ TEST(Plan, EmptyAndDangerous) {
 }
 
 // A plan stopped while a step runs starts no later step and, when that step
-// fails, puts nothing back: nothing may start as corvane ends. Its progress
-// tells a step that ran from one that failed and one that was never started.
+// fails, puts nothing back: nothing may start as corvane ends. Stopped while
+// it puts back what it removed, it starts no later restore step. Its
+// progress tells a step that ran from one that failed and one that was
+// never started, the restore steps after the plan's own.
 TEST(Plan, ProgressStoppedMidRunStartsNoLaterStep) {
-  Plan plan;
-  plan.AddDanger("one", {"a"});
-  plan.Cmds.back().Restore = {Command{{"undo", "a"}, "restore", false, {}, {}}};
-  plan.Add("two", {"fail", "stop"});
-  plan.Add("three", {"c"});
-  PlanProgress progress(plan.Cmds.size());
-  RecordingRunner recorder;
-  struct StoppingRunner : Runner {
-    const RecordingRunner& inner;
-    PlanProgress& progress;
-    StoppingRunner(const RecordingRunner& r, PlanProgress& p) : inner(r), progress(p) {}
-    Result Run(const ArgList& args) const override {
-      if (args.back() == "stop") {
-        EXPECT_EQ(progress.Stop(), (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan,
-                                                                    PlanProgress::Step::kRunning,
-                                                                    PlanProgress::Step::kNotRun}));
+  using Step = PlanProgress::Step;
+  const struct {
+    const char* name;
+    ArgList second;  // the plan's second command; the runner stops the plan at "stop"
+    std::vector<Step> atStop;
+    std::vector<Step> after;
+    std::vector<ArgList> ran;
+  } cases[] = {
+      {"a step of the plan",
+       {"fail", "stop"},
+       {Step::kRan, Step::kRunning, Step::kNotRun},
+       {Step::kRan, Step::kFailed, Step::kNotRun},
+       {{"a"}, {"fail", "stop"}}},
+      {"a restore step",
+       {"fail"},
+       {Step::kRan, Step::kFailed, Step::kNotRun, Step::kRunning, Step::kNotRun},
+       {Step::kRan, Step::kFailed, Step::kNotRun, Step::kRan, Step::kNotRun},
+       {{"a"}, {"fail"}, {"undo", "stop"}}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    Plan plan;
+    plan.AddDanger("one", {"a"});
+    plan.Cmds.back().Restore = {Command{{"undo", "stop"}, "restore", false, {}, {}},
+                                Command{{"undo", "b"}, "restore", false, {}, {}}};
+    plan.Add("two", tc.second);
+    plan.Add("three", {"c"});
+    PlanProgress progress(plan.Cmds.size());
+    RecordingRunner recorder;
+    struct StoppingRunner : Runner {
+      const RecordingRunner& inner;
+      PlanProgress& progress;
+      const std::vector<Step>& atStop;
+      StoppingRunner(const RecordingRunner& r, PlanProgress& p, const std::vector<Step>& s)
+          : inner(r), progress(p), atStop(s) {}
+      Result Run(const ArgList& args) const override {
+        if (args.back() == "stop") EXPECT_EQ(progress.Stop(), atStop);
+        return inner.Run(args);
       }
-      return inner.Run(args);
-    }
-  } runner(recorder, progress);
-  EXPECT_EQ(plan.Execute(runner, &progress).size(), 2u);
-  EXPECT_EQ(recorder.ran, (std::vector<ArgList>{{"a"}, {"fail", "stop"}}));
-  EXPECT_TRUE(progress.Done());
-  EXPECT_EQ(progress.Settle(std::chrono::milliseconds(0)),
-            (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan, PlanProgress::Step::kFailed,
-                                             PlanProgress::Step::kNotRun}));
+    } runner(recorder, progress, tc.atStop);
+    EXPECT_EQ(plan.Execute(runner, &progress).size(), tc.ran.size());
+    EXPECT_EQ(recorder.ran, tc.ran);
+    EXPECT_TRUE(progress.Done());
+    EXPECT_EQ(progress.Settle(std::chrono::milliseconds(0)), tc.after);
+  }
 
   PlanProgress marks(3);
   Result failed;

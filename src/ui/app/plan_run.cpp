@@ -1,8 +1,8 @@
 // Running a confirmed plan on a worker and showing what each command did;
 // leaving the result reloads the store, also after a failure. A plan cut
 // short as the interface ends is reported step by step.
-#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "base/printable.h"
 #include "ui/app/model.h"
@@ -34,25 +34,50 @@ std::string Model::endRuns() {
 
 std::string Model::interruptedReport(const std::vector<Step>& before,
                                      const std::vector<Step>& after) const {
+  const auto at = [](const std::vector<Step>& steps, size_t i) {
+    return i < steps.size() ? steps[i] : Step::kNotRun;
+  };
   std::string lines;
-  bool interrupted = false;
-  bool notRun = false;
-  bool failed = false;
-  for (size_t i = 0; i < after.size() && i < plan.Cmds.size(); ++i) {
-    const bool cut =
-        after[i] == Step::kRunning ||
-        (after[i] == Step::kFailed && i < before.size() && before[i] == Step::kRunning);
-    const char* word = after[i] == Step::kRan      ? "ran:         "
-                       : cut                       ? "interrupted: "
-                       : after[i] == Step::kFailed ? "failed:      "
-                                                   : "not run:     ";
-    interrupted = interrupted || cut;
-    failed = failed || (after[i] == Step::kFailed && !cut);
-    notRun = notRun || after[i] == Step::kNotRun;
-    lines += "  " + std::string(word) + commandLine(plan.Cmds[i]) + "\n";
+  // How the steps from `first` on ended: cut short by the stop, failed on
+  // their own, or never run.
+  struct Phase {
+    bool cut = false;
+    std::optional<size_t> failed;
+    bool notRun = false;
+    // The phase neither ran to its end nor stopped at a failure of its own.
+    bool interrupted() const { return cut || (notRun && !failed); }
+  };
+  const auto list = [&](const std::vector<const nsc::Command*>& cmds, size_t first) {
+    Phase phase;
+    for (size_t k = 0; k < cmds.size(); ++k) {
+      const Step now = at(after, first + k);
+      const bool cut = now == Step::kRunning ||
+                       (now == Step::kFailed && at(before, first + k) == Step::kRunning);
+      const char* word = now == Step::kRan      ? "ran:         "
+                         : cut                  ? "interrupted: "
+                         : now == Step::kFailed ? "failed:      "
+                                                : "not run:     ";
+      phase.cut = phase.cut || cut;
+      if (now == Step::kFailed && !cut) phase.failed = k;
+      phase.notRun = phase.notRun || now == Step::kNotRun;
+      lines += "  " + std::string(word) + commandLine(*cmds[k]) + "\n";
+    }
+    return phase;
+  };
+  std::vector<const nsc::Command*> own;
+  for (const nsc::Command& c : plan.Cmds) own.push_back(&c);
+  const Phase ran = list(own, 0);
+  bool interrupted = ran.interrupted();
+  // A plan that failed on its own goes on putting back what it removed.
+  if (ran.failed) {
+    const std::vector<const nsc::Command*> restores = plan.RestoresAfter(*ran.failed);
+    if (!restores.empty()) {
+      lines += "  then, to put back what the commands before it removed:\n";
+      interrupted = list(restores, own.size()).interrupted() || interrupted;
+    }
   }
   // A plan that ran to its end, or stopped at a failure of its own, was not interrupted.
-  if (!interrupted && (!notRun || failed)) return "";
+  if (!interrupted) return "";
   return "corvane: warning: the plan \"" + base::Printable(plan.Title) +
          "\" was interrupted; finish or undo it by hand:\n" + lines;
 }
@@ -72,16 +97,15 @@ term::Cmd Model::onRan(const RanMsg& msg) {
 namespace {
 
 // The plan's command behind each result: its own commands in order, then the
-// restore steps of those before the failed one, the latest first, as
-// Plan::Execute runs them.
+// restore steps that follow the failed one, as Plan::Execute runs them.
 std::vector<const nsc::Command*> ranCommands(const nsc::Plan& plan,
                                              const std::vector<nsc::Result>& results) {
   std::vector<const nsc::Command*> out;
   size_t own = 0;
   for (const nsc::Result& r : results) own += r.Restore ? 0 : 1;
   for (size_t i = 0; i < own && i < plan.Cmds.size(); ++i) out.push_back(&plan.Cmds[i]);
-  for (size_t i = std::min(own, plan.Cmds.size()); i-- > 1;) {
-    for (const nsc::Command& step : plan.Cmds[i - 1].Restore) out.push_back(&step);
+  if (own > 0) {
+    for (const nsc::Command* step : plan.RestoresAfter(own - 1)) out.push_back(step);
   }
   return out;
 }

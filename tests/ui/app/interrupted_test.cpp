@@ -68,6 +68,52 @@ TEST(InterruptedPlanTest, EndingWhileAStepRunsReportsEveryStep) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// Ends the interface while the plan's restore step runs; exits 0 when the
+// report is the one wanted.
+void endWhileRestoring() {
+  corvane::testing::ScratchDir dir("corvane-interrupted");
+  nsc::Dirs dirs;
+  dirs.Binary =
+      dir.Script("nsc", "case \"$1\" in slow) exec sleep 60 ;; fail) exit 1 ;; *) echo ok ;; esac");
+  auto m = New(std::make_shared<nsc::Exec>(dirs), dirs);
+  m->Update(Size(100, 30));
+  m->Update(Loaded(SmallStore()));
+  nsc::Plan plan;
+  plan.Title = "Rename user amy to bea";
+  plan.AddDanger("delete the old user", {"delete", "user", "-n", "amy"});
+  plan.Cmds.back().Restore = {
+      nsc::Command{{"slow", "import", "amy"}, "put amy back", false, {}, {}},
+      nsc::Command{{"generate", "creds", "-n", "amy"}, "her creds", false, {}, {}}};
+  plan.Add("add the new user", {"fail", "user", "-n", "bea"});
+  plan.Add("set its limits", {"edit", "user", "-n", "bea"});
+  m->runPlan(plan);
+  auto ran = std::async(std::launch::async, m->Update(Key("y")));
+  while (m->progress->Settle(0ms).size() < 5 ||
+         m->progress->Settle(0ms)[3] != nsc::PlanProgress::Step::kRunning) {
+    std::this_thread::sleep_for(10ms);
+  }
+  const std::string report = m->endRuns();
+  const bool ended = ran.wait_for(10s) == std::future_status::ready;
+  const std::string nsc = dirs.Binary;
+  const std::string want =
+      "corvane: warning: the plan \"Rename user amy to bea\" was interrupted; finish or "
+      "undo it by hand:\n"
+      "  ran:         " +
+      nsc + " delete user -n amy\n" + "  failed:      " + nsc + " fail user -n bea\n" +
+      "  not run:     " + nsc + " edit user -n bea\n" +
+      "  then, to put back what the commands before it removed:\n" + "  interrupted: " + nsc +
+      " slow import amy\n" + "  not run:     " + nsc + " generate creds -n amy\n";
+  std::cerr << report;
+  std::exit(ended && report == want ? 0 : 1);
+}
+
+// The interface ending while a failed plan puts back what it had removed:
+// the report says the plan failed, which restore step was cut short and
+// which never ran, since the user is left to put the rest back by hand.
+TEST(InterruptedPlanTest, EndingWhileARestoreStepRunsReportsTheRestore) {
+  EXPECT_EXIT(endWhileRestoring(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(InterruptedPlanTest, APlanThatRanToItsEndIsNotReported) {
   auto runner = std::make_shared<corvane::testing::FakeRunner>(
       [](const nsc::ArgList&) { return corvane::testing::Printed("ok"); });
