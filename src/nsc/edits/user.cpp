@@ -167,10 +167,9 @@ std::vector<Command> restoreUser(const std::string& account, const StoredUser& u
   steps.Add("put the user back from its JWT", {"import", "user", "--file", kept.Path(), "--skip"});
   kept.AddRemove(steps);
   if (!user.CredsPath.empty()) {
-    flagSet creds({"generate", "creds", "-a", account});
-    creds.list("-n", {user.Name});
-    creds.str("-o", user.CredsPath);
-    steps.Add("write its creds file again", creds.Args);
+    // generate creds takes -n as it is: no list, unlike delete user.
+    steps.Add("write its creds file again",
+              {"generate", "creds", "-a", account, "-n", user.Name, "-o", user.CredsPath});
   }
   return std::move(steps.Cmds);
 }

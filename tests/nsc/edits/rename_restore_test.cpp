@@ -86,31 +86,45 @@ TEST_F(RenameRestore, IsRefusedWhenNoKeyCouldSignTheNewUser) {
 }
 
 // The add fails after the delete (the account's key went between preview
-// and run): the user comes back byte for byte, creds file included.
+// and run): the user comes back byte for byte, creds file included, also
+// when its name holds what a list flag of nsc would quote (a comma, a
+// double quote), which nsc's generate creds takes as it is.
 TEST_F(RenameRestore, PutsTheUserBackExactlyWhenTheAddFails) {
+  store_.Nsc({"add", "user", "-a", "A", "-n", "a,b"});
+  store_.Nsc({"add", "user", "-a", "A", "-n", "q\"x"});
   std::unique_ptr<Store> s = Reload();
-  const User& u = UserIn(*s, "A", "u");
-  const std::string jwt = bytesOf(u.Path);
-  const std::string credsPath = s->Creds.at(u.Claims->Claims.Subject);
-  const std::string creds = bytesOf(credsPath);
-  const Plan plan = Rename(*s, "u", "v");
+  struct Case {
+    std::string name;
+    std::string path, jwt, credsPath, creds;
+    Plan plan;
+  };
+  std::vector<Case> cases;
+  for (const std::string name : {"u", "a,b", "q\"x"}) {
+    const User& u = UserIn(*s, "A", name);
+    const std::string credsPath = s->Creds.at(u.Claims->Claims.Subject);
+    cases.push_back({name, u.Path, bytesOf(u.Path), credsPath, bytesOf(credsPath),
+                     Rename(*s, name, name + "2")});
+  }
   DropAccountKey(*s);
 
-  const std::vector<Result> results = plan.Execute(store_.Runner());
-  EXPECT_TRUE(Failed(results));
-  EXPECT_EQ(RestoreOutcome(results), Restored::Done);
-  ASSERT_GE(results.size(), 3u);
-  EXPECT_TRUE(results[0].OK());
-  EXPECT_FALSE(results[1].OK());
-  EXPECT_FALSE(results[1].Restore);
-  for (size_t i = 2; i < results.size(); ++i) {
-    EXPECT_TRUE(results[i].Restore) << i;
-    EXPECT_TRUE(results[i].OK()) << results[i].Stdout << results[i].Stderr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Result> results = c.plan.Execute(store_.Runner());
+    EXPECT_TRUE(Failed(results));
+    EXPECT_EQ(RestoreOutcome(results), Restored::Done);
+    ASSERT_GE(results.size(), 3u);
+    EXPECT_TRUE(results[0].OK());
+    EXPECT_FALSE(results[1].OK());
+    EXPECT_FALSE(results[1].Restore);
+    for (size_t i = 2; i < results.size(); ++i) {
+      EXPECT_TRUE(results[i].Restore) << i;
+      EXPECT_TRUE(results[i].OK()) << results[i].Stdout << results[i].Stderr;
+    }
+    EXPECT_EQ(bytesOf(c.path), c.jwt);
+    EXPECT_EQ(bytesOf(c.credsPath), c.creds);
+    std::unique_ptr<Store> after = Reload();
+    EXPECT_EQ(AccountIn(*after, "A").FindUser(c.name + "2"), nullptr);
   }
-  EXPECT_EQ(bytesOf(u.Path), jwt);
-  EXPECT_EQ(bytesOf(credsPath), creds);
-  std::unique_ptr<Store> after = Reload();
-  EXPECT_EQ(AccountIn(*after, "A").FindUser("v"), nullptr);
 }
 
 // 6,000 publish subjects restated in one --allow-pub are more than one
