@@ -45,10 +45,15 @@ struct UserSigner {
   bool Scoped = false;  // the key has a scope, whose template applies instead of the user's own
   bool Stored = false;  // the keystore holds the key's private part
   bool AccountStored = false;  // the keystore holds the account's own private key
+  // nsc's key listing failed before it listed a key read as not stored above:
+  // the keystore may hold it after all.
+  bool KeysUnknown = false;
 };
 
 /// The signer of a user of the store: its issuer when that is one of its
-/// account's signing keys, else the account's own key (an empty Key).
+/// account's signing keys, else the account's own key (an empty Key); a key
+/// whose state the store does not know (Store::KeyStored) reads as not
+/// stored, with KeysUnknown set.
 UserSigner SignerOf(const Store& store, const User& user);
 
 /// The user as stored, which a rename puts back when adding it again fails.

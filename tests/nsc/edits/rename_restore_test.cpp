@@ -1,8 +1,11 @@
 // A user rename through the real nsc when something goes wrong: it goes by
 // the row's file, is refused when the new user could not be added, puts the
 // user back when the add fails, and runs nothing after a change on disk.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "nsc/edits/live_store.h"
@@ -74,15 +77,41 @@ TEST_F(RenameRestore, GoesByTheRowsFileNotTheNameInsideItsJWT) {
   EXPECT_TRUE(after->Creds.contains(UserIn(*after, "A", "alice").Claims->Claims.Subject));
 }
 
+// Without a key that could sign the new user the rename is refused; when
+// nsc's key listing failed (a FIFO among the users stops it) the keys are
+// not known to be missing, though they are there, and the refusal says so.
 TEST_F(RenameRestore, IsRefusedWhenNoKeyCouldSignTheNewUser) {
-  DropAccountKey(*Reload());
-  std::unique_ptr<Store> s = Reload();
-  const User& u = UserIn(*s, "A", "u");
-  Expected<Plan> plan = RenameUser("A", StoredUserOf(*s, u), "v", *u.Claims, SignerOf(*s, u));
-  ASSERT_FALSE(plan.has_value());
-  EXPECT_EQ(plan.error().Message(),
-            "no key that can sign user u again is in the keystore (neither the private key of "
-            "account A nor its signing key): deleted, the user could not be added back");
+  store_.Nsc({"add", "account", "-n", "B"});
+  store_.Nsc({"add", "user", "-a", "B", "-n", "w"});
+  const struct {
+    std::string name;
+    std::string account, user;
+    std::function<void(const Store&)> prepare;
+    std::string refusal;
+  } cases[] = {
+      {"the account key removed", "A", "u", [&](const Store& s) { DropAccountKey(s); },
+       "no key that can sign user u again is in the keystore (neither the private key of "
+       "account A nor its signing key): deleted, the user could not be added back"},
+      {"the key listing failed", "B", "w",
+       [&](const Store& s) {
+         const std::filesystem::path users =
+             std::filesystem::path(UserIn(s, "B", "w").Path).parent_path();
+         ASSERT_EQ(mkfifo((users / "evil.jwt").c_str(), 0600), 0);
+       },
+       "nsc's key listing failed, so corvane cannot tell whether the keystore holds a key that "
+       "can sign user w again (the private key of account B or its signing key): deleted, the "
+       "user might not be added back"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare(*Reload());
+    std::unique_ptr<Store> s = Reload();
+    const User& u = UserIn(*s, c.account, c.user);
+    Expected<Plan> plan =
+        RenameUser(c.account, StoredUserOf(*s, u), "v", *u.Claims, SignerOf(*s, u));
+    ASSERT_FALSE(plan.has_value());
+    EXPECT_EQ(plan.error().Message(), c.refusal);
+  }
 }
 
 // The add fails after the delete (the account's key went between preview
