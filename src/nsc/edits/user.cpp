@@ -4,6 +4,7 @@
 
 #include "nsc/calendar.h"
 #include "nsc/claims.h"
+#include "nsc/edits/revocations.h"
 #include "nsc/edits/token_file.h"
 
 namespace corvane::nsc {
@@ -162,12 +163,16 @@ namespace {
 
 // The steps that put the user back as it was stored: its JWT imported from a
 // private temporary file (nsc imports a user only from a file; --skip, since
-// nsc refuses an expired JWT otherwise), then its creds file written again.
-std::vector<Command> restoreUser(const std::string& account, const StoredUser& user) {
+// nsc refuses an expired JWT otherwise; --overwrite over a user still
+// there), then its creds file written again.
+std::vector<Command> restoreUser(const std::string& account, const StoredUser& user,
+                                 bool overwrite) {
   Plan steps;
   TokenFile kept(user.Token, "the user JWT as it was stored", user.Name + ".jwt");
   kept.AddWrite(steps);
-  steps.Add("put the user back from its JWT", {"import", "user", "--file", kept.Path(), "--skip"});
+  flagSet import({"import", "user", "--file", kept.Path(), "--skip"});
+  import.boolean("--overwrite", overwrite);
+  steps.Add("put the user back from its JWT", import.Args);
   kept.AddRemove(steps);
   if (!user.CredsPath.empty()) {
     // generate creds takes -n as it is: no list, unlike delete user.
@@ -178,6 +183,15 @@ std::vector<Command> restoreUser(const std::string& account, const StoredUser& u
 }
 
 }  // namespace
+
+void KeepRevoked(Plan& plan, const std::string& account, const StoredUser& user,
+                 const std::string& key) {
+  if (plan.Empty()) return;
+  // nsc's edit rewrites the JWT and the creds file; put back, both are older
+  // than the revocation again.
+  plan.Cmds.front().Restore = restoreUser(account, user, true);
+  RevokeAgain(plan, account, key);
+}
 
 Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
                           const std::string& newName, const jwt::UserClaims& claims,
@@ -237,7 +251,7 @@ Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
                  del.Args);
   stored.Name = newName;
   const std::string signingKey = signer.Stored ? signer.Key : std::string();
-  plan.Cmds.front().Restore = restoreUser(account, user);
+  plan.Cmds.front().Restore = restoreUser(account, user, false);
   Plan add = addUser(stored, claims.Claims.Subject, signingKey);
   add.Cmds.front().Desc =
       "add it again under the new name with the same key, which reissues the JWT";

@@ -67,6 +67,14 @@ struct StoredUser {
 /// The stored form of a user of the store.
 StoredUser StoredUserOf(const Store& store, const User& user);
 
+/// Ends the edit plan of a user whose current JWT is revoked with a command
+/// that revokes it again (RevokeAgain). Should a command after the first
+/// fail, that one included (it needs an operator key), the user's JWT and
+/// creds file as stored are put back over the edited ones, revoked as before.
+/// A plan without commands is left as it is.
+void KeepRevoked(Plan& plan, const std::string& account, const StoredUser& user,
+                 const std::string& key);
+
 /// Deletes the user and adds it again under the new name with the same key,
 /// signed by the same signing key when the keystore holds it; the claims are
 /// the user's decoded claims. When a command after the delete fails, the
