@@ -70,6 +70,27 @@ inline std::shared_ptr<nsc::Store> OperatorStore() {
   return s;
 }
 
+/// Gives the operator n accounts "acct-0000", "acct-0001" …, account a with
+/// the key FakeKey('A', a, 0), issued by the operator and listed; their
+/// users are left to the caller.
+inline void AddAccounts(nsc::Store& s, int n) {
+  nsc::Operator& op = *s.Op;
+  op.Accounts.resize(n);
+  for (int a = 0; a < n; ++a) {
+    char name[32];
+    std::snprintf(name, sizeof name, "acct-%04d", a);
+    nsc::Account& acct = op.Accounts[a];
+    acct.Name = name;
+    acct.Dir = op.Dir + "/accounts/" + acct.Name;
+    acct.Path = acct.Dir + "/" + acct.Name + ".jwt";
+    acct.Claims =
+        ClaimsFor<jwt::AccountClaims>(acct.Name, FakeKey('A', a, 0), op.Claims->Claims.Subject);
+    acct.Verified = true;
+    acct.Op = &op;
+    AddKey(s, acct.Name, FakeKey('A', a, 0));
+  }
+}
+
 /// A key message as the terminal layer sends it.
 inline term::Msg KeyMsg(const std::string& name) {
   term::KeyMsg k;

@@ -29,19 +29,9 @@ template <typename Revoke>
 std::shared_ptr<const nsc::Store> makeStore(int accounts, int users, Revoke revoke) {
   std::shared_ptr<nsc::Store> s = OperatorStore();
   nsc::Operator& op = *s->Op;
-  const std::string opKey = op.Claims->Claims.Subject;
-  op.Accounts.resize(accounts);
+  AddAccounts(*s, accounts);
   for (int a = 0; a < accounts; ++a) {
-    char name[32];
-    std::snprintf(name, sizeof name, "acct-%04d", a);
     nsc::Account& acct = op.Accounts[a];
-    acct.Name = name;
-    acct.Dir = op.Dir + "/accounts/" + acct.Name;
-    acct.Path = acct.Dir + "/" + acct.Name + ".jwt";
-    acct.Claims = ClaimsFor<jwt::AccountClaims>(acct.Name, FakeKey('A', a, 0), opKey);
-    acct.Verified = true;
-    acct.Op = &op;
-    AddKey(*s, acct.Name, FakeKey('A', a, 0));
     acct.Users.resize(users);
     for (int u = 0; u < users; ++u) {
       nsc::User& user = acct.Users[u];

@@ -36,21 +36,10 @@ std::shared_ptr<const nsc::Store> bigStore() {
   std::shared_ptr<nsc::Store> s = OperatorStore();
   s->Env.Account = "acct-0000";
   nsc::Operator& op = *s->Op;
-  const std::string opKey = op.Claims->Claims.Subject;
-  op.Accounts.resize(kAccounts);
+  AddAccounts(*s, kAccounts);
   for (int a = 0; a < kAccounts; ++a) {
-    char name[32];
-    std::snprintf(name, sizeof name, "acct-%04d", a);
     nsc::Account& acct = op.Accounts[a];
-    acct.Name = name;
-    acct.Dir = op.Dir + "/accounts/" + acct.Name;
-    acct.Path = acct.Dir + "/" + acct.Name + ".jwt";
-    const std::string acctKey = FakeKey('A', a, 0);
-    acct.Claims = ClaimsFor<jwt::AccountClaims>(acct.Name, acctKey, opKey);
     acct.Claims->Limits.Conn = -1;
-    acct.Verified = true;
-    acct.Op = &op;
-    AddKey(*s, acct.Name, acctKey);
     // Users are signed with a signing key, as "nsc add user -K" does, so
     // naming their issuer is not a look-up among the accounts.
     const std::string signingKey = FakeKey('A', a, 999999);

@@ -154,19 +154,16 @@ std::vector<Result> Plan::Execute(const Runner& runner, PlanProgress* progress) 
     if (!results.back().OK()) break;
   }
   if (ran == Cmds.size()) return results;
-  // A plan stopped as corvane ends puts nothing back: no nsc may start then,
-  // and the report of the interrupted plan tells the user what is left.
-  if (progress != nullptr && progress->Stopped()) return results;
   // The failed command removed nothing it was meant to; what the commands
-  // before it removed is put back, the latest first.
+  // before it removed is put back. A plan stopped as corvane ends puts
+  // nothing more back: no nsc may start then, and the report of the
+  // interrupted plan tells the user what is left.
   const std::vector<const Command*> restores = RestoresAfter(ran);
-  if (progress != nullptr) progress->Restoring(restores.size());
   for (size_t k = 0; k < restores.size(); ++k) {
-    const size_t step = Cmds.size() + k;
-    if (progress != nullptr && !progress->Start(step)) return results;
+    if (progress != nullptr && !progress->StartRestore(k)) return results;
     results.push_back(runOne(*restores[k], runner, FailsOn));
     results.back().Restore = true;
-    if (progress != nullptr) progress->Finish(step, results.back());
+    if (progress != nullptr) progress->FinishRestore(k, results.back());
     if (!results.back().OK()) return results;
   }
   return results;
@@ -178,11 +175,6 @@ std::vector<const Command*> Plan::RestoresAfter(size_t failed) const {
     for (const Command& step : Cmds[i].Restore) steps.push_back(&step);
   }
   return steps;
-}
-
-void PlanProgress::Restoring(size_t n) {
-  std::lock_guard lock(mu_);
-  steps_.resize(steps_.size() + n, Step::kNotRun);
 }
 
 bool PlanProgress::Start(size_t i) {
@@ -202,6 +194,18 @@ void PlanProgress::Finish(size_t i, const Result& result) {
   changed_.notify_all();
 }
 
+bool PlanProgress::StartRestore(size_t k) {
+  std::lock_guard lock(mu_);
+  if (stopped_) return false;
+  if (steps_.size() <= own_ + k) steps_.resize(own_ + k + 1, Step::kNotRun);
+  steps_[own_ + k] = Step::kRunning;
+  return true;
+}
+
+void PlanProgress::FinishRestore(size_t k, const Result& result) {
+  Finish(own_ + k, result);
+}
+
 std::vector<PlanProgress::Step> PlanProgress::Stop() {
   std::lock_guard lock(mu_);
   stopped_ = true;
@@ -214,11 +218,6 @@ std::vector<PlanProgress::Step> PlanProgress::Settle(std::chrono::milliseconds t
     return done_ || std::find(steps_.begin(), steps_.end(), Step::kRunning) == steps_.end();
   });
   return steps_;
-}
-
-bool PlanProgress::Stopped() const {
-  std::lock_guard lock(mu_);
-  return stopped_;
 }
 
 bool PlanProgress::Done() const {

@@ -44,19 +44,19 @@ class PlanProgress {
  public:
   enum class Step { kNotRun, kRunning, kRan, kFailed };
 
-  explicit PlanProgress(size_t steps) : steps_(steps, Step::kNotRun) {}
-  /// Adds n steps, not run yet, after those there are: the restore steps
-  /// that follow a failure, in the order they run.
-  void Restoring(size_t n);
+  explicit PlanProgress(size_t steps) : steps_(steps, Step::kNotRun), own_(steps) {}
   /// Marks step i running and returns true, or returns false once Stop was called.
   bool Start(size_t i);
   /// Marks step i as it ended: ran, failed, or not run after all (its run was
   /// refused before nsc started).
   void Finish(size_t i, const Result& result);
-  /// Keeps later steps from starting; the steps as they stand at that moment.
+  /// The same for restore step k, counted in the order Execute runs them
+  /// (Plan::RestoresAfter); its mark follows those of the plan's own steps.
+  bool StartRestore(size_t k);
+  void FinishRestore(size_t k, const Result& result);
+  /// Keeps later steps from starting; the steps as they stand at that moment:
+  /// the plan's own, then the restore steps that have started.
   std::vector<Step> Stop();
-  /// Stop was called.
-  bool Stopped() const;
   /// Waits up to timeout until no step is running; the steps then.
   std::vector<Step> Settle(std::chrono::milliseconds timeout);
   /// Execute has returned.
@@ -67,6 +67,7 @@ class PlanProgress {
   mutable std::mutex mu_;
   std::condition_variable changed_;
   std::vector<Step> steps_;
+  size_t own_;  // the plan's own steps; restore steps follow
   bool stopped_ = false;
   bool done_ = false;
 };
@@ -96,19 +97,18 @@ struct Plan {
   /// or one longer than the system passes to a program; none when all can.
   std::optional<Error> Refusal() const;
   /// The restore steps that follow a failure of command failed: those of the
-  /// commands before it, the latest command first, each command's in order.
+  /// commands before it, the latest command first.
   std::vector<const Command*> RestoresAfter(size_t failed) const;
   /// Runs the commands in order and stops after the first that fails; one
   /// Result per command that ran. Local steps report "done" or their error
   /// with exit code 1; a run whose output has the FailsOn text carries that
   /// line as its error; commands marked WithoutKey run through
   /// Runner::RunWithoutKey. After a failure the Restore steps of the commands
-  /// that ran follow (RestoresAfter), each Result marked Restore; they stop at
-  /// their own first failure. When the plan has a Refusal, or a Source file
-  /// differs from its Token, nothing runs and the one Result says why. With
-  /// progress, each step is marked there as it starts and ends (the restore
-  /// steps after the plan's own), no step starts once it was stopped, and a
-  /// plan stopped before its restore steps puts nothing back.
+  /// that ran follow, latest command first, each Result marked Restore; they
+  /// stop at their own first failure. When the plan has a Refusal, or a
+  /// Source file differs from its Token, nothing runs and the one Result says
+  /// why. With progress, each step is marked there as it starts and ends, no
+  /// step, restore steps included, starts once it was stopped.
   std::vector<Result> Execute(const Runner& runner, PlanProgress* progress = nullptr) const;
 };
 

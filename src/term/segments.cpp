@@ -57,8 +57,10 @@ bool SegmentReader::Next(Segment& out) {
     return true;
   }
   // No grapheme rule joins two ASCII characters, and most text is ASCII: the
-  // look-ups below cost many times more.
-  if (AsciiRun(rest) > 0) {
+  // look-ups below cost many times more. Only the byte after this one can
+  // join it, so only two are looked at: a whole run per segment would make
+  // reading a long line take time in its square.
+  if (AsciiRun(rest.substr(0, 2)) > 0) {
     out = {rest.substr(0, 1), false, 1};
     pos_ += 1;
     return true;

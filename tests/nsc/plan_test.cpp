@@ -32,6 +32,23 @@ class RecordingRunner : public Runner {
   mutable std::vector<ArgList> ran;
 };
 
+// Stops the progress when it runs a command whose last argument is "stop",
+// expecting the steps to stand as given at that moment; runs everything
+// through the recording runner.
+struct StoppingRunner : Runner {
+  const RecordingRunner& inner;
+  PlanProgress& progress;
+  std::vector<PlanProgress::Step> atStop;
+  StoppingRunner(const RecordingRunner& r, PlanProgress& p, std::vector<PlanProgress::Step> steps)
+      : inner(r), progress(p), atStop(std::move(steps)) {}
+  Result Run(const ArgList& args) const override {
+    if (args.back() == "stop") {
+      EXPECT_EQ(progress.Stop(), atStop);
+    }
+    return inner.Run(args);
+  }
+};
+
 TEST(Plan, ExecuteStopsAfterTheFirstFailure) {
   Plan plan;
   plan.Add("one", {"a"});
@@ -135,56 +152,25 @@ TEST(Plan, EmptyAndDangerous) {
 }
 
 // A plan stopped while a step runs starts no later step and, when that step
-// fails, puts nothing back: nothing may start as corvane ends. Stopped while
-// it puts back what it removed, it starts no later restore step. Its
-// progress tells a step that ran from one that failed and one that was
-// never started, the restore steps after the plan's own.
+// fails, puts nothing back: nothing may start as corvane ends. Its progress
+// tells a step that ran from one that failed and one that was never started.
 TEST(Plan, ProgressStoppedMidRunStartsNoLaterStep) {
-  using Step = PlanProgress::Step;
-  const struct {
-    const char* name;
-    ArgList second;  // the plan's second command; the runner stops the plan at "stop"
-    std::vector<Step> atStop;
-    std::vector<Step> after;
-    std::vector<ArgList> ran;
-  } cases[] = {
-      {"a step of the plan",
-       {"fail", "stop"},
-       {Step::kRan, Step::kRunning, Step::kNotRun},
-       {Step::kRan, Step::kFailed, Step::kNotRun},
-       {{"a"}, {"fail", "stop"}}},
-      {"a restore step",
-       {"fail"},
-       {Step::kRan, Step::kFailed, Step::kNotRun, Step::kRunning, Step::kNotRun},
-       {Step::kRan, Step::kFailed, Step::kNotRun, Step::kRan, Step::kNotRun},
-       {{"a"}, {"fail"}, {"undo", "stop"}}},
-  };
-  for (const auto& tc : cases) {
-    SCOPED_TRACE(tc.name);
-    Plan plan;
-    plan.AddDanger("one", {"a"});
-    plan.Cmds.back().Restore = {Command{{"undo", "stop"}, "restore", false, {}, {}},
-                                Command{{"undo", "b"}, "restore", false, {}, {}}};
-    plan.Add("two", tc.second);
-    plan.Add("three", {"c"});
-    PlanProgress progress(plan.Cmds.size());
-    RecordingRunner recorder;
-    struct StoppingRunner : Runner {
-      const RecordingRunner& inner;
-      PlanProgress& progress;
-      const std::vector<Step>& atStop;
-      StoppingRunner(const RecordingRunner& r, PlanProgress& p, const std::vector<Step>& s)
-          : inner(r), progress(p), atStop(s) {}
-      Result Run(const ArgList& args) const override {
-        if (args.back() == "stop") EXPECT_EQ(progress.Stop(), atStop);
-        return inner.Run(args);
-      }
-    } runner(recorder, progress, tc.atStop);
-    EXPECT_EQ(plan.Execute(runner, &progress).size(), tc.ran.size());
-    EXPECT_EQ(recorder.ran, tc.ran);
-    EXPECT_TRUE(progress.Done());
-    EXPECT_EQ(progress.Settle(std::chrono::milliseconds(0)), tc.after);
-  }
+  Plan plan;
+  plan.AddDanger("one", {"a"});
+  plan.Cmds.back().Restore = {Command{{"undo", "a"}, "restore", false, {}, {}}};
+  plan.Add("two", {"fail", "stop"});
+  plan.Add("three", {"c"});
+  PlanProgress progress(plan.Cmds.size());
+  RecordingRunner recorder;
+  StoppingRunner runner(
+      recorder, progress,
+      {PlanProgress::Step::kRan, PlanProgress::Step::kRunning, PlanProgress::Step::kNotRun});
+  EXPECT_EQ(plan.Execute(runner, &progress).size(), 2u);
+  EXPECT_EQ(recorder.ran, (std::vector<ArgList>{{"a"}, {"fail", "stop"}}));
+  EXPECT_TRUE(progress.Done());
+  EXPECT_EQ(progress.Settle(std::chrono::milliseconds(0)),
+            (std::vector<PlanProgress::Step>{PlanProgress::Step::kRan, PlanProgress::Step::kFailed,
+                                             PlanProgress::Step::kNotRun}));
 
   PlanProgress marks(3);
   Result failed;
@@ -202,6 +188,32 @@ TEST(Plan, ProgressStoppedMidRunStartsNoLaterStep) {
 
 Command step(ArgList args) {
   return Command{std::move(args), "restore", false, {}, {}};
+}
+
+// corvane ending while a restore step runs: no later restore step starts,
+// and the progress shows the restore steps after the plan's own, so that the
+// report can say which put-back was cut short.
+TEST(Plan, ProgressStoppedMidRestoreStartsNoLaterRestoreStep) {
+  using Step = PlanProgress::Step;
+  Plan plan;
+  plan.AddDanger("one", {"a"});
+  plan.Cmds.back().Restore = {step({"undo", "stop"}), step({"undo", "more"})};
+  plan.AddDanger("two", {"b"});
+  plan.Cmds.back().Restore = {step({"undo", "b"})};
+  plan.Add("three", {"fail", "c"});
+  PlanProgress progress(plan.Cmds.size());
+  RecordingRunner recorder;
+  StoppingRunner runner(recorder, progress,
+                        {Step::kRan, Step::kRan, Step::kFailed, Step::kRan, Step::kRunning});
+  EXPECT_EQ(plan.Execute(runner, &progress).size(), 5u);
+  EXPECT_EQ(recorder.ran,
+            (std::vector<ArgList>{{"a"}, {"b"}, {"fail", "c"}, {"undo", "b"}, {"undo", "stop"}}));
+  EXPECT_EQ(progress.Settle(std::chrono::milliseconds(0)),
+            (std::vector<Step>{Step::kRan, Step::kRan, Step::kFailed, Step::kRan, Step::kRan}));
+  EXPECT_EQ(plan.RestoresAfter(2),
+            (std::vector<const Command*>{&plan.Cmds[1].Restore[0], &plan.Cmds[0].Restore[0],
+                                         &plan.Cmds[0].Restore[1]}));
+  EXPECT_EQ(plan.RestoresAfter(0), std::vector<const Command*>{});
 }
 
 // After a failure the restore steps of the commands that ran go latest

@@ -93,7 +93,7 @@ Command SecretFileStep(const std::string& path, std::vector<Protected> keep) {
     if (auto why = CheckOutputFile(path, keep)) return refused(path, *why);
     return MakePrivate(path);
   };
-  return Command{{"chmod", "600", path},
+  return Command{{"chmod", "600", PathArg(path)},
                  "make the file readable by its owner only before the secret goes in",
                  false,
                  std::move(step),
@@ -125,8 +125,8 @@ Command KeyDirStep(const std::string& dir, std::vector<Protected> keep) {
     }
     return std::nullopt;
   };
-  return Command{{"find", dir, "-maxdepth", "1", "-name", "*.nk", "-type", "f", "-exec", "chmod",
-                  "600", "{}", "+"},
+  return Command{{"find", PathArg(dir), "-maxdepth", "1", "-name", "*.nk", "-type", "f", "-exec",
+                  "chmod", "600", "{}", "+"},
                  "make the key files already in the directory readable by their owner only",
                  false,
                  std::move(step),

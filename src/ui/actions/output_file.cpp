@@ -9,7 +9,8 @@ namespace corvane::ui {
 
 std::string keystoreDir(const nsc::Store& store, const nsc::Dirs& dirs) {
   std::string root = store.KeystoreRoot();
-  for (const std::string* fallback : {&dirs.Keystore, &dirs.All, &store.Env.Keystore}) {
+  // nsc's environment names the keystore it uses even when NKEYS_PATH is not set.
+  for (const std::string* fallback : {&dirs.Keystore, &dirs.All, &store.Env.KeysDir}) {
     if (root.empty()) root = *fallback;
   }
   return root;

@@ -124,13 +124,13 @@ class Model : public term::Model {
   term::Cmd execute();
   /// Ends every nsc still running as the interface ends; when a plan was
   /// running, stops it first and returns what to print on standard error:
-  /// its steps that ran, the one interrupted and those never run, and so for
-  /// the restore steps of a plan that had failed.
+  /// its steps that ran, the one interrupted and those never run, and after a
+  /// failure of its own the restore steps it was cut short in.
   std::string endRuns();
   using Step = nsc::PlanProgress::Step;
   /// The standard error report of the Model's plan from its steps as they
   /// stood when it was stopped and after every nsc was ended (its own, then
-  /// the restore steps it had started); empty when the plan was not cut short.
+  /// the restore steps that started); empty when the plan was not cut short.
   std::string interruptedReport(const std::vector<Step>& before,
                                 const std::vector<Step>& after) const;
   /// The preview text of the Model's plan at the current width.

@@ -18,14 +18,16 @@ namespace corvane::ui {
 namespace {
 
 // The line split at the spaces between shell words: a space inside single
-// quotes, or escaped by a backslash, belongs to its word. A doubled space
-// gives an empty piece.
+// quotes, or escaped by a backslash, belongs to its word, and so does one
+// inside a masked seed ("<operator seed SOAF…>": shell quoting leaves no
+// other "<" bare). A doubled space gives an empty piece.
 std::vector<std::string> splitWords(const std::string& line) {
   std::vector<std::string> pieces(1);
   bool quoted = false;
+  bool masked = false;
   for (size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
-    if (c == ' ' && !quoted) {
+    if (c == ' ' && !quoted && !masked) {
       pieces.emplace_back();
       continue;
     }
@@ -34,6 +36,8 @@ std::vector<std::string> splitWords(const std::string& line) {
       quoted = !quoted;
     } else if (c == '\\' && !quoted && i + 1 < line.size()) {
       pieces.back() += line[++i];
+    } else if ((c == '<' || c == '>') && !quoted) {
+      masked = c == '<';
     }
   }
   return pieces;
@@ -161,7 +165,9 @@ std::string Model::planText() const {
     out += "\n";
   }
   for (const std::string& note : plan.Notes) {
-    out += pal.warnStyle.Render(fit("Note: " + base::Printable(note), width - 1)) + "\n";
+    // Wrapped, never cut: a note names what the commands cannot show (the
+    // keys kept, the entities a removed key issued, the variables a context needs).
+    out += pal.warnStyle.Width(width - 1).Render("Note: " + base::Printable(note)) + "\n";
   }
   out += "\n" +
          pal.dimStyle.Render(

@@ -32,52 +32,63 @@ std::string Model::endRuns() {
   return interruptedReport(before, after);
 }
 
+namespace {
+
+// A step that was running when the plan was stopped, or still is: the end of
+// corvane cut it short.
+bool cutShort(const std::vector<Model::Step>& before, const std::vector<Model::Step>& after,
+              size_t i) {
+  return after[i] == Model::Step::kRunning ||
+         (after[i] == Model::Step::kFailed && i < before.size() &&
+          before[i] == Model::Step::kRunning);
+}
+
+const char* stepWord(Model::Step step, bool cut) {
+  return step == Model::Step::kRan      ? "ran:         "
+         : cut                          ? "interrupted: "
+         : step == Model::Step::kFailed ? "failed:      "
+                                        : "not run:     ";
+}
+
+}  // namespace
+
 std::string Model::interruptedReport(const std::vector<Step>& before,
                                      const std::vector<Step>& after) const {
-  const auto at = [](const std::vector<Step>& steps, size_t i) {
-    return i < steps.size() ? steps[i] : Step::kNotRun;
-  };
   std::string lines;
-  // How the steps from `first` on ended: cut short by the stop, failed on
-  // their own, or never run.
-  struct Phase {
-    bool cut = false;
-    std::optional<size_t> failed;
-    bool notRun = false;
-    // The phase neither ran to its end nor stopped at a failure of its own.
-    bool interrupted() const { return cut || (notRun && !failed); }
-  };
-  const auto list = [&](const std::vector<const nsc::Command*>& cmds, size_t first) {
-    Phase phase;
-    for (size_t k = 0; k < cmds.size(); ++k) {
-      const Step now = at(after, first + k);
-      const bool cut = now == Step::kRunning ||
-                       (now == Step::kFailed && at(before, first + k) == Step::kRunning);
-      const char* word = now == Step::kRan      ? "ran:         "
-                         : cut                  ? "interrupted: "
-                         : now == Step::kFailed ? "failed:      "
-                                                : "not run:     ";
-      phase.cut = phase.cut || cut;
-      if (now == Step::kFailed && !cut) phase.failed = k;
-      phase.notRun = phase.notRun || now == Step::kNotRun;
-      lines += "  " + std::string(word) + commandLine(*cmds[k]) + "\n";
+  bool interrupted = false;
+  bool notRun = false;
+  std::optional<size_t> failed;
+  for (size_t i = 0; i < after.size() && i < plan.Cmds.size(); ++i) {
+    const bool cut = cutShort(before, after, i);
+    interrupted = interrupted || cut;
+    if (after[i] == Step::kFailed && !cut) failed = i;
+    notRun = notRun || after[i] == Step::kNotRun;
+    lines += "  " + std::string(stepWord(after[i], cut)) + commandLine(plan.Cmds[i]) + "\n";
+  }
+  // After a failure of its own the plan puts back what ran before it: ending
+  // then cuts that short, or keeps it from starting.
+  if (failed) {
+    const std::vector<const nsc::Command*> restores = plan.RestoresAfter(*failed);
+    std::string restoreLines;
+    bool restoreCut = false;
+    bool restoreFailed = false;
+    bool restoreNotRun = false;
+    for (size_t k = 0; k < restores.size(); ++k) {
+      const size_t i = plan.Cmds.size() + k;
+      const Step step = i < after.size() ? after[i] : Step::kNotRun;
+      const bool cut = i < after.size() && cutShort(before, after, i);
+      restoreCut = restoreCut || cut;
+      restoreFailed = restoreFailed || (step == Step::kFailed && !cut);
+      restoreNotRun = restoreNotRun || step == Step::kNotRun;
+      restoreLines += "  " + std::string(stepWord(step, cut)) + commandLine(*restores[k]) + "\n";
     }
-    return phase;
-  };
-  std::vector<const nsc::Command*> own;
-  for (const nsc::Command& c : plan.Cmds) own.push_back(&c);
-  const Phase ran = list(own, 0);
-  bool interrupted = ran.interrupted();
-  // A plan that failed on its own goes on putting back what it removed.
-  if (ran.failed) {
-    const std::vector<const nsc::Command*> restores = plan.RestoresAfter(*ran.failed);
-    if (!restores.empty()) {
-      lines += "  then, to put back what the commands before it removed:\n";
-      interrupted = list(restores, own.size()).interrupted() || interrupted;
+    if (restoreCut || (restoreNotRun && !restoreFailed)) {
+      interrupted = true;
+      lines += "  then, to put back what the commands before it removed:\n" + restoreLines;
     }
   }
   // A plan that ran to its end, or stopped at a failure of its own, was not interrupted.
-  if (!interrupted) return "";
+  if (!interrupted && (!notRun || failed)) return "";
   return "corvane: warning: the plan \"" + base::Printable(plan.Title) +
          "\" was interrupted; finish or undo it by hand:\n" + lines;
 }
@@ -97,16 +108,16 @@ term::Cmd Model::onRan(const RanMsg& msg) {
 namespace {
 
 // The plan's command behind each result: its own commands in order, then the
-// restore steps that follow the failed one, as Plan::Execute runs them.
+// restore steps of those before the failed one, the latest first, as
+// Plan::Execute runs them.
 std::vector<const nsc::Command*> ranCommands(const nsc::Plan& plan,
                                              const std::vector<nsc::Result>& results) {
   std::vector<const nsc::Command*> out;
   size_t own = 0;
   for (const nsc::Result& r : results) own += r.Restore ? 0 : 1;
   for (size_t i = 0; i < own && i < plan.Cmds.size(); ++i) out.push_back(&plan.Cmds[i]);
-  if (own > 0) {
-    for (const nsc::Command* step : plan.RestoresAfter(own - 1)) out.push_back(step);
-  }
+  if (own == 0) return out;
+  for (const nsc::Command* step : plan.RestoresAfter(own - 1)) out.push_back(step);
   return out;
 }
 

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 
 namespace corvane::nsc {
@@ -76,6 +78,38 @@ TEST(MakePrivateTest, RefusesWhatIsNotARegularFile) {
   ASSERT_TRUE(err.has_value());
   EXPECT_EQ(err->Message(), fifo.string() + " is not a regular file");
   EXPECT_EQ(statOf(fifo).mode, 0644u);
+}
+
+// The preview shows each step as the shell line that does the same: a path
+// that begins with "-" must reach chmod and find as a path, not an option.
+TEST(SecretStepsTest, TheShownLinesDoWhatTheStepsDo) {
+  ScratchDir dir;
+  corvane::testing::ScopedCwd cwd(dir.Path());
+  fs::create_directory(dir.Path() / "-keys");
+  const struct {
+    std::string name;
+    Command step;
+    fs::path file;
+  } cases[] = {
+      {"creds named --", SecretFileStep("--", {}), dir.Path() / "--"},
+      {"creds named like a flag", SecretFileStep("-u.creds", {}), dir.Path() / "-u.creds"},
+      {"key directory named like a flag", KeyDirStep("-keys", {}), dir.Path() / "-keys" / "U.nk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string line;
+    for (const std::string& word : c.step.Args) line += " " + ShellQuote(word);
+    for (const bool shell : {true, false}) {
+      std::ofstream(c.file) << "seed";
+      fs::permissions(c.file, fs::perms(0644));
+      if (shell) {
+        EXPECT_EQ(std::system(line.c_str()), 0) << line;
+      } else {
+        EXPECT_EQ(c.step.Local(), std::nullopt);
+      }
+      EXPECT_EQ(statOf(c.file).mode, 0600u) << (shell ? line : "the step itself");
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"
+#include "term/width.h"
 #include "ui/live_test.h"
 
 namespace corvane::ui {
@@ -325,6 +326,34 @@ TEST_F(CredentialsTest, AContextMadeWithDirectoryFlagsNotesTheVariablesItNeeds) 
   corvane::testing::ScopedEnv keys("NKEYS_PATH", dir.c_str());
   const nsc::Result profile = nsc::Exec(nsc::Dirs{}).Run({"generate", "profile", "nsc://acme/A/u"});
   EXPECT_NE(profile.Stdout.find(CredsFile()), std::string::npos) << profile.Output();
+}
+
+// The variables are the point of that note: the preview wraps it rather than
+// cutting it at the width, also after a resize.
+TEST_F(CredentialsTest, ThePreviewShowsTheWholeContextNoteAtAnyWidth) {
+  Select(nsc::KindUser, "u");
+  Press({"c"});
+  Choose("context");
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenPreview);
+  const std::string dir = temp_.Dir().string();
+  for (const int width : {120, 100, 80}) {
+    SCOPED_TRACE(width);
+    Drive(m_->Update(Size(width, 40)));
+    // The note's lines, up to the blank line after it, joined again with a
+    // space where each was broken.
+    std::string note;
+    bool inNote = false;
+    for (const std::string& line : Lines(*m_)) {
+      EXPECT_LE(term::StringWidth(line), width) << line;
+      const std::string text = line.substr(0, line.find_last_not_of(' ') + 1);
+      inNote = line.starts_with("Note: ") || (inNote && !text.empty());
+      if (inNote) note += (note.empty() ? "" : " ") + text;
+    }
+    EXPECT_EQ(note, "Note: " + m_->plan.Notes[0]);
+    EXPECT_NE(note.find("NSC_HOME=" + dir + " NKEYS_PATH=" + dir + " set for it"),
+              std::string::npos);
+  }
 }
 
 }  // namespace

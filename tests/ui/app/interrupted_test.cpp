@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <thread>
@@ -25,111 +26,130 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace testing;
 
-// The interface ending while the second of three steps runs: the loop has
-// already restored the terminal, then endRuns stops the plan, ends nsc and
-// says which step ran, which was cut short and which never ran. EndAllRuns
-// lasts for the process, so this runs in one of its own.
-TEST(InterruptedPlanTest, EndingWhileAStepRunsReportsEveryStep) {
-  EXPECT_EXIT(
-      {
-        corvane::testing::ScratchDir dir("corvane-interrupted");
-        nsc::Dirs dirs;
-        dirs.Binary = dir.Script("nsc", "case \"$1\" in slow) exec sleep 60 ;; *) echo ok ;; esac");
-        auto m = New(std::make_shared<nsc::Exec>(dirs), dirs);
-        m->Update(Size(100, 30));
-        m->Update(Loaded(SmallStore()));
-        nsc::Plan plan;
-        plan.Title = "Rename user amy to bea";
-        plan.Add("add the new user", {"add", "user", "-n", "bea"});
-        plan.Add("take the old one out", {"slow", "user amy"});
-        plan.AddDanger("delete the old user", {"delete", "user", "-n", "amy"});
-        m->runPlan(plan);
-        auto ran = std::async(std::launch::async, m->Update(Key("y")));
-        while (m->progress->Settle(0ms)[1] != nsc::PlanProgress::Step::kRunning) {
-          std::this_thread::sleep_for(10ms);
-        }
-        const std::string report = m->endRuns();
-        const bool ended = ran.wait_for(10s) == std::future_status::ready;
-        const std::string nsc = dirs.Binary;
-        const std::string want =
-            "corvane: warning: the plan \"Rename user amy to bea\" was interrupted; finish or "
-            "undo it by hand:\n"
-            "  ran:         " +
-            nsc +
-            " add user -n bea\n"
-            "  interrupted: " +
-            nsc +
-            " slow 'user amy'\n"
-            "  not run:     " +
-            nsc + " delete user -n amy\n";
-        std::cerr << report;
-        std::exit(ended && report == want ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-// Ends the interface while the plan's restore step runs; exits 0 when the
-// report is the one wanted.
-void endWhileRestoring() {
+// Runs plan through a Model over an nsc that sleeps on "slow" (once it has
+// made the file "slow" beside it), fails on "fail" and prints "ok" otherwise;
+// ends the interface while the slow step runs, and exits 0 when the report is
+// what want gives for the nsc's path. EndAllRuns lasts for the process, so
+// each test runs this in one of its own.
+void endWhileSlow(const nsc::Plan& plan, const std::function<std::string(std::string)>& want) {
   corvane::testing::ScratchDir dir("corvane-interrupted");
+  const fs::path slow = dir.Path() / "slow";
   nsc::Dirs dirs;
-  dirs.Binary =
-      dir.Script("nsc", "case \"$1\" in slow) exec sleep 60 ;; fail) exit 1 ;; *) echo ok ;; esac");
+  dirs.Binary = dir.Script("nsc", "case \"$1\" in slow) : > '" + slow.string() +
+                                      "'; exec sleep 60 ;; fail) exit 1 ;; *) echo ok ;; esac");
   auto m = New(std::make_shared<nsc::Exec>(dirs), dirs);
   m->Update(Size(100, 30));
   m->Update(Loaded(SmallStore()));
+  m->runPlan(plan);
+  auto ran = std::async(std::launch::async, m->Update(Key("y")));
+  while (!fs::exists(slow)) std::this_thread::sleep_for(10ms);
+  const std::string report = m->endRuns();
+  const bool ended = ran.wait_for(10s) == std::future_status::ready;
+  std::cerr << report;
+  std::exit(ended && report == want(dirs.Binary) ? 0 : 1);
+}
+
+// The interface ending while the second of three steps runs: the loop has
+// already restored the terminal, then endRuns stops the plan, ends nsc and
+// says which step ran, which was cut short and which never ran.
+TEST(InterruptedPlanTest, EndingWhileAStepRunsReportsEveryStep) {
+  nsc::Plan plan;
+  plan.Title = "Rename user amy to bea";
+  plan.Add("add the new user", {"add", "user", "-n", "bea"});
+  plan.Add("take the old one out", {"slow", "user amy"});
+  plan.AddDanger("delete the old user", {"delete", "user", "-n", "amy"});
+  const auto want = [](const std::string& nsc) {
+    return "corvane: warning: the plan \"Rename user amy to bea\" was interrupted; finish or "
+           "undo it by hand:\n"
+           "  ran:         " +
+           nsc +
+           " add user -n bea\n"
+           "  interrupted: " +
+           nsc +
+           " slow 'user amy'\n"
+           "  not run:     " +
+           nsc + " delete user -n amy\n";
+  };
+  EXPECT_EXIT(endWhileSlow(plan, want), ::testing::ExitedWithCode(0), "");
+}
+
+// The interface ending while a failed plan puts back what ran before the
+// failure: the report says which restore step was cut short and which never
+// ran, since the store is then neither as it was nor as planned.
+TEST(InterruptedPlanTest, EndingWhileARestoreStepRunsReportsTheRestore) {
   nsc::Plan plan;
   plan.Title = "Rename user amy to bea";
   plan.AddDanger("delete the old user", {"delete", "user", "-n", "amy"});
   plan.Cmds.back().Restore = {
-      nsc::Command{{"slow", "import", "amy"}, "put amy back", false, {}, {}},
-      nsc::Command{{"generate", "creds", "-n", "amy"}, "her creds", false, {}, {}}};
-  plan.Add("add the new user", {"fail", "user", "-n", "bea"});
-  plan.Add("set its limits", {"edit", "user", "-n", "bea"});
-  m->runPlan(plan);
-  auto ran = std::async(std::launch::async, m->Update(Key("y")));
-  while (m->progress->Settle(0ms).size() < 5 ||
-         m->progress->Settle(0ms)[3] != nsc::PlanProgress::Step::kRunning) {
-    std::this_thread::sleep_for(10ms);
-  }
-  const std::string report = m->endRuns();
-  const bool ended = ran.wait_for(10s) == std::future_status::ready;
-  const std::string nsc = dirs.Binary;
-  const std::string want =
-      "corvane: warning: the plan \"Rename user amy to bea\" was interrupted; finish or "
-      "undo it by hand:\n"
-      "  ran:         " +
-      nsc + " delete user -n amy\n" + "  failed:      " + nsc + " fail user -n bea\n" +
-      "  not run:     " + nsc + " edit user -n bea\n" +
-      "  then, to put back what the commands before it removed:\n" + "  interrupted: " + nsc +
-      " slow import amy\n" + "  not run:     " + nsc + " generate creds -n amy\n";
-  std::cerr << report;
-  std::exit(ended && report == want ? 0 : 1);
+      nsc::Command{{"slow", "import amy"}, "put the user back", false, {}, {}},
+      nsc::Command{{"write", "creds"}, "write its creds again", false, {}, {}}};
+  plan.Add("add the new user", {"fail", "bea"});
+  const auto want = [](const std::string& nsc) {
+    return "corvane: warning: the plan \"Rename user amy to bea\" was interrupted; finish or "
+           "undo it by hand:\n"
+           "  ran:         " +
+           nsc +
+           " delete user -n amy\n"
+           "  failed:      " +
+           nsc +
+           " fail bea\n"
+           "  then, to put back what the commands before it removed:\n"
+           "  interrupted: " +
+           nsc +
+           " slow 'import amy'\n"
+           "  not run:     " +
+           nsc + " write creds\n";
+  };
+  EXPECT_EXIT(endWhileSlow(plan, want), ::testing::ExitedWithCode(0), "");
 }
 
-// The interface ending while a failed plan puts back what it had removed:
-// the report says the plan failed, which restore step was cut short and
-// which never ran, since the user is left to put the rest back by hand.
-TEST(InterruptedPlanTest, EndingWhileARestoreStepRunsReportsTheRestore) {
-  EXPECT_EXIT(endWhileRestoring(), ::testing::ExitedWithCode(0), "");
-}
-
-TEST(InterruptedPlanTest, APlanThatRanToItsEndIsNotReported) {
+// A Model over an nsc that prints "ok", showing the preview of plan.
+std::unique_ptr<Model> previewing(const nsc::Plan& plan) {
   auto runner = std::make_shared<corvane::testing::FakeRunner>(
       [](const nsc::ArgList&) { return corvane::testing::Printed("ok"); });
   auto m = New(runner, nsc::Dirs{});
   m->Update(Loaded(SmallStore()));
+  m->runPlan(plan);
+  return m;
+}
+
+TEST(InterruptedPlanTest, APlanThatRanToItsEndIsNotReported) {
   nsc::Plan plan;
   plan.Title = "Two steps";
   plan.Add("one", {"a"});
   plan.Add("two", {"b"});
-  m->runPlan(plan);
+  auto m = previewing(plan);
   const term::Cmd run = m->Update(Key("y"));
   run();  // the result has not reached the loop when the interface ends
   using Step = nsc::PlanProgress::Step;
   EXPECT_EQ(m->interruptedReport({Step::kRan, Step::kRunning}, {Step::kRan, Step::kRan}), "");
   EXPECT_EQ(m->interruptedReport({Step::kFailed, Step::kNotRun}, {Step::kFailed, Step::kNotRun}),
             "");
+}
+
+// A failed plan whose restore steps all ran, or stopped at a failure of their
+// own, was not cut short by the end of the interface; one ended before its
+// first restore step started was.
+TEST(InterruptedPlanTest, ARestoreThatEndedByItselfIsNotReported) {
+  nsc::Plan plan;
+  plan.Title = "Two steps";
+  plan.AddDanger("one", {"a"});
+  plan.Cmds.back().Restore = {nsc::Command{{"undo", "a"}, "undo one", false, {}, {}},
+                              nsc::Command{{"redo", "a"}, "then this", false, {}, {}}};
+  plan.Add("two", {"b"});
+  auto m = previewing(plan);
+  using Step = nsc::PlanProgress::Step;
+  const std::vector<Step> restored = {Step::kRan, Step::kFailed, Step::kRan, Step::kRan};
+  EXPECT_EQ(m->interruptedReport(restored, restored), "");
+  const std::vector<Step> restoreFailed = {Step::kRan, Step::kFailed, Step::kFailed};
+  EXPECT_EQ(m->interruptedReport(restoreFailed, restoreFailed), "");
+  const std::string notStarted =
+      m->interruptedReport({Step::kRan, Step::kFailed}, {Step::kRan, Step::kFailed});
+  EXPECT_NE(notStarted.find("  then, to put back what the commands before it removed:\n"
+                            "  not run:     nsc undo a\n"
+                            "  not run:     nsc redo a\n"),
+            std::string::npos)
+      << notStarted;
 }
 
 // A key file that is a FIFO makes nsc generate creds block where corvane

@@ -248,6 +248,9 @@ TEST(WrapCommandTest, WrapsAtSpacesWithinTheLimit) {
        "nsc add --name \\\n    'it'\\''s a b' \\\n    --x y"},
       {"counts cells", "nsc add --name 'Ünïcödé ñàmé' --x", 22,
        "nsc add --name \\\n    'Ünïcödé ñàmé' --x"},
+      // A -K seed is shown masked, as one word with spaces in it.
+      {"a masked seed stays whole", "nsc -K <operator seed SOAP6U…> edit operator --x", 30,
+       "nsc -K \\\n    <operator seed SOAP6U…> \\\n    edit operator --x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

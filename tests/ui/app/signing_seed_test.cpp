@@ -55,5 +55,21 @@ TEST_F(SigningSeedTest, PreviewAndResultShowTheSeedMasked) {
   EXPECT_EQ(Describe({"account", "-n", "A"})["nats"]["tags"], nlohmann::json::array({"signed"}));
 }
 
+// The masked seed stands for one argument: a wrapped preview never breaks
+// its line inside it, whichever width puts a break near it.
+TEST_F(SigningSeedTest, AWrappedPreviewKeepsTheMaskedSeedOnOneLine) {
+  const std::string masked = "<operator seed " + seed_.substr(0, 6) + "…>";
+  nsc::Plan plan;
+  plan.Title = "Tag account A";
+  plan.Add("tag the account", {"edit", "account", "-n", "A", "--tag", "signed"});
+  m_->runPlan(plan);
+  ASSERT_EQ(m_->scr, screenPreview);
+  for (int width = 40; width <= 160; ++width) {
+    SCOPED_TRACE(width);
+    Drive(m_->Update(Size(width, 50)));
+    EXPECT_NE(Screen().find(masked), std::string::npos) << Screen();
+  }
+}
+
 }  // namespace
 }  // namespace corvane::ui
