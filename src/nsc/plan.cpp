@@ -111,6 +111,7 @@ Result refusedRun(const ArgList& args, const Error& err) {
   refused.ExitCode = -1;
   refused.Stderr = err.Message();
   refused.Err = err;
+  refused.Refused = true;
   return refused;
 }
 

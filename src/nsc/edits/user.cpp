@@ -4,6 +4,7 @@
 
 #include "nsc/calendar.h"
 #include "nsc/claims.h"
+#include "nsc/edits/revocations.h"
 #include "nsc/edits/token_file.h"
 
 namespace corvane::nsc {
@@ -134,15 +135,18 @@ Plan DeleteUser(const std::string& account, const std::string& name, bool revoke
 
 UserSigner SignerOf(const Store& store, const User& user) {
   if (!user.Claims || !user.Acct || !user.Acct->Claims) return {};
-  const auto own = store.Keys.find(user.Acct->Claims->Claims.Subject);
-  const bool accountStored = own != store.Keys.end() && own->second.Stored();
+  const std::optional<bool> own = store.KeyStored(user.Acct->Claims->Claims.Subject);
+  UserSigner signer{{}, false, false, own.value_or(false), !own.has_value()};
   const std::string& issuer = user.Claims->Claims.Issuer;
   const auto& keys = user.Acct->Claims->SigningKeys;
   const auto scope = keys.find(issuer);
-  if (scope == keys.end()) return UserSigner{{}, false, false, accountStored};
-  const auto listed = store.Keys.find(issuer);
-  return UserSigner{issuer, scope->second.has_value(),
-                    listed != store.Keys.end() && listed->second.Stored(), accountStored};
+  if (scope == keys.end()) return signer;
+  const std::optional<bool> listed = store.KeyStored(issuer);
+  signer.Key = issuer;
+  signer.Scoped = scope->second.has_value();
+  signer.Stored = listed.value_or(false);
+  signer.KeysUnknown = signer.KeysUnknown || !listed.has_value();
+  return signer;
 }
 
 StoredUser StoredUserOf(const Store& store, const User& user) {
@@ -159,41 +163,61 @@ namespace {
 
 // The steps that put the user back as it was stored: its JWT imported from a
 // private temporary file (nsc imports a user only from a file; --skip, since
-// nsc refuses an expired JWT otherwise), then its creds file written again.
-std::vector<Command> restoreUser(const std::string& account, const StoredUser& user) {
+// nsc refuses an expired JWT otherwise; --overwrite over a user still
+// there), then its creds file written again.
+std::vector<Command> restoreUser(const std::string& account, const StoredUser& user,
+                                 bool overwrite) {
   Plan steps;
   TokenFile kept(user.Token, "the user JWT as it was stored", user.Name + ".jwt");
   kept.AddWrite(steps);
-  steps.Add("put the user back from its JWT", {"import", "user", "--file", kept.Path(), "--skip"});
+  flagSet import({"import", "user", "--file", kept.Path(), "--skip"});
+  import.boolean("--overwrite", overwrite);
+  steps.Add("put the user back from its JWT", import.Args);
   kept.AddRemove(steps);
   if (!user.CredsPath.empty()) {
-    flagSet creds({"generate", "creds", "-a", account});
-    creds.list("-n", {user.Name});
-    creds.str("-o", user.CredsPath);
-    steps.Add("write its creds file again", creds.Args);
+    // generate creds takes -n as it is: no list, unlike delete user.
+    steps.Add("write its creds file again",
+              {"generate", "creds", "-a", account, "-n", user.Name, "-o", user.CredsPath});
   }
   return std::move(steps.Cmds);
 }
 
 }  // namespace
 
+void KeepRevoked(Plan& plan, const std::string& account, const StoredUser& user,
+                 const std::string& key) {
+  if (plan.Empty()) return;
+  // nsc's edit rewrites the JWT and the creds file; put back, both are older
+  // than the revocation again.
+  plan.Cmds.front().Restore = restoreUser(account, user, true);
+  RevokeAgain(plan, account, key);
+}
+
 Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
                           const std::string& newName, const jwt::UserClaims& claims,
                           const UserSigner& signer) {
   const std::string& oldName = user.Name;
+  // With nsc's key listing failed, a key it did not list may be stored all the same.
+  const std::string unsure =
+      "nsc's key listing failed, so corvane cannot tell whether the keystore holds ";
   if (signer.Scoped && !signer.Stored) {
     return std::unexpected(
         Error("user " + oldName + " is signed by the scoped signing key " + signer.Key +
-              ", which is not in the keystore: signed again by another key, it would lose the "
-              "restrictions of that scope"));
+              (signer.KeysUnknown ? ", and " + unsure + "it" : ", which is not in the keystore") +
+              ": signed again by another key, it would lose the restrictions of that scope"));
   }
   if (!signer.Stored && !signer.AccountStored) {
+    const std::string key = "the private key of account " + account;
+    if (signer.KeysUnknown) {
+      return std::unexpected(Error(unsure + "a key that can sign user " + oldName + " again (" +
+                                   key +
+                                   " or its signing key): deleted, the user might not be added "
+                                   "back"));
+    }
     return std::unexpected(Error("no key that can sign user " + oldName +
-                                 " again is in the keystore (neither the "
-                                 "private key of account " +
-                                 account +
-                                 " nor its signing key): deleted, the user "
-                                 "could not be added back"));
+                                 " again is in the keystore (neither " + key +
+                                 " nor its signing key): deleted, the user could not be added "
+                                 "back"));
   }
   UserSpec stored = UserSpecFrom(account, oldName, &claims);
   if (signer.Scoped) {
@@ -227,7 +251,7 @@ Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
                  del.Args);
   stored.Name = newName;
   const std::string signingKey = signer.Stored ? signer.Key : std::string();
-  plan.Cmds.front().Restore = restoreUser(account, user);
+  plan.Cmds.front().Restore = restoreUser(account, user, false);
   Plan add = addUser(stored, claims.Claims.Subject, signingKey);
   add.Cmds.front().Desc =
       "add it again under the new name with the same key, which reissues the JWT";

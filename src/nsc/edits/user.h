@@ -45,10 +45,15 @@ struct UserSigner {
   bool Scoped = false;  // the key has a scope, whose template applies instead of the user's own
   bool Stored = false;  // the keystore holds the key's private part
   bool AccountStored = false;  // the keystore holds the account's own private key
+  // nsc's key listing failed before it listed a key read as not stored above:
+  // the keystore may hold it after all.
+  bool KeysUnknown = false;
 };
 
 /// The signer of a user of the store: its issuer when that is one of its
-/// account's signing keys, else the account's own key (an empty Key).
+/// account's signing keys, else the account's own key (an empty Key); a key
+/// whose state the store does not know (Store::KeyStored) reads as not
+/// stored, with KeysUnknown set.
 UserSigner SignerOf(const Store& store, const User& user);
 
 /// The user as stored, which a rename puts back when adding it again fails.
@@ -61,6 +66,14 @@ struct StoredUser {
 
 /// The stored form of a user of the store.
 StoredUser StoredUserOf(const Store& store, const User& user);
+
+/// Ends the edit plan of a user whose current JWT is revoked with a command
+/// that revokes it again (RevokeAgain). Should a command after the first
+/// fail, that one included (it needs an operator key), the user's JWT and
+/// creds file as stored are put back over the edited ones, revoked as before.
+/// A plan without commands is left as it is.
+void KeepRevoked(Plan& plan, const std::string& account, const StoredUser& user,
+                 const std::string& key);
 
 /// Deletes the user and adds it again under the new name with the same key,
 /// signed by the same signing key when the keystore holds it; the claims are

@@ -3,7 +3,7 @@
 #include "ui/actions/user_editor.h"
 
 #include "nsc/claims.h"
-#include "nsc/edits/revocations.h"
+#include "nsc/edits/user.h"
 #include "ui/actions/editor_sections.h"
 #include "ui/app/model.h"
 #include "ui/tree/summary.h"
@@ -82,16 +82,18 @@ term::Cmd Model::editUser(const nsc::User& user) {
   const nsc::UserSpec loaded = nsc::UserSpecFrom(account, user.Name, claims);
   // Any edit reissues the JWT, which a revocation older than it no longer holds.
   const std::string revokedKey = nsc::RevokedBy(user) ? claims->Claims.Subject : std::string();
+  const nsc::StoredUser kept =
+      store ? nsc::StoredUserOf(*store, user) : nsc::StoredUser{user.Name, user.Token, {}};
   openEditor(newEditor("Edit user " + user.Name + " of account " + account,
                        userFields(claims, loaded, userScope(user)), width, height),
-             [loaded, revokedKey](Model& m, Editor& ed) -> term::Cmd {
+             [loaded, revokedKey, kept](Model& m, Editor& ed) -> term::Cmd {
                auto edited = userFromEditor(ed, loaded);
                if (!edited) {
                  m.setError(edited.error().Message());
                  return nullptr;
                }
                nsc::Plan plan = nsc::EditUser(loaded, *edited);
-               if (!revokedKey.empty()) nsc::RevokeAgain(plan, loaded.Account, revokedKey);
+               if (!revokedKey.empty()) nsc::KeepRevoked(plan, loaded.Account, kept, revokedKey);
                return m.runPlan(plan);
              });
   return nullptr;

@@ -128,7 +128,9 @@ std::string Model::resultText() const {
   std::string out;
   size_t own = 0;
   for (const nsc::Result& r : results) own += r.Restore ? 0 : 1;
-  if (nsc::Failed(results)) {
+  if (results.size() == 1 && results.front().Refused) {
+    out += p.errStyle.Render("✗ Nothing was run: the plan was refused before its first command.");
+  } else if (nsc::Failed(results)) {
     out += p.errStyle.Render("✗ Command " + std::to_string(own) + " of " +
                              std::to_string(plan.Cmds.size()) + " failed; the rest was not run.");
   } else {

@@ -225,5 +225,32 @@ TEST_F(ExportPlanStoreTest, ReplacesAndDeletes) {
   EXPECT_FALSE(Loaded("new.subject").has_value());
 }
 
+// nsc refuses the new subject after the old export was deleted (another
+// export already covers it): the export comes back as it was, with its
+// settings and its activation revocations.
+TEST_F(ExportPlanStoreTest, AReplacementNscRefusesPutsTheExportBack) {
+  Run(AddExport(Spec("taken.>", false)));
+  ExportSpec b = Spec("kept.svc", true);
+  b.Private = true;
+  b.ResponseType = "Stream";
+  b.Latency = "lat.kept";
+  b.Sampling = "25";
+  b.Description = "kept";
+  Run(AddExport(b));
+  Run(RevokeActivation("alpha", "kept.svc", sample.Beta.Key, true));
+  const std::optional<ExportSpec> loaded = Loaded("kept.svc");
+  ASSERT_TRUE(loaded.has_value());
+  ASSERT_EQ(loaded->Revocations.size(), 1u);
+
+  ExportSpec moved = *loaded;
+  moved.Subject = "taken.svc";
+  moved.Service = false;
+  const std::vector<Result> results = EditExport(*loaded, moved).Execute(store.Runner());
+  EXPECT_TRUE(Failed(results));
+  EXPECT_EQ(RestoreOutcome(results), Restored::Done);
+  EXPECT_EQ(normalized(Loaded("kept.svc").value_or(ExportSpec{})), normalized(*loaded));
+  EXPECT_FALSE(Loaded("taken.svc").has_value());
+}
+
 }  // namespace
 }  // namespace corvane::nsc

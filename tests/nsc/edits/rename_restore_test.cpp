@@ -1,8 +1,11 @@
 // A user rename through the real nsc when something goes wrong: it goes by
 // the row's file, is refused when the new user could not be added, puts the
 // user back when the add fails, and runs nothing after a change on disk.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "nsc/edits/live_store.h"
@@ -74,43 +77,83 @@ TEST_F(RenameRestore, GoesByTheRowsFileNotTheNameInsideItsJWT) {
   EXPECT_TRUE(after->Creds.contains(UserIn(*after, "A", "alice").Claims->Claims.Subject));
 }
 
+// Without a key that could sign the new user the rename is refused; when
+// nsc's key listing failed (a FIFO among the users stops it) the keys are
+// not known to be missing, though they are there, and the refusal says so.
 TEST_F(RenameRestore, IsRefusedWhenNoKeyCouldSignTheNewUser) {
-  DropAccountKey(*Reload());
-  std::unique_ptr<Store> s = Reload();
-  const User& u = UserIn(*s, "A", "u");
-  Expected<Plan> plan = RenameUser("A", StoredUserOf(*s, u), "v", *u.Claims, SignerOf(*s, u));
-  ASSERT_FALSE(plan.has_value());
-  EXPECT_EQ(plan.error().Message(),
-            "no key that can sign user u again is in the keystore (neither the private key of "
-            "account A nor its signing key): deleted, the user could not be added back");
+  store_.Nsc({"add", "account", "-n", "B"});
+  store_.Nsc({"add", "user", "-a", "B", "-n", "w"});
+  const struct {
+    std::string name;
+    std::string account, user;
+    std::function<void(const Store&)> prepare;
+    std::string refusal;
+  } cases[] = {
+      {"the account key removed", "A", "u", [&](const Store& s) { DropAccountKey(s); },
+       "no key that can sign user u again is in the keystore (neither the private key of "
+       "account A nor its signing key): deleted, the user could not be added back"},
+      {"the key listing failed", "B", "w",
+       [&](const Store& s) {
+         const std::filesystem::path users =
+             std::filesystem::path(UserIn(s, "B", "w").Path).parent_path();
+         ASSERT_EQ(mkfifo((users / "evil.jwt").c_str(), 0600), 0);
+       },
+       "nsc's key listing failed, so corvane cannot tell whether the keystore holds a key that "
+       "can sign user w again (the private key of account B or its signing key): deleted, the "
+       "user might not be added back"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare(*Reload());
+    std::unique_ptr<Store> s = Reload();
+    const User& u = UserIn(*s, c.account, c.user);
+    Expected<Plan> plan =
+        RenameUser(c.account, StoredUserOf(*s, u), "v", *u.Claims, SignerOf(*s, u));
+    ASSERT_FALSE(plan.has_value());
+    EXPECT_EQ(plan.error().Message(), c.refusal);
+  }
 }
 
 // The add fails after the delete (the account's key went between preview
-// and run): the user comes back byte for byte, creds file included.
+// and run): the user comes back byte for byte, creds file included, also
+// when its name holds what a list flag of nsc would quote (a comma, a
+// double quote), which nsc's generate creds takes as it is.
 TEST_F(RenameRestore, PutsTheUserBackExactlyWhenTheAddFails) {
+  store_.Nsc({"add", "user", "-a", "A", "-n", "a,b"});
+  store_.Nsc({"add", "user", "-a", "A", "-n", "q\"x"});
   std::unique_ptr<Store> s = Reload();
-  const User& u = UserIn(*s, "A", "u");
-  const std::string jwt = bytesOf(u.Path);
-  const std::string credsPath = s->Creds.at(u.Claims->Claims.Subject);
-  const std::string creds = bytesOf(credsPath);
-  const Plan plan = Rename(*s, "u", "v");
+  struct Case {
+    std::string name;
+    std::string path, jwt, credsPath, creds;
+    Plan plan;
+  };
+  std::vector<Case> cases;
+  for (const std::string name : {"u", "a,b", "q\"x"}) {
+    const User& u = UserIn(*s, "A", name);
+    const std::string credsPath = s->Creds.at(u.Claims->Claims.Subject);
+    cases.push_back({name, u.Path, bytesOf(u.Path), credsPath, bytesOf(credsPath),
+                     Rename(*s, name, name + "2")});
+  }
   DropAccountKey(*s);
 
-  const std::vector<Result> results = plan.Execute(store_.Runner());
-  EXPECT_TRUE(Failed(results));
-  EXPECT_EQ(RestoreOutcome(results), Restored::Done);
-  ASSERT_GE(results.size(), 3u);
-  EXPECT_TRUE(results[0].OK());
-  EXPECT_FALSE(results[1].OK());
-  EXPECT_FALSE(results[1].Restore);
-  for (size_t i = 2; i < results.size(); ++i) {
-    EXPECT_TRUE(results[i].Restore) << i;
-    EXPECT_TRUE(results[i].OK()) << results[i].Stdout << results[i].Stderr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Result> results = c.plan.Execute(store_.Runner());
+    EXPECT_TRUE(Failed(results));
+    EXPECT_EQ(RestoreOutcome(results), Restored::Done);
+    ASSERT_GE(results.size(), 3u);
+    EXPECT_TRUE(results[0].OK());
+    EXPECT_FALSE(results[1].OK());
+    EXPECT_FALSE(results[1].Restore);
+    for (size_t i = 2; i < results.size(); ++i) {
+      EXPECT_TRUE(results[i].Restore) << i;
+      EXPECT_TRUE(results[i].OK()) << results[i].Stdout << results[i].Stderr;
+    }
+    EXPECT_EQ(bytesOf(c.path), c.jwt);
+    EXPECT_EQ(bytesOf(c.credsPath), c.creds);
+    std::unique_ptr<Store> after = Reload();
+    EXPECT_EQ(AccountIn(*after, "A").FindUser(c.name + "2"), nullptr);
   }
-  EXPECT_EQ(bytesOf(u.Path), jwt);
-  EXPECT_EQ(bytesOf(credsPath), creds);
-  std::unique_ptr<Store> after = Reload();
-  EXPECT_EQ(AccountIn(*after, "A").FindUser("v"), nullptr);
 }
 
 // 6,000 publish subjects restated in one --allow-pub are more than one

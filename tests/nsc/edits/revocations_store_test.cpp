@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "nsc/edits/revocations.h"
 #include "nsc/edits/signing_keys.h"
@@ -16,6 +19,13 @@ namespace {
 
 using RevocationPlanStoreTest = PlanStoreTest;
 using corvane::testing::WaitForNextSecond;
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
 
 TEST_F(RevocationPlanStoreTest, RevokesByNameAndKeyAndTakesItBack) {
   Run(RevokeUser("alpha", "alice", ""));
@@ -154,6 +164,38 @@ TEST_F(RevokedUserPlans, AnEditLiftsTheRevocationUnlessThePlanRevokesAgain) {
     EXPECT_EQ(by->Key, key);
     EXPECT_GE(by->At, after.Claims->Claims.IssuedAt);
   }
+}
+
+// Revoking again needs an operator key, since the account JWT holds the
+// revocation: without one in the keystore the edit ran, the revocation did
+// not, and the reissued JWT and creds file connected. The user's JWT and
+// creds file as stored come back instead, revoked as before.
+TEST_F(RevokedUserPlans, AnEditThatCannotBeRevokedAgainPutsTheUserBack) {
+  auto s = Reload();
+  const User& revoked = UserNow(*s, "revoked");
+  ASSERT_TRUE(RevokedBy(revoked));
+  const std::string key = revoked.Claims->Claims.Subject;
+  const StoredUser stored = StoredUserOf(*s, revoked);
+  ASSERT_FALSE(stored.CredsPath.empty());
+  const std::string jwt = bytesOf(revoked.Path), creds = bytesOf(stored.CredsPath);
+  for (const std::string& operatorKey : {sample.Operator.Key, sample.SigningKey.Key}) {
+    ASSERT_TRUE(std::filesystem::remove(s->Keys.at(operatorKey).KeyPath)) << operatorKey;
+  }
+  UserSpec loaded = UserSpecFrom("alpha", "revoked", &*revoked.Claims);
+  UserSpec tagged = loaded;
+  tagged.Tags = {"audited"};
+  Plan plan = EditUser(loaded, tagged);
+  KeepRevoked(plan, "alpha", stored, key);
+  EXPECT_EQ(plan.Cmds.back().Args, (ArgList{"revocations", "add-user", "-a", "alpha", "-u", key}));
+
+  WaitForNextSecond();
+  const std::vector<Result> results = plan.Execute(store.Runner());
+  EXPECT_TRUE(Failed(results));
+  EXPECT_EQ(RestoreOutcome(results), Restored::Done);
+  EXPECT_EQ(bytesOf(revoked.Path), jwt);
+  EXPECT_EQ(bytesOf(stored.CredsPath), creds);
+  s = Reload();
+  EXPECT_TRUE(RevokedBy(UserNow(*s, "revoked")));
 }
 
 // The scope editor rewrites only the account JWT: the users it covers keep

@@ -3,8 +3,11 @@
 // reload that returns to the screen the change started from.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "nsc/runner.h"
 #include "support/fake_runner.h"
+#include "support/scratch_dir.h"
 #include "ui/driver.h"
 #include "ui/styles/palette.h"
 
@@ -156,6 +159,23 @@ TEST_F(PlanTest, RestoreStepsShowInThePreviewAndTheResultSaysWhatWasRestored) {
   EXPECT_EQ(lines[1], "✗ Command 2 of 2 failed; the rest was not run.");
   EXPECT_EQ(lines[2], "↺ What the commands before it removed was restored.");
   EXPECT_NE(Screen().find("↺ ✓ nsc -H /tmp/h add import --subject a.b"), std::string::npos)
+      << Screen();
+}
+
+// The store changed between the preview and "y": the plan's check stops it
+// before its first command, and the result does not count a failed command.
+TEST_F(PlanTest, APlanRefusedWhenItRunsSaysNothingRan) {
+  corvane::testing::ScratchDir dir;
+  const std::string jwt = (dir.Path() / "alpha.jwt").string();
+  std::ofstream(jwt) << "rewritten since the load";
+  m_->runPlan(ThreeCommands());
+  ASSERT_EQ(m_->scr, screenPreview);
+  m_->plan.Sources = {{jwt, "as loaded"}};
+  EXPECT_FALSE(Finish(m_->Update(Key("y"))));
+  EXPECT_TRUE(runner_->Calls().empty());
+  const std::vector<std::string> lines = Lines(*m_);
+  EXPECT_EQ(lines[1], "✗ Nothing was run: the plan was refused before its first command.");
+  EXPECT_NE(Screen().find("the store changed on disk since it was loaded"), std::string::npos)
       << Screen();
 }
 
