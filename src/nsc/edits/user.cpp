@@ -152,9 +152,12 @@ UserSigner SignerOf(const Store& store, const User& user) {
 StoredUser StoredUserOf(const Store& store, const User& user) {
   StoredUser out{user.Name, user.Token, {}};
   if (user.Claims) {
-    if (auto it = store.Creds.find(user.Claims->Claims.Subject); it != store.Creds.end()) {
-      out.CredsPath = it->second;
-    }
+    const std::string& pub = user.Claims->Claims.Subject;
+    if (auto it = store.Creds.find(pub); it != store.Creds.end()) out.CredsPath = it->second;
+    out.KeyStored = store.KeyStored(pub).value_or(false);
+  }
+  if (const std::string dir = store.CredsDir(); !dir.empty() && user.Acct != nullptr) {
+    out.NscCredsPath = dir + "/" + user.Acct->Name + "/" + user.Name + ".creds";
   }
   return out;
 }
@@ -164,9 +167,9 @@ namespace {
 // The steps that put the user back as it was stored: its JWT imported from a
 // private temporary file (nsc imports a user only from a file; --skip, since
 // nsc refuses an expired JWT otherwise; --overwrite over a user still
-// there), then its creds file written again.
-std::vector<Command> restoreUser(const std::string& account, const StoredUser& user,
-                                 bool overwrite) {
+// there), then its creds file written again at credsPath (none when empty).
+std::vector<Command> restoreUser(const std::string& account, const StoredUser& user, bool overwrite,
+                                 const std::string& credsPath) {
   Plan steps;
   TokenFile kept(user.Token, "the user JWT as it was stored", user.Name + ".jwt");
   kept.AddWrite(steps);
@@ -174,10 +177,10 @@ std::vector<Command> restoreUser(const std::string& account, const StoredUser& u
   import.boolean("--overwrite", overwrite);
   steps.Add("put the user back from its JWT", import.Args);
   kept.AddRemove(steps);
-  if (!user.CredsPath.empty()) {
+  if (!credsPath.empty()) {
     // generate creds takes -n as it is: no list, unlike delete user.
     steps.Add("write its creds file again",
-              {"generate", "creds", "-a", account, "-n", user.Name, "-o", user.CredsPath});
+              {"generate", "creds", "-a", account, "-n", user.Name, "-o", credsPath});
   }
   return std::move(steps.Cmds);
 }
@@ -187,9 +190,13 @@ std::vector<Command> restoreUser(const std::string& account, const StoredUser& u
 void KeepRevoked(Plan& plan, const std::string& account, const StoredUser& user,
                  const std::string& key) {
   if (plan.Empty()) return;
-  // nsc's edit rewrites the JWT and the creds file; put back, both are older
-  // than the revocation again.
-  plan.Cmds.front().Restore = restoreUser(account, user, true);
+  // nsc's edit rewrites the JWT and, when it holds the user's key, writes its
+  // creds file (a new one if it had none); put back, both are older than the
+  // revocation again.
+  const std::string creds = !user.KeyStored          ? std::string()
+                            : user.CredsPath.empty() ? user.NscCredsPath
+                                                     : user.CredsPath;
+  plan.Cmds.front().Restore = restoreUser(account, user, true, creds);
   RevokeAgain(plan, account, key);
 }
 
@@ -246,12 +253,18 @@ Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
   plan.Title = "Rename user " + oldName + " to " + newName;
   flagSet del({"delete", "user", "-a", account});
   del.list("-n", {oldName});
-  del.boolean("--rm-creds", true);
-  plan.AddDanger("delete the user JWT and its creds file, keeping its key in the keystore",
+  // Without the user's key in the keystore its creds file holds the only
+  // copy of the key, and nsc could not write it again: it stays.
+  const bool keepCreds = !user.CredsPath.empty() && !user.KeyStored;
+  del.boolean("--rm-creds", !keepCreds);
+  plan.AddDanger(keepCreds ? "delete the user JWT, keeping its creds file"
+                           : "delete the user JWT and its creds file, keeping its key in the "
+                             "keystore",
                  del.Args);
   stored.Name = newName;
   const std::string signingKey = signer.Stored ? signer.Key : std::string();
-  plan.Cmds.front().Restore = restoreUser(account, user, false);
+  plan.Cmds.front().Restore =
+      restoreUser(account, user, false, keepCreds ? std::string() : user.CredsPath);
   Plan add = addUser(stored, claims.Claims.Subject, signingKey);
   add.Cmds.front().Desc =
       "add it again under the new name with the same key, which reissues the JWT";
@@ -270,6 +283,11 @@ Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
       "until "
       "they are replaced",
       "if a later command fails the user is put back as it was stored, its creds file too"};
+  if (keepCreds) {
+    plan.Notes.push_back("the keystore does not hold the user's private key: its creds file " +
+                         user.CredsPath +
+                         " holds the only copy and stays, under the old name, with the old JWT");
+  }
   if (signer.Scoped) {
     plan.Notes.push_back(
         "it is signed again by its scoped signing key, so the permissions and limits of that "

@@ -114,6 +114,35 @@ TEST_F(RenameRestore, IsRefusedWhenNoKeyCouldSignTheNewUser) {
   }
 }
 
+// A creds file whose key the keystore does not hold is the only copy of the
+// key: nsc's --rm-creds deleted it, and the renamed user could never connect
+// again. The rename keeps it, and says so.
+TEST_F(RenameRestore, KeepsACredsFileThatHoldsTheOnlyCopyOfTheKey) {
+  std::unique_ptr<Store> before = Reload();
+  const User& u = UserIn(*before, "A", "u");
+  const std::string pub = u.Claims->Claims.Subject;
+  const std::string credsPath = before->Creds.at(pub);
+  const std::string creds = bytesOf(credsPath);
+  ASSERT_TRUE(std::filesystem::remove(before->Keys.at(pub).KeyPath));
+
+  std::unique_ptr<Store> s = Reload();
+  const StoredUser stored = StoredUserOf(*s, UserIn(*s, "A", "u"));
+  EXPECT_FALSE(stored.KeyStored);
+  Plan plan = Rename(*s, "u", "w");
+  EXPECT_EQ(plan.Cmds[0].Args, (ArgList{"delete", "user", "-a", "A", "-n", "u"}));
+  EXPECT_EQ(plan.Notes.back(),
+            "the keystore does not hold the user's private key: its creds "
+            "file " +
+                credsPath +
+                " holds the only copy and stays, under the old name, with the "
+                "old JWT");
+  Run(plan);
+
+  std::unique_ptr<Store> after = Reload();
+  EXPECT_NE(AccountIn(*after, "A").FindUser("w"), nullptr);
+  EXPECT_EQ(bytesOf(credsPath), creds);
+}
+
 // The add fails after the delete (the account's key went between preview
 // and run): the user comes back byte for byte, creds file included, also
 // when its name holds what a list flag of nsc would quote (a comma, a

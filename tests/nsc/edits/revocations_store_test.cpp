@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "base/strings.h"
 #include "nsc/edits/revocations.h"
 #include "nsc/edits/signing_keys.h"
 #include "nsc/edits/user.h"
@@ -172,30 +173,51 @@ TEST_F(RevokedUserPlans, AnEditLiftsTheRevocationUnlessThePlanRevokesAgain) {
 // creds file as stored come back instead, revoked as before.
 TEST_F(RevokedUserPlans, AnEditThatCannotBeRevokedAgainPutsTheUserBack) {
   auto s = Reload();
-  const User& revoked = UserNow(*s, "revoked");
-  ASSERT_TRUE(RevokedBy(revoked));
-  const std::string key = revoked.Claims->Claims.Subject;
-  const StoredUser stored = StoredUserOf(*s, revoked);
-  ASSERT_FALSE(stored.CredsPath.empty());
-  const std::string jwt = bytesOf(revoked.Path), creds = bytesOf(stored.CredsPath);
   for (const std::string& operatorKey : {sample.Operator.Key, sample.SigningKey.Key}) {
     ASSERT_TRUE(std::filesystem::remove(s->Keys.at(operatorKey).KeyPath)) << operatorKey;
   }
-  UserSpec loaded = UserSpecFrom("alpha", "revoked", &*revoked.Claims);
-  UserSpec tagged = loaded;
-  tagged.Tags = {"audited"};
-  Plan plan = EditUser(loaded, tagged);
-  KeepRevoked(plan, "alpha", stored, key);
-  EXPECT_EQ(plan.Cmds.back().Args, (ArgList{"revocations", "add-user", "-a", "alpha", "-u", key}));
+  // nsc's edit writes a creds file when the keystore holds the user's key,
+  // also where there was none: that one must not keep the reissued JWT.
+  for (const bool hadCreds : {true, false}) {
+    SCOPED_TRACE(hadCreds ? "with a creds file" : "without a creds file");
+    s = Reload();
+    if (!hadCreds) {
+      const StoredUser had = StoredUserOf(*s, UserNow(*s, "revoked"));
+      ASSERT_TRUE(std::filesystem::remove(had.CredsPath));
+      s = Reload();
+    }
+    const User& revoked = UserNow(*s, "revoked");
+    ASSERT_TRUE(RevokedBy(revoked));
+    const std::string key = revoked.Claims->Claims.Subject;
+    const StoredUser stored = StoredUserOf(*s, revoked);
+    ASSERT_TRUE(stored.KeyStored);
+    ASSERT_FALSE(stored.NscCredsPath.empty());
+    EXPECT_EQ(stored.CredsPath.empty(), !hadCreds);
+    const std::string credsPath = hadCreds ? stored.CredsPath : stored.NscCredsPath;
+    const std::string jwt = bytesOf(revoked.Path);
+    const std::string creds = hadCreds ? bytesOf(credsPath) : "";
+    UserSpec loaded = UserSpecFrom("alpha", "revoked", &*revoked.Claims);
+    UserSpec tagged = loaded;
+    tagged.Tags = {"audited"};
+    Plan plan = EditUser(loaded, tagged);
+    KeepRevoked(plan, "alpha", stored, key);
+    EXPECT_EQ(plan.Cmds.back().Args,
+              (ArgList{"revocations", "add-user", "-a", "alpha", "-u", key}));
 
-  WaitForNextSecond();
-  const std::vector<Result> results = plan.Execute(store.Runner());
-  EXPECT_TRUE(Failed(results));
-  EXPECT_EQ(RestoreOutcome(results), Restored::Done);
-  EXPECT_EQ(bytesOf(revoked.Path), jwt);
-  EXPECT_EQ(bytesOf(stored.CredsPath), creds);
-  s = Reload();
-  EXPECT_TRUE(RevokedBy(UserNow(*s, "revoked")));
+    WaitForNextSecond();
+    const std::vector<Result> results = plan.Execute(store.Runner());
+    EXPECT_TRUE(Failed(results));
+    EXPECT_EQ(RestoreOutcome(results), Restored::Done);
+    EXPECT_EQ(bytesOf(revoked.Path), jwt);
+    if (hadCreds) {
+      EXPECT_EQ(bytesOf(credsPath), creds);
+    } else {
+      EXPECT_NE(bytesOf(credsPath).find(std::string(base::TrimSpace(jwt))), std::string::npos)
+          << "the creds file nsc wrote holds the JWT as stored, not the reissued one";
+    }
+    s = Reload();
+    EXPECT_TRUE(RevokedBy(UserNow(*s, "revoked")));
+  }
 }
 
 // The scope editor rewrites only the account JWT: the users it covers keep
