@@ -5,13 +5,17 @@
 
 #include "base/strings.h"
 #include "nsc/fileio.h"
+#include "nsc/plan_targets.h"
 
 namespace corvane::nsc {
 namespace {
 
 // Tried against the real nsc: a user JWT that is a FIFO hangs the runs that
-// read every user; an account JWT that is one also hangs those that read
-// every account; a creds file, only the expirations report, which reads them.
+// read every user, those about that user, and those that read every user of
+// its account (deleting or renaming the account, a revocation by name); an
+// account JWT that is one hangs the runs that read every account and those
+// about that account; a creds file, only the expirations report, which reads
+// them.
 // A command: its first word and, when not empty, its second.
 struct Words {
   std::string_view first;
@@ -42,6 +46,17 @@ bool readsAllAccounts(const ArgList& args) {
   return all && (startsWith(args, {"push", ""}) || startsWith(args, {"pull", ""}));
 }
 
+// Whether the run is about the file's entity, or reads every user of the
+// account a user's file lies in.
+bool readsEntity(const ArgList& args, const BlockingFile& file) {
+  const CommandNames names = NamesIn(args);
+  if (names.account == nullptr || *names.account != file.Account) return false;
+  if (file.Of == KindAccount) return true;
+  if (names.user != nullptr && *names.user == file.User) return true;
+  return startsWith(args, {"delete", "account"}) || startsWith(args, {"rename", "account"}) ||
+         (startsWith(args, {"revocations", ""}) && names.user != nullptr);
+}
+
 // The value of "--dir" in an "import keys" run.
 std::optional<std::string> importDir(const ArgList& args) {
   if (!startsWith(args, {"import", "keys"})) return std::nullopt;
@@ -60,8 +75,8 @@ std::optional<std::string> BlockingFileFor(const Store* store, const ArgList& ar
   if (store == nullptr) return std::nullopt;
   for (const BlockingFile& file : store->Blocking) {
     const bool blocks = file.Creds            ? startsWith(args, {"expirations", ""})
-                        : file.Of == KindUser ? anyOf(args, kReadUsers)
-                                              : readsAllAccounts(args);
+                        : file.Of == KindUser ? anyOf(args, kReadUsers) || readsEntity(args, file)
+                                              : readsAllAccounts(args) || readsEntity(args, file);
     if (blocks) return file.Path;
   }
   return std::nullopt;
@@ -85,7 +100,7 @@ std::optional<std::string> NonRegularKeyFile(const std::string& dir, bool recurs
     if (e.dir) {
       if (!recurse) continue;
       if (auto found = NonRegularKeyFile(path, true)) return found;
-    } else if (e.name.ends_with(".nk") && SpecialFile(path)) {
+    } else if (e.name.ends_with(".nk") && e.special) {
       return path;
     }
   }

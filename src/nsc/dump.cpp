@@ -179,7 +179,8 @@ IssuerNames NamesOfIssuers(const Store& store) {
       if (user.Claims) note(user.Claims->Claims);
     }
   }
-  // NameOf scans the whole store, so the distinct issuers share the cores.
+  // Each distinct issuer once: a signing key's name is a look-up in the key
+  // map, which would otherwise be made for every user it issued.
   std::vector<IssuerNames::value_type*> slots;
   slots.reserve(names.size());
   for (auto& entry : names) slots.push_back(&entry);

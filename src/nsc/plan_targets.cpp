@@ -8,9 +8,11 @@
 namespace corvane::nsc {
 namespace {
 
-// The value after the first occurrence of flag, past the subcommand words.
+// The value after the first occurrence of flag, past the subcommand words
+// (two, or one for push and pull).
 const std::string* flagValue(const ArgList& args, std::string_view flag) {
-  for (size_t i = 2; i + 1 < args.size(); ++i) {
+  const size_t words = args[0] == "push" || args[0] == "pull" ? 1 : 2;
+  for (size_t i = words; i + 1 < args.size(); ++i) {
     if (args[i] == flag) return &args[i + 1];
   }
   return nullptr;
@@ -42,23 +44,18 @@ Named named(const Store& store, const ArgList& args) {
     n.op = verb == "edit";
     return n;
   }
-  const std::string* acct = nullptr;
   if (noun == "account") {
-    if (verb == "edit" || verb == "delete") acct = flagValue(args, "-n");
-    if (verb == "rename" && args.size() > 2) acct = &args[2];
     n.writesAccount = verb == "edit";
   } else {
-    acct = flagValue(args, "-a");
     n.writesAccount = noun == "export" || noun == "import" || noun == "mapping" ||
                       verb == "revocations" || noun == "signing-key" || noun == "authcallout" ||
                       (verb == "delete" && noun == "user" && has(args, "--revoke"));
   }
-  if (acct != nullptr) n.acct = store.FindAccount(*acct);
+  const CommandNames names = NamesIn(args);
+  if (names.account != nullptr) n.acct = store.FindAccount(*names.account);
   if (n.acct == nullptr) return n;
-  const bool namesUser = (noun == "user" && verb != "add") || verb == "revocations" ||
-                         (verb == "generate" && noun == "creds");
-  if (const std::string* user = flagValue(args, "-n"); namesUser && user != nullptr) {
-    n.user = n.acct->FindUser(*user);
+  if (names.user != nullptr) {
+    n.user = n.acct->FindUser(*names.user);
     n.writesUser = verb == "edit" && noun == "user";
   }
   return n;
@@ -75,6 +72,24 @@ void eachCommand(const Plan& plan, Fn fn) {
 }
 
 }  // namespace
+
+CommandNames NamesIn(const ArgList& args) {
+  CommandNames names;
+  if (args.size() < 2) return names;
+  const std::string& verb = args[0];
+  const std::string& noun = args[1];
+  if (noun == "operator") return names;
+  if (noun == "account") {
+    if (verb == "edit" || verb == "delete") names.account = flagValue(args, "-n");
+    if (verb == "rename" && args.size() > 2) names.account = &args[2];
+    return names;
+  }
+  names.account = flagValue(args, "-a");
+  const bool namesUser = (noun == "user" && verb != "add") || verb == "revocations" ||
+                         (verb == "generate" && noun == "creds");
+  if (namesUser) names.user = flagValue(args, "-n");
+  return names;
+}
 
 std::optional<std::string> MisnamedAs(const Account& acct) {
   if (!acct.Claims) return std::nullopt;

@@ -15,6 +15,16 @@
 
 namespace corvane::nsc {
 
+/// The account and the user an nsc command is about, as it names them; each
+/// null where it names none, and pointing into the arguments otherwise.
+struct CommandNames {
+  const std::string* account = nullptr;
+  const std::string* user = nullptr;
+};
+/// The names in args: the account of -a, or for account commands of -n (of
+/// rename, its old name); the user of -n in a command about an existing user.
+CommandNames NamesIn(const ArgList& args);
+
 /// The name inside the account's JWT when nsc would write the account under
 /// it rather than its directory's name; none when they agree or the JWT did
 /// not decode.

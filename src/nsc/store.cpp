@@ -25,17 +25,24 @@
 namespace corvane::nsc {
 namespace {
 
+// Whether nsc fails to read the entity's JWT: it cannot decode it or its
+// signature does not check out. A trusted issuer is no concern of nsc's.
+template <typename Entity>
+bool broken(const Entity& entity) {
+  return !entity.Verified && !entity.Untrusted;
+}
+
 // nsc lists no key at all once one JWT of the operator fails to decode or
 // verify, and does not say which: name the ones the load found, so the user
 // knows what to mend.
 std::string brokenJWTs(const Store& store) {
   if (!store.Op) return "";
   std::vector<std::string> names;
-  if (!store.Op->Verified) names.push_back("operator " + store.Op->Name);
+  if (broken(*store.Op)) names.push_back("operator " + store.Op->Name);
   for (const Account& acct : store.Op->Accounts) {
-    if (!acct.Verified) names.push_back("account " + acct.Name);
+    if (broken(acct)) names.push_back("account " + acct.Name);
     for (const User& user : acct.Users) {
-      if (!user.Verified) names.push_back("user " + user.Name + " of account " + acct.Name);
+      if (broken(user)) names.push_back("user " + user.Name + " of account " + acct.Name);
     }
   }
   if (names.empty()) return "";
@@ -194,9 +201,13 @@ bool anyBlockingJWT(const std::string& opDir) {
 void findBlocking(Store& store) {
   if (!store.Op) return;
   for (const Account& acct : store.Op->Accounts) {
-    if (!acct.Claims && SpecialFile(acct.Path)) store.Blocking.push_back({acct.Path, KindAccount});
+    if (!acct.Claims && SpecialFile(acct.Path)) {
+      store.Blocking.push_back({acct.Path, KindAccount, false, acct.Name, ""});
+    }
     for (const User& user : acct.Users) {
-      if (!user.Claims && SpecialFile(user.Path)) store.Blocking.push_back({user.Path, KindUser});
+      if (!user.Claims && SpecialFile(user.Path)) {
+        store.Blocking.push_back({user.Path, KindUser, false, acct.Name, user.Name});
+      }
     }
   }
 }
@@ -231,7 +242,10 @@ void findCreds(Store& store) {
   for (size_t a = 0; a < accounts.size(); ++a) {
     for (size_t u = 0; u < accounts[a].Users.size(); ++u) {
       if (found[a][u].empty()) continue;
-      if (special[a][u]) store.Blocking.push_back({found[a][u], KindUser, true});
+      if (special[a][u]) {
+        store.Blocking.push_back(
+            {found[a][u], KindUser, true, accounts[a].Name, accounts[a].Users[u].Name});
+      }
       store.Creds[accounts[a].Users[u].Claims->Claims.Subject] = std::move(found[a][u]);
     }
   }

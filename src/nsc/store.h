@@ -32,7 +32,8 @@ struct User {
   std::string Path;   // the JWT file
   std::string Token;  // the file's content, trimmed
   std::optional<jwt::UserClaims> Claims;
-  bool Verified = false;
+  bool Verified = false;   // its signature checks out and its account trusts the signer
+  bool Untrusted = false;  // its signature checks out, but not who made it (Err says why)
   std::optional<Error> Err;
   const Account* Acct = nullptr;
 };
@@ -43,7 +44,8 @@ struct Account {
   std::string Path;  // Dir/Name.jwt
   std::string Token;
   std::optional<jwt::AccountClaims> Claims;
-  bool Verified = false;
+  bool Verified = false;   // its signature checks out and its operator trusts the signer
+  bool Untrusted = false;  // its signature checks out, but not who made it (Err says why)
   std::optional<Error> Err;
   std::vector<User> Users;  // sorted by Name
   const Operator* Op = nullptr;
@@ -58,7 +60,8 @@ struct Operator {
   std::string Path;  // Dir/Name.jwt
   std::string Token;
   std::optional<jwt::OperatorClaims> Claims;
-  bool Verified = false;
+  bool Verified = false;   // its signature checks out, made by its own or a signing key
+  bool Untrusted = false;  // its signature checks out, but not who made it (Err says why)
   std::optional<Error> Err;
   std::vector<Account> Accounts;  // sorted by Name
 
@@ -90,8 +93,10 @@ struct KeyInfo {
 /// device, a socket): nsc blocks on it.
 struct BlockingFile {
   std::string Path;
-  Kind Of = KindUser;  // whose file it stands for: an account's or a user's
-  bool Creds = false;  // a user's creds file rather than its JWT
+  Kind Of = KindUser;   // whose file it stands for: an account's or a user's
+  bool Creds = false;   // a user's creds file rather than its JWT
+  std::string Account;  // the name of its account
+  std::string User;     // the name of its user; empty for an account's
 };
 
 /// The whole loaded store. Entities point at their parents, so a Store is

@@ -41,6 +41,7 @@ template <typename Entity>
 void trustIssuer(Entity& entity, std::optional<Error> untrusted) {
   if (!untrusted) return;
   entity.Verified = false;
+  entity.Untrusted = true;
   entity.Err = std::move(untrusted);
 }
 

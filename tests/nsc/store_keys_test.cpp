@@ -76,5 +76,19 @@ TEST_F(KeyListingTest, WarningNamesThreeBrokenJWTsAndCountsTheRest) {
                 "alpha, user u2 of account alpha, user u3 of account alpha and 2 more)"});
 }
 
+// A JWT signed well by a key its account does not trust is no reason for
+// nsc's listing to fail: it is not named among the broken ones, which the
+// warning would otherwise name first and so hide the one that is broken.
+TEST_F(KeyListingTest, AJWTOnlyItsIssuerMakesUntrustedIsNotNamedAsBroken) {
+  temp_.Nsc({"add", "account", "beta"});
+  temp_.Nsc({"add", "user", "-a", "beta", "b"});
+  const fs::path stray = userJWT("a0");
+  fs::copy_file(temp_.Dir() / "acme" / "accounts" / "beta" / "users" / "b.jwt", stray);
+  EXPECT_TRUE(warnings().empty());
+  writeFile(userJWT("u5"), "garbage\n");
+  EXPECT_EQ(warnings(), std::vector<std::string>{"list keys: Error: expected 3 chunks (broken "
+                                                 "JWT: user u5 of account alpha)"});
+}
+
 }  // namespace
 }  // namespace corvane::nsc

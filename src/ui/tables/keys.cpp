@@ -25,6 +25,15 @@ int rank(const nsc::KeyInfo& key) {
   return 0;
 }
 
+// Why nsc listed no key, when its listing failed or was not run: the load's
+// warning about it.
+std::string listingFailure(const nsc::Store& store) {
+  for (const std::string& warning : store.Warnings) {
+    if (warning.starts_with("list keys: ")) return warning;
+  }
+  return "list keys failed";
+}
+
 }  // namespace
 
 term::Cmd Model::showKeys() {
@@ -47,6 +56,7 @@ Table Model::keysTable() const {
   t.empty = "nsc list keys returned nothing";
   t.store = store;
   if (!store) return t;
+  if (!store->KeysListed) t.empty = "no key is known: " + base::Printable(listingFailure(*store));
   std::vector<const nsc::KeyInfo*> keys;
   for (const auto& [pub, key] : store->Keys) keys.push_back(&key);
   std::sort(keys.begin(), keys.end(), [](const nsc::KeyInfo* a, const nsc::KeyInfo* b) {

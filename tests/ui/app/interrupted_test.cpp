@@ -14,7 +14,10 @@
 #include <thread>
 
 #include "nsc/blocking.h"
+#include "nsc/edits/account.h"
 #include "nsc/edits/keys.h"
+#include "nsc/edits/revocations.h"
+#include "nsc/edits/user.h"
 #include "support/fake_runner.h"
 #include "support/scratch_dir.h"
 #include "ui/live_test.h"
@@ -205,6 +208,17 @@ TEST_F(LiveModelTest, ActionsThatWouldBlockOnAFifoAreRefused) {
        [](Model& m) { return m.runExpirations("30d"); },
        {"expirations", "--json", "--within", "30d"}},
       {"export keys", [&](Model& m) { return m.runPlan(nsc::ExportKeys(spec)); }, exportArgs},
+      // nsc reads every user of the account to delete it or to find a user
+      // by name, and the FIFO user's own file for anything about that user.
+      {"delete the account",
+       [](Model& m) { return m.runPlan(nsc::DeleteAccount("A", true, false, false, false)); },
+       {"delete", "account", "-n", "A", "--revoke"}},
+      {"delete the user",
+       [](Model& m) { return m.runPlan(nsc::DeleteUser("A", "evil", false, false, false)); },
+       {"delete", "user", "-a", "A", "-n", "evil"}},
+      {"revoke the user by name",
+       [](Model& m) { return m.runPlan(nsc::RevokeUser("A", "evil", "")); },
+       {"revocations", "add-user", "-a", "A", "-n", "evil"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

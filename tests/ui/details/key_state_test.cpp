@@ -1,6 +1,7 @@
 // One unreadable JWT makes nsc list no key at all: every key shown as
 // missing would be a lie. The tree, the selection line and the details say
-// that whether a key is stored is unknown, and the warning says why.
+// that whether a key is stored is unknown, and the warning says why; the keys
+// table says so too.
 #include <filesystem>
 #include <fstream>
 
@@ -28,6 +29,15 @@ TEST_F(LiveModelTest, AFailedKeyListingShowsKeysAsUnknownNotMissing) {
             std::string::npos)
       << Screen();
   EXPECT_EQ(Screen().find("not in the keystore"), std::string::npos) << Screen();
+
+  // The keys table says why it lists nothing, not that nsc listed nothing.
+  Press({"esc", "K"});
+  ASSERT_EQ(m_->scr, screenTable);
+  EXPECT_NE(Screen().find("no key is known: list keys: Error: expected 3 chunks (broken JWT: "
+                          "user bad of account A)"),
+            std::string::npos)
+      << Screen();
+  EXPECT_EQ(Screen().find("returned nothing"), std::string::npos) << Screen();
 }
 
 }  // namespace
