@@ -150,7 +150,7 @@ UserSigner SignerOf(const Store& store, const User& user) {
 }
 
 StoredUser StoredUserOf(const Store& store, const User& user) {
-  StoredUser out{user.Name, user.Token, {}};
+  StoredUser out{.Name = user.Name, .Token = user.Token};
   if (user.Claims) {
     const std::string& pub = user.Claims->Claims.Subject;
     if (auto it = store.Creds.find(pub); it != store.Creds.end()) out.CredsPath = it->second;

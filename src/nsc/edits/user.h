@@ -58,14 +58,14 @@ UserSigner SignerOf(const Store& store, const User& user);
 
 /// The user as stored, which a rename puts back when adding it again fails.
 struct StoredUser {
-  std::string Name;       // its file's name, which nsc's delete goes by
-  std::string Token;      // its JWT as loaded
-  std::string CredsPath;  // its creds file, empty when it has none
+  std::string Name;            // its file's name, which nsc's delete goes by
+  std::string Token;           // its JWT as loaded
+  std::string CredsPath = {};  // its creds file, empty when it has none
   // The keystore holds the user's private key, so nsc can write its creds
   // file again (and writes one when it edits the user): without it a creds
   // file may hold the only copy of the key.
   bool KeyStored = false;
-  std::string NscCredsPath;  // where nsc writes its creds file; empty when unknown
+  std::string NscCredsPath = {};  // where nsc writes its creds file; empty when unknown
   bool operator==(const StoredUser&) const = default;
 };
 

@@ -113,7 +113,7 @@ term::Cmd Model::renameUser(const nsc::User& user) {
   // A key given with -K signs every nsc command instead.
   if (!dirs.Key.empty()) signer.AccountStored = true;
   const nsc::StoredUser kept =
-      store ? nsc::StoredUserOf(*store, user) : nsc::StoredUser{name, user.Token, {}};
+      store ? nsc::StoredUserOf(*store, user) : nsc::StoredUser{.Name = name, .Token = user.Token};
   const bool revoked = nsc::RevokedBy(user).has_value();
   openEditor(newEditor("Rename user " + name, std::move(rows), width, height),
              [name, acct, claims, signer, kept, revoked](Model& m, Editor& ed) -> term::Cmd {

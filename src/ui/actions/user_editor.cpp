@@ -82,8 +82,8 @@ term::Cmd Model::editUser(const nsc::User& user) {
   const nsc::UserSpec loaded = nsc::UserSpecFrom(account, user.Name, claims);
   // Any edit reissues the JWT, which a revocation older than it no longer holds.
   const std::string revokedKey = nsc::RevokedBy(user) ? claims->Claims.Subject : std::string();
-  const nsc::StoredUser kept =
-      store ? nsc::StoredUserOf(*store, user) : nsc::StoredUser{user.Name, user.Token, {}};
+  const nsc::StoredUser kept = store ? nsc::StoredUserOf(*store, user)
+                                     : nsc::StoredUser{.Name = user.Name, .Token = user.Token};
   openEditor(newEditor("Edit user " + user.Name + " of account " + account,
                        userFields(claims, loaded, userScope(user)), width, height),
              [loaded, revokedKey, kept](Model& m, Editor& ed) -> term::Cmd {

@@ -238,7 +238,7 @@ const std::string kRenameAdd =
 
 // The claims of user "old" with key UPUB and nothing else.
 // The user as stored whose claims oldUser gives.
-const StoredUser kOld{"old", "eyJold", ""};
+const StoredUser kOld{.Name = "old", .Token = "eyJold"};
 // Only the account's own key is in the keystore.
 const UserSigner kAccountKey{{}, false, false, true};
 
