@@ -49,7 +49,11 @@ void endWhileSlow(const nsc::Plan& plan, const std::function<std::string(std::st
   const std::string report = m->endRuns();
   const bool ended = ran.wait_for(10s) == std::future_status::ready;
   std::cerr << report;
-  std::exit(ended && report == want(dirs.Binary) ? 0 : 1);
+  const int code = ended && report == want(dirs.Binary) ? 0 : 1;
+  // std::exit runs no destructor of this frame: the directory goes first.
+  std::error_code ignored;
+  fs::remove_all(dir.Path(), ignored);
+  std::exit(code);
 }
 
 // The interface ending while the second of three steps runs: the loop has
