@@ -1,5 +1,5 @@
 // Screens that draw one very long value: a user allowed to publish to 6,000
-// subjects (the size of user issue reports came from), built in memory. One
+// subjects (a size users have), built in memory. One
 // iteration draws the user editor with the cursor moved once, or opens, draws
 // and leaves the user's details, through Model::Update and Model::View as the
 // event loop does: a frame is 16 ms. BM_FitLongList fits the list's text

@@ -156,7 +156,7 @@ std::string why(const Entity& e) {
 }
 
 TEST_F(LoadedTrustTest, AccountResignedByItsOwnSigningKeyIsNotVerifiedAnywhere) {
-  // The tester's session: -K names a role, and nsc signs the account with it.
+  // A session with -K naming a role: nsc signs the account with it.
   temp_.Nsc({"edit", "signing-key", "-a", "alpha", "--sk", "generate", "--role", "ops"});
   Dirs role = temp_.Dirs();
   role.Key = "ops";
