@@ -44,14 +44,20 @@ std::vector<TierSpec> TierSpecs(const std::string& account, const jwt::AccountCl
   return out;
 }
 
-Plan AddTier(const TierSpec& tier, bool dropGlobal) {
+Plan AddTier(const TierSpec& tier, const std::optional<JSSpec>& global) {
   Plan plan;
   plan.Title = "Add JetStream tier R" + num(tier.Tier) + " to account " + tier.Account;
-  if (dropGlobal) {
+  if (global) {
     plan.AddDanger(
         "remove the global JetStream limits, which an account cannot hold alongside tiers (nsc "
         "writes them as unlimited on any account edit, even without JetStream)",
         {"edit", "account", "-n", tier.Account, "--rm-js-tier", "0"});
+    // Should the tier not be created, the account gets its limits back rather
+    // than none at all.
+    flagSet back({"edit", "account", "-n", tier.Account});
+    back.raw(jsLimitFlags(JSSpec{}, *global, true).Args);
+    plan.Cmds.back().Restore.push_back(
+        Command{std::move(back.Args), "set the global JetStream limits again", false, {}, {}});
   }
   if (!tier.JS.Set()) {
     plan.Notes.push_back("a tier needs at least one limit: nothing to create");

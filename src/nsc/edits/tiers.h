@@ -2,6 +2,7 @@
 // The JetStream tiers of an account as edit records, and the plans that add,
 // edit and remove a tier's limits.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,10 @@ struct TierSpec {
 /// One record per tier of the account's claims, in ascending tier order.
 std::vector<TierSpec> TierSpecs(const std::string& account, const jwt::AccountClaims& claims);
 
-/// Creates the tier with its limits, first removing the global limits when
-/// dropGlobal is set; a tier without any limit only gets a note.
-Plan AddTier(const TierSpec& tier, bool dropGlobal);
+/// Creates the tier with its limits, first removing the account's global
+/// limits when it has them (global), which are set again should the tier not
+/// be created; a tier without any limit only gets a note.
+Plan AddTier(const TierSpec& tier, const std::optional<JSSpec>& global);
 
 /// Sets the changed limits of one tier; empty when nothing differs.
 Plan EditTier(const TierSpec& oldTier, const TierSpec& newTier);

@@ -5,6 +5,7 @@
 // its table only says so.
 #include <charconv>
 #include <climits>
+#include <optional>
 
 #include "base/printable.h"
 #include "base/strings.h"
@@ -121,7 +122,8 @@ term::Cmd Model::tierKeys(const std::string& key) {
 term::Cmd Model::addTier(const nsc::Account& acct) {
   const jwt::AccountClaims* claims = acct.Claims ? &*acct.Claims : nullptr;
   const std::vector<int> existing = nsc::TierNumbers(claims);
-  const bool dropGlobal = nsc::AccountSpecFrom(acct.Name, claims).JS.Set();
+  std::optional<nsc::JSSpec> global;
+  if (nsc::JSSpec js = nsc::AccountSpecFrom(acct.Name, claims).JS; js.Set()) global = js;
   std::vector<PickItem> items;
   for (int factor : {1, 3, 5}) {
     if (std::find(existing.begin(), existing.end(), factor) != existing.end()) continue;
@@ -131,15 +133,15 @@ term::Cmd Model::addTier(const nsc::Account& acct) {
   items.push_back({"Another replication factor…", "other"});
 
   const std::string name = acct.Name;
-  auto withFactor = [name, dropGlobal](Model& m, int factor) -> term::Cmd {
+  auto withFactor = [name, global](Model& m, int factor) -> term::Cmd {
     const nsc::TierSpec fresh{name, factor, unlimitedJS()};
-    auto done = [dropGlobal](Model& mm, const nsc::TierSpec& edited) {
-      return mm.runPlan(nsc::AddTier(edited, dropGlobal));
+    auto done = [global](Model& mm, const nsc::TierSpec& edited) {
+      return mm.runPlan(nsc::AddTier(edited, global));
     };
     return m.editTierLimits(name, done, fresh);
   };
   openPicker("Add a JetStream tier to " + acct.Name,
-             dropGlobal ? "The account carries global JetStream limits, which are removed first: "
+             global ? "The account carries global JetStream limits, which are removed first: "
                           "nsc will not let an account hold both."
                         : "The limits of the new tier are asked next; a tier exists as soon as it "
                           "has one.",

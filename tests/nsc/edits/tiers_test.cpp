@@ -61,7 +61,7 @@ TEST(AddTierTest, CreatesTheTierWithEveryLimit) {
   js.DiskStorage = 1000;
   js.Streams = 0;
   js.MaxBytesRequired = true;
-  Plan plan = AddTier(tier(3, js), false);
+  Plan plan = AddTier(tier(3, js), std::nullopt);
   EXPECT_EQ(plan.Title, "Add JetStream tier R3 to account A");
   ArgList expected = {"edit",
                       "account",
@@ -89,21 +89,30 @@ TEST(AddTierTest, CreatesTheTierWithEveryLimit) {
   EXPECT_FALSE(plan.Dangerous());
 }
 
-TEST(AddTierTest, DropsTheGlobalLimitsFirst) {
+TEST(AddTierTest, DropsTheGlobalLimitsFirstAndSetsThemAgainIfTheTierFails) {
   JSSpec js;
   js.Streams = -1;
-  Plan plan = AddTier(tier(1, js), true);
+  JSSpec global;
+  global.MemStorage = 1000;
+  global.DiskStorage = -1;
+  Plan plan = AddTier(tier(1, js), global);
   ASSERT_EQ(plan.Cmds.size(), 2u);
   EXPECT_EQ(plan.Cmds[0].Args, (ArgList{"edit", "account", "-n", "A", "--rm-js-tier", "0"}));
   EXPECT_TRUE(plan.Cmds[0].Danger);
   EXPECT_FALSE(plan.Cmds[1].Danger);
+  ASSERT_EQ(plan.Cmds[0].Restore.size(), 1u);
+  EXPECT_EQ(plan.Cmds[0].Restore[0].Args,
+            (ArgList{"edit", "account", "-n", "A", "--js-mem-storage", "1000", "--js-disk-storage",
+                     "-1", "--js-streams", "0", "--js-consumer", "0", "--js-max-ack-pending", "0",
+                     "--js-max-mem-stream", "0", "--js-max-disk-stream", "0"}));
+  EXPECT_THAT(plan.Cmds[1].Restore, IsEmpty());
 }
 
 TEST(AddTierTest, NeedsALimit) {
-  Plan plan = AddTier(tier(1, JSSpec{}), true);
+  Plan plan = AddTier(tier(1, JSSpec{}), JSSpec{.MemStorage = 1});
   EXPECT_EQ(plan.Cmds.size(), 1u);
   EXPECT_THAT(plan.Notes, ElementsAre("a tier needs at least one limit: nothing to create"));
-  EXPECT_TRUE(AddTier(tier(1, JSSpec{}), false).Empty());
+  EXPECT_TRUE(AddTier(tier(1, JSSpec{}), std::nullopt).Empty());
 }
 
 TEST(EditTierTest, SendsTheChangedLimits) {
