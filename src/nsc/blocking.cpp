@@ -1,9 +1,11 @@
 #include "nsc/blocking.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "base/strings.h"
+#include "jwt/json_text.h"
 #include "nsc/fileio.h"
 #include "nsc/plan_targets.h"
 
@@ -66,7 +68,44 @@ std::optional<std::string> importDir(const ArgList& args) {
   return std::nullopt;
 }
 
+// The store directory nsc's configuration file names; empty when it names
+// none or cannot be read.
+std::string storeRootIn(const std::string& configFile) {
+  auto text = ReadFile(configFile);
+  if (!text) return "";
+  auto json = jwt::ParseJson(*text);
+  if (!json || !json->is_object()) return "";
+  auto root = json->find("store_root");
+  return root != json->end() && root->is_string() ? root->get<std::string>() : "";
+}
+
 }  // namespace
+
+std::optional<std::string> FirstRunBlockingFile(const Dirs& dirs) {
+  // As nsc settles them: -H stands for the other two, and NSC_HOME for a
+  // configuration directory not given.
+  std::string config = !dirs.Config.empty() ? dirs.Config : dirs.All;
+  if (config.empty()) {
+    if (const char* home = std::getenv("NSC_HOME")) config = home;
+  }
+  std::string storeDir = !dirs.Data.empty() ? dirs.Data : dirs.All;
+  if (!config.empty()) {
+    const std::string file = config + "/nsc.json";
+    if (SpecialFile(file)) return file;
+    if (storeDir.empty()) storeDir = storeRootIn(file);
+  }
+  if (storeDir.empty()) return std::nullopt;
+  auto entries = ListDir(storeDir);
+  if (!entries) return std::nullopt;
+  std::sort(entries->begin(), entries->end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  for (const DirEntry& e : *entries) {
+    if (!e.dir) continue;
+    const std::string jwt = storeDir + "/" + e.name + "/" + e.name + ".jwt";
+    if (SpecialFile(jwt)) return jwt;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> BlockingFileFor(const Store* store, const ArgList& args) {
   if (auto dir = importDir(args)) {

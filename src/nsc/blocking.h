@@ -16,6 +16,13 @@ namespace corvane::nsc {
 /// when the run can go ahead. store may be null.
 std::optional<std::string> BlockingFileFor(const Store* store, const ArgList& args);
 
+/// The first file that every nsc run reads before any other (its
+/// configuration, the current operator's JWT) that is not a regular file, as
+/// far as the directory flags, NSC_HOME and the configuration tell where they
+/// are: nsc would block on it from its first run, nsc env. Which operator is
+/// current only nsc tells, so the JWT of every operator in the store counts.
+std::optional<std::string> FirstRunBlockingFile(const Dirs& dirs);
+
 /// "nsc would block reading <path>, which is not a regular file; remove it".
 std::string BlockedReason(const std::string& path);
 

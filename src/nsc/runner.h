@@ -91,6 +91,9 @@ class Runner {
   /// The same run without the -K flag of the session, for a command that
   /// must not sign with that key; the default is Run.
   virtual Result RunWithoutKey(const ArgList& args) const { return Run(args); }
+  /// The directory flags every run gets, when the runner has them: they tell
+  /// where nsc will read before it is run.
+  virtual const Dirs* DirFlags() const { return nullptr; }
 };
 
 /// The system's Runner: a child process with an argument vector, never a shell.
@@ -110,6 +113,7 @@ class Exec : public Runner {
                     const std::function<void(OutputStream&)>& read) const override;
   /// Run with the directory flags but not -K.
   Result RunWithoutKey(const ArgList& args) const override;
+  const Dirs* DirFlags() const override { return &dirs_; }
   const Dirs& dirs() const { return dirs_; }
 
  private:

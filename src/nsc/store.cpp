@@ -279,6 +279,14 @@ std::string jsonOf(const Result& result) {
 
 Loaded Load(const Runner& runner) {
   Loaded out;
+  // nsc env reads the configuration and the operator's JWT before anything:
+  // a FIFO there would hang it before the walk could see it.
+  if (const Dirs* flags = runner.DirFlags()) {
+    if (auto file = FirstRunBlockingFile(*flags)) {
+      out.err = Error(BlockedMessage({"env"}, *file));
+      return out;
+    }
+  }
   auto env = LoadEnv(runner);
   if (!env) {
     out.err = env.error();

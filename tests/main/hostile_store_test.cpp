@@ -65,6 +65,30 @@ TEST_F(HostileStoreTest, DumpsOfAStoreWithAFifoEndAndSayWhichFileStopsNsc) {
       << json.result.Stdout.substr(json.result.Stdout.size() - 400);
 }
 
+// nsc reads its configuration and the operator's JWT on every run, nsc env
+// first: a FIFO in either place is named before any nsc starts.
+TEST_F(HostileStoreTest, AFifoEveryNscRunReadsStopsTheLoadBeforeNscStarts) {
+  const nsc::Exec corvane(corvane_);
+  const std::string dir = temp_.Dir().string();
+  for (const fs::path& file : {temp_.Dir() / "acme" / "acme.jwt", temp_.Dir() / "nsc.json"}) {
+    SCOPED_TRACE(file.string());
+    const fs::path kept = file.string() + ".kept";
+    fs::rename(file, kept);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    const testing::BoundedRun tree = testing::RunBounded(corvane, {"-tree", "-H", dir}, 60s);
+    ASSERT_FALSE(tree.blocked) << "corvane -tree hung";
+    EXPECT_EQ(tree.result.ExitCode, 1);
+    EXPECT_EQ(tree.result.Stderr, "corvane: nsc env not run: nsc would block reading " +
+                                      file.string() + ", which is not a regular file; remove it\n");
+    fs::remove(file);
+    fs::rename(kept, file);
+  }
+  // Put back, the store loads again.
+  const testing::BoundedRun tree = testing::RunBounded(corvane, {"-tree", "-H", dir}, 60s);
+  ASSERT_FALSE(tree.blocked) << "corvane -tree hung";
+  EXPECT_EQ(tree.result.ExitCode, 0) << tree.result.Stderr;
+}
+
 // A user's key file that is a FIFO hangs nsc list keys, which corvane does not
 // foresee: a signal that ends corvane ends that nsc too.
 TEST_F(HostileStoreTest, ASignalThatEndsADumpEndsItsNsc) {

@@ -69,6 +69,39 @@ TEST_F(BlockingTest, AFifoUserLoadsWithoutTheKeyListingAndSaysWhichFile) {
   EXPECT_TRUE(store.Creds.contains(u->Claims->Claims.Subject));
 }
 
+// The files nsc env reads before the store: checked against nsc (which hangs
+// on each) and where the directory flags put them.
+TEST_F(BlockingTest, TheFilesEveryRunReadsFirstAreFoundBeforeNscStarts) {
+  const fs::path dir = temp_.Dir();
+  temp_.Nsc({"add", "operator", "-n", "other"});
+  temp_.Nsc({"select", "operator", "acme"});
+  for (const fs::path& file : {dir / "acme" / "acme.jwt", dir / "nsc.json"}) {
+    SCOPED_TRACE(file.string());
+    const fs::path kept = file.string() + ".kept";
+    fs::rename(file, kept);
+    Fifo(file);
+    EXPECT_TRUE(testing::RunBounded(temp_.Runner(), {"env"}, 4s).blocked) << "nsc env ran";
+    EXPECT_EQ(FirstRunBlockingFile(temp_.Dirs()), file.string());
+    Loaded loaded = LoadBounded();
+    EXPECT_FALSE(loaded.store);
+    ASSERT_TRUE(loaded.err);
+    EXPECT_EQ(loaded.err->Message(), "nsc env not run: nsc would block reading " +
+                                         file.string() + ", which is not a regular file; remove it");
+    // The same files named by the separate flags, or the store by the
+    // configuration alone.
+    Dirs split;
+    split.Config = dir.string();
+    EXPECT_EQ(FirstRunBlockingFile(split), file.string());
+    split.Data = dir.string();
+    EXPECT_EQ(FirstRunBlockingFile(split), file.string());
+    fs::remove(file);
+    fs::rename(kept, file);
+  }
+  EXPECT_EQ(FirstRunBlockingFile(temp_.Dirs()), std::nullopt);
+  EXPECT_EQ(FirstRunBlockingFile(Dirs{}), std::nullopt);
+  EXPECT_TRUE(LoadBounded().store);
+}
+
 // Every run corvane refuses hangs the real nsc, and the ones it lets through
 // do not: each case is run against nsc with a deadline, the runs of one FIFO
 // at the same time.
