@@ -8,6 +8,7 @@
 #include "jwt/json_text.h"
 #include "nsc/fileio.h"
 #include "nsc/plan_targets.h"
+#include "nsc/signer.h"
 
 namespace corvane::nsc {
 namespace {
@@ -57,6 +58,27 @@ bool readsEntity(const ArgList& args, const BlockingFile& file) {
   if (names.user != nullptr && *names.user == file.User) return true;
   return startsWith(args, {"delete", "account"}) || startsWith(args, {"rename", "account"}) ||
          (startsWith(args, {"revocations", ""}) && names.user != nullptr);
+}
+
+// Tried against the real nsc: a key file that is a FIFO hangs the runs that
+// list or export keys and those that sign with the key: with the operator's,
+// the runs the operator signs (deleting a user only with its revocation);
+// with an account's, adding and editing its users and its activation tokens;
+// with a user's, editing the user and its credentials.
+bool readsKey(const ArgList& args, const BlockingFile& file) {
+  if (startsWith(args, {"list", "keys"}) || startsWith(args, {"export", "keys"})) return true;
+  if (file.Of == KindOperator) {
+    if (startsWith(args, {"delete", "user"})) return has(args, "--revoke");
+    return OperatorSigns(args);
+  }
+  const CommandNames names = NamesIn(args);
+  if (names.account == nullptr || *names.account != file.Account) return false;
+  if (file.Of == KindAccount) {
+    return startsWith(args, {"add", "user"}) || startsWith(args, {"edit", "user"}) ||
+           startsWith(args, {"generate", "activation"});
+  }
+  return names.user != nullptr && *names.user == file.User &&
+         (startsWith(args, {"edit", "user"}) || startsWith(args, {"generate", "creds"}));
 }
 
 // The value of "--dir" in an "import keys" run.
@@ -113,7 +135,8 @@ std::optional<std::string> BlockingFileFor(const Store* store, const ArgList& ar
   }
   if (store == nullptr) return std::nullopt;
   for (const BlockingFile& file : store->Blocking) {
-    const bool blocks = file.Creds            ? startsWith(args, {"expirations", ""})
+    const bool blocks = file.Key              ? readsKey(args, file)
+                        : file.Creds          ? startsWith(args, {"expirations", ""})
                         : file.Of == KindUser ? anyOf(args, kReadUsers) || readsEntity(args, file)
                                               : readsAllAccounts(args) || readsEntity(args, file);
     if (blocks) return file.Path;

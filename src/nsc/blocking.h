@@ -1,7 +1,8 @@
 #pragma once
-// Files nsc would block on. nsc opens the store's JWTs without checking what
-// they are, so a FIFO in the store (or in a directory of keys to import)
-// hangs every run that reads it; corvane refuses to start such a run.
+// Files nsc would block on. nsc opens the store's JWTs and the keystore's keys
+// without checking what they are, so a FIFO there (or in a directory of keys
+// to import) hangs every run that reads it; corvane refuses to start such a
+// run.
 
 #include <optional>
 #include <string>

@@ -89,14 +89,15 @@ struct KeyInfo {
   bool Stored() const { return !KeyPath.empty() && !Invalid; }
 };
 
-/// A file where nsc reads a JWT that is not a regular file (a FIFO, a
-/// device, a socket): nsc blocks on it.
+/// A file where nsc reads a JWT or a key that is not a regular file (a FIFO,
+/// a device, a socket): nsc blocks on it.
 struct BlockingFile {
   std::string Path;
-  Kind Of = KindUser;   // whose file it stands for: an account's or a user's
+  Kind Of = KindUser;   // whose file it stands for
   bool Creds = false;   // a user's creds file rather than its JWT
-  std::string Account;  // the name of its account
+  std::string Account;  // the name of its account; empty for the operator's
   std::string User;     // the name of its user; empty for an account's
+  bool Key = false;     // the key file of its subject or of a signing key of its
 };
 
 /// The whole loaded store. Entities point at their parents, so a Store is

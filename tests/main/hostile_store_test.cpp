@@ -1,6 +1,6 @@
 // corvane -tree and -json as processes on stores that hang nsc: a FIFO among
-// the store's JWTs is seen and the key listing not run, and an nsc that hangs
-// where corvane cannot foresee it is ended with corvane.
+// the files nsc reads is seen and the nsc that would read it not run, and an
+// nsc that hangs where corvane cannot foresee it is ended with corvane.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,6 +18,7 @@
 #include "nsc/store.h"
 #include "support/bounded_run.h"
 #include "support/processes.h"
+#include "support/scratch_dir.h"
 #include "support/temp_store.h"
 
 namespace corvane {
@@ -89,15 +90,20 @@ TEST_F(HostileStoreTest, AFifoEveryNscRunReadsStopsTheLoadBeforeNscStarts) {
   EXPECT_EQ(tree.result.ExitCode, 0) << tree.result.Stderr;
 }
 
-// A user's key file that is a FIFO hangs nsc list keys, which corvane does not
-// foresee: a signal that ends corvane ends that nsc too.
+// An nsc list keys that never ends, for a reason corvane cannot foresee (an
+// nsc on the search path that hangs there): a signal that ends corvane ends
+// that nsc too.
 TEST_F(HostileStoreTest, ASignalThatEndsADumpEndsItsNsc) {
-  nsc::Loaded loaded = nsc::Load(temp_.Runner());
-  ASSERT_TRUE(loaded.store && loaded.store->Op);
-  const nsc::User* u = loaded.store->FindAccount("A")->FindUser("u");
-  const fs::path key = loaded.store->Keys.at(u->Claims->Claims.Subject).KeyPath;
-  fs::remove(key);
-  ASSERT_EQ(mkfifo(key.c_str(), 0600), 0);
+  const auto real = nsc::Dirs{}.Available();
+  ASSERT_TRUE(real.has_value()) << real.error().Message();
+  testing::ScratchDir bin("corvane-bin");
+  bin.Script("nsc", "case \" $* \" in *\" list keys \"*) while :; do sleep 1; done ;; esac\n"
+                    "exec '" + *real + "' \"$@\"\n");
+  struct SearchPath {
+    std::string kept = getenv("PATH") != nullptr ? getenv("PATH") : "";
+    ~SearchPath() { setenv("PATH", kept.c_str(), 1); }
+  } searchPath;
+  ASSERT_EQ(setenv("PATH", (bin.Path().string() + ":" + searchPath.kept).c_str(), 1), 0);
 
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
@@ -116,7 +122,6 @@ TEST_F(HostileStoreTest, ASignalThatEndsADumpEndsItsNsc) {
       }
     }
     ASSERT_EQ(nsc.size(), 1u) << "nsc list keys never started";
-    std::this_thread::sleep_for(200ms);  // nsc is in its open of the FIFO
     ASSERT_EQ(kill(pid, sig), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

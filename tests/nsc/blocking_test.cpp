@@ -119,6 +119,22 @@ TEST_F(BlockingTest, RefusedRunsAreExactlyThoseNscBlocksOn) {
   };
   const ArgList expirations = {"expirations", "--json", "--within", "30d"};
   const ArgList creds = {"generate", "creds", "-a", "A", "-n", "u"};
+  const ArgList listKeys = {"list", "keys", "-A", "-J"};
+  temp_.Nsc({"add", "user", "-a", "A", "-n", "spare"});
+  // The key files, where nsc keeps them below the -H directory.
+  std::string operatorKey, accountKey, userKey;
+  {
+    Loaded loaded = LoadBounded();
+    ASSERT_TRUE(loaded.store && loaded.store->Op && loaded.store->Op->Claims);
+    const auto keyFile = [&](const std::string& key) {
+      return (temp_.Dir() / "keys" / key.substr(0, 1) / key.substr(1, 2) / (key + ".nk")).string();
+    };
+    const Account* a = loaded.store->FindAccount("A");
+    ASSERT_TRUE(a && a->Claims && a->FindUser("u") && a->FindUser("u")->Claims);
+    operatorKey = keyFile(loaded.store->Op->Claims->Claims.Subject);
+    accountKey = keyFile(a->Claims->Claims.Subject);
+    userKey = keyFile(a->FindUser("u")->Claims->Claims.Subject);
+  }
   const std::vector<Case> cases = {
       {"acme/accounts/A/users/evil.jwt",
        {{{"list", "keys", "-A", "-J"}, true},
@@ -155,6 +171,28 @@ TEST_F(BlockingTest, RefusedRunsAreExactlyThoseNscBlocksOn) {
        {{{"import", "keys", "--dir", keysDir}, false},
         {{"import", "keys", "--dir", keysDir, "--recurse"}, true}}},
       {keysDir + "/x.txt", {{{"import", "keys", "--dir", keysDir}, false}}},
+      // Key files: the runs that list them or sign with them.
+      {userKey,
+       {{listKeys, true},
+        {{"edit", "user", "-a", "A", "-n", "u", "--tag", "x"}, true},
+        {creds, true},
+        {{"describe", "user", "-a", "A", "-n", "u"}, false},
+        {{"edit", "user", "-a", "A", "-n", "spare", "--tag", "x"}, false}}},
+      {accountKey,
+       {{listKeys, true},
+        {{"add", "user", "-a", "A", "-n", "x"}, true},
+        {{"edit", "user", "-a", "A", "-n", "u", "--tag", "x"}, true},
+        {creds, false},
+        {{"edit", "account", "-n", "A", "--tag", "x"}, false}}},
+      // Last: a run it lets through deletes a user.
+      {operatorKey,
+       {{listKeys, true},
+        {{"edit", "account", "-n", "A", "--tag", "y"}, true},
+        {{"edit", "operator", "--tag", "x"}, true},
+        {{"delete", "user", "-a", "A", "-n", "u", "--revoke"}, true},
+        {{"describe", "operator"}, false},
+        {creds, false},
+        {{"delete", "user", "-a", "A", "-n", "spare"}, false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fifo);
