@@ -104,7 +104,7 @@ TEST_F(BlockingTest, TheFilesEveryRunReadsFirstAreFoundBeforeNscStarts) {
 
 // Every run corvane refuses hangs the real nsc, and the ones it lets through
 // do not: each case is run against nsc with a deadline, the runs of one FIFO
-// at the same time.
+// that hang at the same time.
 TEST_F(BlockingTest, RefusedRunsAreExactlyThoseNscBlocksOn) {
   // Outside the keystore, where nsc takes any .nk file for an old layout.
   testing::ScratchDir import("corvane-import");
@@ -181,7 +181,7 @@ TEST_F(BlockingTest, RefusedRunsAreExactlyThoseNscBlocksOn) {
       {accountKey,
        {{listKeys, true},
         {{"add", "user", "-a", "A", "-n", "x"}, true},
-        {{"edit", "user", "-a", "A", "-n", "u", "--tag", "x"}, true},
+        {{"edit", "user", "-a", "A", "-n", "u", "--tag", "z"}, true},
         {creds, false},
         {{"edit", "account", "-n", "A", "--tag", "x"}, false}}},
       // Last: a run it lets through deletes a user.
@@ -202,17 +202,26 @@ TEST_F(BlockingTest, RefusedRunsAreExactlyThoseNscBlocksOn) {
     Fifo(path);
     Loaded loaded = LoadBounded();
     ASSERT_TRUE(loaded.store);
-    std::vector<std::future<testing::BoundedRun>> ran;
-    for (const Run& r : c.runs) {
-      ran.push_back(std::async(std::launch::async, [&, args = r.args] {
-        return testing::RunBounded(temp_.Runner(), args, 4s);
-      }));
+    // The runs expected to go through run first, one at a time: some rewrite
+    // a JWT in place, and a run reading it meanwhile would fail instead of
+    // reaching the FIFO. Then the others, at the same time.
+    std::vector<std::future<testing::BoundedRun>> ran(c.runs.size());
+    for (const bool blocks : {false, true}) {
+      for (size_t i = 0; i < c.runs.size(); ++i) {
+        if (c.runs[i].blocks != blocks) continue;
+        ran[i] = std::async(blocks ? std::launch::async : std::launch::deferred,
+                            [&, args = c.runs[i].args] {
+                              return testing::RunBounded(temp_.Runner(), args, 4s);
+                            });
+        if (!blocks) ran[i].wait();
+      }
     }
     for (size_t i = 0; i < c.runs.size(); ++i) {
       SCOPED_TRACE(base::Join(c.runs[i].args, " "));
       EXPECT_EQ(BlockingFileFor(loaded.store.get(), c.runs[i].args),
                 c.runs[i].blocks ? std::optional<std::string>(path.string()) : std::nullopt);
-      EXPECT_EQ(ran[i].get().blocked, c.runs[i].blocks);
+      const testing::BoundedRun run = ran[i].get();
+      EXPECT_EQ(run.blocked, c.runs[i].blocks) << run.result.Stdout << run.result.Stderr;
     }
     fs::remove(path);
     if (replaced) fs::rename(path.string() + ".kept", path);
