@@ -93,6 +93,8 @@ void identityDetail(DetailWriter& w, const nsc::Store& store, const Node& node, 
   }
   if (node.verified()) {
     w.row("Signature", "verified");
+  } else if (node.untrusted()) {
+    w.warn("Signature", "valid, but not trusted: " + errText(node.err()));
   } else {
     w.warn("Signature", "NOT verified: " + errText(node.err()));
   }

@@ -44,6 +44,13 @@ bool Node::verified() const {
   return false;
 }
 
+bool Node::untrusted() const {
+  if (op != nullptr) return op->Untrusted;
+  if (acct != nullptr) return acct->Untrusted;
+  if (user != nullptr) return user->Untrusted;
+  return false;
+}
+
 const nsc::Account* Node::account() const {
   if (acct != nullptr) return acct;
   if (user != nullptr) return user->Acct;

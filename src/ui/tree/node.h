@@ -30,6 +30,8 @@ struct Node {
   /// The load or verification error, or null.
   const Error* err() const;
   bool verified() const;
+  /// Its signature checks out, but its parent does not trust the key that made it.
+  bool untrusted() const;
   /// The account of an account row, the parent of a user row, null otherwise.
   const nsc::Account* account() const;
   /// A user whose current JWT its account's revocations refuse (nsc::RevokedBy).

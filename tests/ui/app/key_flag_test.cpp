@@ -38,7 +38,7 @@ TEST_F(RoleSessionModelTest, AnAccountSignedByItsOwnRoleIsNotVerifiedUntilTheOpe
   ASSERT_TRUE(nsc::Exec(session_).Run({"edit", "account", "-n", "alpha", "--tag", "x"}).OK());
   Start(session_, 200, 50);
   const std::string broken = Details("alpha");
-  EXPECT_NE(broken.find(" Signature              ⚠ NOT verified: issued by A"), std::string::npos)
+  EXPECT_NE(broken.find(" Signature              ⚠ valid, but not trusted: issued by A"), std::string::npos)
       << broken;
   EXPECT_NE(broken.find("which is neither its operator nor one of the operator's signing keys"),
             std::string::npos)
