@@ -1,6 +1,7 @@
 #include "nsc/children.h"
 
 #include <signal.h>
+#include <time.h>
 
 #include <array>
 #include <mutex>
@@ -19,6 +20,10 @@ struct Slot {
 
 std::array<Slot, kSlots> gSlots;
 std::atomic<bool> gEnding{false};
+// Children being started and not yet in their slot: a child is visible to
+// the system as soon as it is started, and a signal handler that ended the
+// runs and raised its signal meanwhile would leave it running.
+std::atomic<int> gStarting{0};
 // Starting a child and ending a group take turns, so that a group ended
 // while one of its runs starts still ends that run.
 std::mutex gMu;
@@ -56,6 +61,14 @@ RunGroup::Scope::~Scope() {
 void EndAllRuns() {
   gEnding = true;
   for (Slot& slot : gSlots) killIfRunning(slot);
+  // A start under way puts its child in a slot within moments and, seeing
+  // the end, ends that child itself. The signals that end corvane are blocked
+  // on a starting thread, so a handler never waits for its own thread; the
+  // bound is for a crash there.
+  for (int i = 0; i < 1000 && gStarting.load() > 0; ++i) {
+    const timespec pause{0, 1'000'000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 void EndRunsOnSignals() {
@@ -65,23 +78,31 @@ void EndRunsOnSignals() {
 TrackedChild Track(const std::function<int(pid_t*)>& spawn) {
   TrackedChild child;
   std::lock_guard lock(gMu);
+  sigset_t ending, previous;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
+  pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  ++gStarting;
   if (gEnding || (tGroup != nullptr && tGroup->Ended())) {
     child.refused = true;
-    return child;
+  } else {
+    child.err = spawn(&child.pid);
   }
-  child.err = spawn(&child.pid);
-  if (child.err != 0) return child;
-  for (size_t i = 0; i < kSlots; ++i) {
-    pid_t free = 0;
-    if (gSlots[i].pid.compare_exchange_strong(free, child.pid)) {
-      gSlots[i].group = tGroup;
-      child.slot = static_cast<int>(i);
-      break;
+  if (!child.refused && child.err == 0) {
+    for (size_t i = 0; i < kSlots; ++i) {
+      pid_t free = 0;
+      if (gSlots[i].pid.compare_exchange_strong(free, child.pid)) {
+        gSlots[i].group = tGroup;
+        child.slot = static_cast<int>(i);
+        break;
+      }
     }
+    // EndAllRuns marks the end before it looks at the slots: a child stored
+    // after it looked is ended here.
+    if (gEnding) kill(child.pid, SIGKILL);
   }
-  // EndAllRuns marks the end before it looks at the slots: a child stored
-  // after it looked is ended here.
-  if (gEnding) kill(child.pid, SIGKILL);
+  --gStarting;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return child;
 }
 

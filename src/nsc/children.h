@@ -42,8 +42,9 @@ class RunGroup {
   std::atomic<bool> ended_{false};
 };
 
-/// Ends every nsc that corvane has running and lets none start from now on.
-/// Async-signal-safe: the fatal signal handlers call it.
+/// Ends every nsc that corvane has running and lets none start from now on,
+/// waiting for a start under way on another thread. Async-signal-safe: the
+/// fatal signal handlers call it.
 void EndAllRuns();
 
 /// Sets SIGINT, SIGTERM and SIGHUP to end every running nsc before they take
@@ -60,7 +61,9 @@ struct TrackedChild {
 
 /// Calls spawn (which starts the child and returns 0 with its pid, or an
 /// errno) unless the calling thread's group or corvane is ending, and keeps
-/// the child's pid so that it can be ended. For the runner only.
+/// the child's pid so that it can be ended. SIGINT, SIGTERM and SIGHUP are
+/// blocked on the thread meanwhile: spawn gives the child the mask it should
+/// have. For the runner only.
 TrackedChild Track(const std::function<int(pid_t*)>& spawn);
 
 /// Forgets the child; call once it has exited and before it is reaped, so

@@ -343,7 +343,12 @@ Result Exec::run(const ArgList& args, const std::function<void(OutputStream&)>* 
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &pipeSignal);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  // Track blocks the signals that end corvane while it starts nsc: nsc gets
+  // the mask of this thread as it is now.
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  posix_spawnattr_setsigmask(&attr, &mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   const TrackedChild child = Track([&](pid_t* pid) {
     return posix_spawn(pid, path->c_str(), &actions, &attr, argvp.data(), envp.data());
   });

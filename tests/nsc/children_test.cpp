@@ -4,6 +4,9 @@
 #include "nsc/children.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include <thread>
 
 #include "nsc/runner.h"
+#include "support/processes.h"
 #include "support/scratch_dir.h"
 
 namespace corvane::nsc {
@@ -90,6 +94,49 @@ TEST_F(ChildrenTest, EndingEveryRunLeavesNoneRunningAndStartsNoMore) {
         std::exit(ended && refused ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A signal that ends corvane while a thread is starting nsc, the child
+// already running and its pid not yet kept, still ends that child: the
+// handler waits for the start instead of raising its signal at once.
+TEST(ChildrenStartTest, ASignalWhileNscIsStartingEndsItToo) {
+  testing::ScratchDir scratch("corvane-start");
+  const fs::path pidFile = scratch.Path() / "pid";
+  EXPECT_EXIT(
+      {
+        EndRunsOnSignals();
+        // A thread free to take the signal, as the event loop's is.
+        std::thread([] {
+          for (;;) pause();
+        }).detach();
+        Track([&](pid_t* pid) {
+          char arg0[] = "sleep", arg1[] = "60";
+          char* argv[] = {arg0, arg1, nullptr};
+          // Holding none of this process's pipes, it cannot keep the test waiting.
+          posix_spawn_file_actions_t actions;
+          posix_spawn_file_actions_init(&actions);
+          posix_spawn_file_actions_addclosefrom_np(&actions, 0);
+          const int err = posix_spawnp(pid, "sleep", &actions, nullptr, argv, environ);
+          posix_spawn_file_actions_destroy(&actions);
+          std::ofstream(pidFile) << *pid;
+          kill(getpid(), SIGTERM);
+          std::this_thread::sleep_for(200ms);  // slow to keep the pid
+          return err;
+        });
+        std::this_thread::sleep_for(10s);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  pid_t child = 0;
+  std::ifstream(pidFile) >> child;
+  ASSERT_GT(child, 0);
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    gone = testing::Ended(child);
+    if (!gone) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(gone) << "the nsc being started outlived corvane";
+  if (!gone) kill(child, SIGKILL);
 }
 
 }  // namespace
