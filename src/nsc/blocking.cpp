@@ -117,13 +117,8 @@ std::optional<std::string> FirstRunBlockingFile(const Dirs& dirs) {
     if (storeDir.empty()) storeDir = storeRootIn(file);
   }
   if (storeDir.empty()) return std::nullopt;
-  auto entries = ListDir(storeDir);
-  if (!entries) return std::nullopt;
-  std::sort(entries->begin(), entries->end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  for (const DirEntry& e : *entries) {
-    if (!e.dir) continue;
-    const std::string jwt = storeDir + "/" + e.name + "/" + e.name + ".jwt";
+  for (const std::string& name : SubdirNames(storeDir)) {
+    const std::string jwt = storeDir + "/" + name + "/" + name + ".jwt";
     if (SpecialFile(jwt)) return jwt;
   }
   return std::nullopt;

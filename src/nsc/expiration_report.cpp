@@ -14,14 +14,13 @@ namespace {
 
 constexpr std::string_view kJWT = ".jwt";
 
-std::vector<std::string> sortedNames(const std::string& dir, bool dirs) {
+// The names of the JWT files in dir, sorted.
+std::vector<std::string> sortedJWTs(const std::string& dir) {
   std::vector<std::string> names;
   auto entries = ListDir(dir);
   if (!entries) return names;
   for (const DirEntry& e : *entries) {
-    if (e.dir != dirs) continue;
-    if (!dirs && !e.name.ends_with(kJWT)) continue;
-    names.push_back(e.name);
+    if (!e.dir && e.name.ends_with(kJWT)) names.push_back(e.name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -88,14 +87,14 @@ std::optional<std::string> FirstUnreadable(const std::string& operatorDir,
   if (auto op = readName(opPath, jwt::DecodeOperator); !op) return failed(op.error());
 
   const std::string accountsDir = filepath::Join(operatorDir, "accounts");
-  for (const std::string& dirName : sortedNames(accountsDir, true)) {
+  for (const std::string& dirName : SubdirNames(accountsDir)) {
     const std::string dir = filepath::Join(accountsDir, dirName);
     const std::string path = filepath::Join(dir, dirName + std::string(kJWT));
     if (!Exists(path)) continue;  // a stray directory, which nsc skips too
     auto account = readName(path, jwt::DecodeAccount);
     if (!account) return failed(account.error());
     const std::string usersDir = filepath::Join(dir, "users");
-    for (const std::string& file : sortedNames(usersDir, false)) {
+    for (const std::string& file : sortedJWTs(usersDir)) {
       auto user = readName(filepath::Join(usersDir, file), jwt::DecodeUser);
       if (!user) return failed(user.error());
       if (credsDir.empty()) continue;

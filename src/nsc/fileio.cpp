@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -99,6 +100,17 @@ std::expected<std::vector<DirEntry>, IOError> ListDir(const std::string& path) {
     entries.push_back(DirEntry{std::move(name), isDir, special});
   }
   return entries;
+}
+
+std::vector<std::string> SubdirNames(const std::string& dir) {
+  std::vector<std::string> names;
+  auto entries = ListDir(dir);
+  if (!entries) return names;
+  for (const DirEntry& e : *entries) {
+    if (e.dir) names.push_back(e.name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool Exists(const std::string& path) {

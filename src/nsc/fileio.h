@@ -32,6 +32,10 @@ std::expected<std::string, IOError> ReadFile(const std::string& path);
 /// The entries of a directory without "." and "..", in the system's order.
 std::expected<std::vector<DirEntry>, IOError> ListDir(const std::string& path);
 
+/// The names of the directories in dir (not links to them), sorted; empty
+/// when dir cannot be read.
+std::vector<std::string> SubdirNames(const std::string& dir);
+
 /// Whether anything exists at the path (links followed).
 bool Exists(const std::string& path);
 

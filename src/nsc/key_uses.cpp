@@ -36,17 +36,6 @@ void common(Uses& uses, const jwt::Common& claims, const std::string& who) {
   }
 }
 
-std::vector<std::string> sortedDirs(const std::string& dir) {
-  std::vector<std::string> names;
-  auto entries = ListDir(dir);
-  if (!entries) return names;
-  for (const DirEntry& e : *entries) {
-    if (e.dir) names.push_back(e.name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 Uses accountUses(const std::string& dir, const std::string& name, const std::string& of) {
   Uses uses;
   const std::string who = "account " + name + " of operator " + of;
@@ -88,7 +77,7 @@ KeyUses KeysOfOtherOperators(const Store& store) {
     }
     record(std::move(own));
     const std::string accountsDir = dir + "/accounts";
-    const std::vector<std::string> accounts = sortedDirs(accountsDir);
+    const std::vector<std::string> accounts = SubdirNames(accountsDir);
     std::vector<Uses> found(accounts.size());
     parallelFor(
         accounts.size(),

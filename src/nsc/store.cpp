@@ -220,18 +220,8 @@ void findBlockingKeys(Store& store) {
   if (!store.Op || store.Env.KeysDir.empty()) return;
   std::vector<std::pair<std::string, std::string>> found;  // path and key, rarely any
   const std::string root = filepath::Join(store.Env.KeysDir, "keys");
-  auto dirsIn = [](const std::string& dir) {
-    std::vector<std::string> names;
-    if (auto entries = ListDir(dir)) {
-      for (const DirEntry& e : *entries) {
-        if (e.dir) names.push_back(e.name);
-      }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-  for (const std::string& kind : dirsIn(root)) {
-    for (const std::string& pair : dirsIn(root + "/" + kind)) {
+  for (const std::string& kind : SubdirNames(root)) {
+    for (const std::string& pair : SubdirNames(root + "/" + kind)) {
       const std::string dir = root + "/" + kind + "/" + pair;
       auto entries = ListDir(dir);
       if (!entries) continue;
