@@ -66,6 +66,16 @@ class ImportPlanStoreTest : public PlanStoreTest {
     s.AllowTrace = true;
     return s;
   }
+
+  // An import of alpha's private service by its activation token, in a file.
+  ImportSpec Private() {
+    ImportSpec s;
+    s.Account = "beta";
+    s.Name = "priv";
+    s.Token = ActivationFile();
+    s.Service = true;
+    return s;
+  }
 };
 
 TEST_F(ImportPlanStoreTest, AddsEditsAndDeletesAPublicImport) {
@@ -89,13 +99,8 @@ TEST_F(ImportPlanStoreTest, AddsEditsAndDeletesAPublicImport) {
 // delete had run, and the import was gone; a private import comes back with
 // its stored token too.
 TEST_F(ImportPlanStoreTest, AnEditWhoseAddNscRefusesPutsTheImportBack) {
-  ImportSpec priv;
-  priv.Account = "beta";
-  priv.Name = "priv";
-  priv.Token = ActivationFile();
-  priv.Service = true;
   Run(AddImport(Public()));
-  Run(AddImport(priv));
+  Run(AddImport(Private()));
   const std::vector<ImportSpec> before = Imports();
   ASSERT_EQ(before.size(), 2u);
   for (const ImportSpec& loaded : before) {
@@ -121,12 +126,7 @@ TEST_F(ImportPlanStoreTest, LeavesOutSharingOnAStreamImport) {
 }
 
 TEST_F(ImportPlanStoreTest, EditsAPrivateImportWithItsStoredToken) {
-  ImportSpec added;
-  added.Account = "beta";
-  added.Name = "priv";
-  added.Token = ActivationFile();
-  added.Service = true;
-  Run(AddImport(added));
+  Run(AddImport(Private()));
   std::vector<ImportSpec> loaded = Imports();
   ASSERT_EQ(loaded.size(), 1u);
   ASSERT_TRUE(InlineToken(loaded[0].Token)) << "nsc stores the activation itself";

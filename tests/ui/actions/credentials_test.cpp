@@ -35,6 +35,13 @@ class CredentialsTest : public LiveModelTest {
   }
 
   std::string CredsFile() { return m_->store->Creds.at(UserOf("A", "u").Claims->Claims.Subject); }
+  // The preview of a context for user u, under the name the form offers.
+  void PreviewContextOfU() {
+    Select(nsc::KindUser, "u");
+    Press({"c"});
+    Choose("context");
+    Press({"enter"});
+  }
 };
 
 TEST_F(CredentialsTest, TheMenuShowsTheCredsFileWithoutRunningNsc) {
@@ -311,10 +318,7 @@ TEST_F(CredentialsTest, AnUnknownKeyStateKeepsTheMenuAndSaysSo) {
 // The nats client runs nsc without corvane's directory flags; the variables
 // the note gives make that nsc find the user's credentials.
 TEST_F(CredentialsTest, AContextMadeWithDirectoryFlagsNotesTheVariablesItNeeds) {
-  Select(nsc::KindUser, "u");
-  Press({"c"});
-  Choose("context");
-  Press({"enter"});
+  PreviewContextOfU();
   ASSERT_EQ(m_->scr, screenPreview);
   const std::string dir = temp_.Dir().string();
   ASSERT_EQ(m_->plan.Notes.size(), 1u);
@@ -331,10 +335,7 @@ TEST_F(CredentialsTest, AContextMadeWithDirectoryFlagsNotesTheVariablesItNeeds) 
 // The variables are the point of that note: the preview wraps it rather than
 // cutting it at the width, also after a resize.
 TEST_F(CredentialsTest, ThePreviewShowsTheWholeContextNoteAtAnyWidth) {
-  Select(nsc::KindUser, "u");
-  Press({"c"});
-  Choose("context");
-  Press({"enter"});
+  PreviewContextOfU();
   ASSERT_EQ(m_->scr, screenPreview);
   const std::string dir = temp_.Dir().string();
   for (const int width : {120, 100, 80}) {
