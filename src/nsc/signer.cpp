@@ -16,6 +16,7 @@
 #include "nsc/claims.h"
 #include "nsc/env.h"
 #include "nsc/fileio.h"
+#include "nsc/runner.h"
 
 namespace corvane::nsc {
 namespace {
@@ -50,10 +51,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kOperato
 }};
 
 // An nkeys seed of an account: "SA" and 56 more base32 characters.
-bool accountSeed(std::string_view text) {
-  if (text.size() != 58 || !text.starts_with("SA")) return false;
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '2' && c <= '7'); });
+bool accountSeed(const std::string& text) {
+  return text.size() == 58 && text[1] == 'A' && IsSeed(text);
 }
 
 // The account key as the store knows it.

@@ -4,6 +4,7 @@
 
 #include "nsc/claims.h"
 #include "nsc/edits/operator.h"
+#include "nsc/edits/revocations.h"
 
 namespace corvane::nsc {
 
@@ -180,7 +181,7 @@ Plan DeleteAccount(const std::string& name, bool revoke, bool rmCreds, bool rmNk
   if (revoke && accountServer) {
     // "*" covers every user, also those whose JWT is not in this store.
     plan.AddDanger("revoke every user of the account issued before now",
-                   {"revocations", "add-user", "-a", name, "-u", "*"});
+                   RevokeKeyArgs(name, "*"));
     for (Command& push : Push(name, false, false).Cmds) plan.Cmds.push_back(std::move(push));
     plan.Notes.push_back(
         "the revocations reach the account server before the account is deleted here; the server "

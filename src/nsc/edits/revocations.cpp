@@ -18,19 +18,18 @@ ArgList activationArgs(const char* verb, const std::string& account, const std::
 
 }  // namespace
 
+ArgList RevokeKeyArgs(const std::string& account, const std::string& key) {
+  return {"revocations", "add-user", "-a", account, "-u", key};
+}
+
 Plan RevokeUser(const std::string& account, const std::string& user, const std::string& key) {
   Plan plan;
   plan.Title = "Revoke user " + user + " in account " + account;
-  ArgList args = {"revocations", "add-user", "-a", account};
-  if (key.empty()) {
-    args.insert(args.end(), {"-n", user});
-  } else {
-    args.insert(args.end(), {"-u", key});
-  }
   plan.AddDanger(
       "revoke every credential of the user issued before now (the account JWT must be pushed for "
       "servers to see it)",
-      std::move(args));
+      key.empty() ? ArgList{"revocations", "add-user", "-a", account, "-n", user}
+                  : RevokeKeyArgs(account, key));
   return plan;
 }
 
@@ -38,14 +37,14 @@ Plan RevokeKey(const std::string& account, const std::string& key) {
   Plan plan;
   plan.Title = "Revoke key " + ShortKey(key) + " in account " + account;
   plan.AddDanger("revoke every credential of the key issued before now",
-                 {"revocations", "add-user", "-a", account, "-u", key});
+                 RevokeKeyArgs(account, key));
   return plan;
 }
 
 void RevokeAgain(Plan& plan, const std::string& account, const std::string& key) {
   if (plan.Empty()) return;
   plan.AddDanger("revoke the user again, as of now: the reissued JWT is newer than its revocation",
-                 {"revocations", "add-user", "-a", account, "-u", key});
+                 RevokeKeyArgs(account, key));
   plan.Notes.push_back(
       "the user is revoked, and servers judge a JWT by when it was issued: without the last "
       "command the reissued JWT would be accepted (push the account for servers to see it)");

@@ -8,6 +8,9 @@
 
 namespace corvane::nsc {
 
+/// The command that revokes every credential of the key (or of every user,
+/// for "*") in the account issued before now.
+ArgList RevokeKeyArgs(const std::string& account, const std::string& key);
 /// Revokes every credential of the user issued before now: by its public key
 /// when known (one user for sure, and nsc need not read every user to find
 /// it), else by its name.
