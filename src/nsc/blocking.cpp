@@ -84,10 +84,8 @@ bool readsKey(const ArgList& args, const BlockingFile& file) {
 // The value of "--dir" in an "import keys" run.
 std::optional<std::string> importDir(const ArgList& args) {
   if (!startsWith(args, {"import", "keys"})) return std::nullopt;
-  for (size_t i = 2; i + 1 < args.size(); ++i) {
-    if (args[i] == "--dir") return args[i + 1];
-  }
-  return std::nullopt;
+  const std::string* dir = FlagValue(args, "--dir");
+  return dir != nullptr ? std::optional<std::string>(*dir) : std::nullopt;
 }
 
 // The store directory nsc's configuration file names; empty when it names

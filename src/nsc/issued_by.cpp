@@ -3,20 +3,14 @@
 
 #include "nsc/issued_by.h"
 
-#include <algorithm>
 
 #include "nsc/claims.h"
+#include "nsc/plan_targets.h"
 
 namespace corvane::nsc {
 namespace {
 
 constexpr size_t kNamed = 5;
-
-// The value that follows flag in the arguments; empty when it is not there.
-std::string valueOf(const ArgList& args, const std::string& flag) {
-  auto it = std::find(args.begin(), args.end(), flag);
-  return it != args.end() && it + 1 != args.end() ? *(it + 1) : std::string();
-}
 
 std::string names(std::vector<std::string> items) {
   const size_t more = items.size() > kNamed ? items.size() - kNamed : 0;
@@ -56,16 +50,17 @@ std::vector<std::string> UsersIssuedBy(const Account& acct, const std::string& k
 void MarkSigningKeyRemovals(Plan& plan, const Store& store) {
   for (Command& cmd : plan.Cmds) {
     if (cmd.Local || cmd.Args.size() < 2 || cmd.Args[0] != "edit") continue;
-    const std::string removed = valueOf(cmd.Args, "--rm-sk");
-    if (removed.empty()) continue;
+    const std::string* removed = FlagValue(cmd.Args, "--rm-sk");
+    if (removed == nullptr || removed->empty()) continue;
     const Account* acct = nullptr;
     if (cmd.Args[1] == "account") {
-      acct = store.FindAccount(valueOf(cmd.Args, "-n"));
+      const std::string* name = NamesIn(cmd.Args).account;
+      acct = name != nullptr ? store.FindAccount(*name) : nullptr;
       if (acct == nullptr) continue;
     } else if (cmd.Args[1] != "operator") {
       continue;
     }
-    for (const std::string& key : SplitList(removed)) {
+    for (const std::string& key : SplitList(*removed)) {
       if (acct != nullptr) {
         const std::vector<std::string> users = UsersIssuedBy(*acct, key);
         if (users.empty()) continue;

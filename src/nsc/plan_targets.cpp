@@ -6,17 +6,17 @@
 #include "base/strings.h"
 
 namespace corvane::nsc {
-namespace {
 
-// The value after the first occurrence of flag, past the subcommand words
-// (two, or one for push and pull).
-const std::string* flagValue(const ArgList& args, std::string_view flag) {
+const std::string* FlagValue(const ArgList& args, std::string_view flag) {
+  if (args.empty()) return nullptr;
   const size_t words = args[0] == "push" || args[0] == "pull" ? 1 : 2;
   for (size_t i = words; i + 1 < args.size(); ++i) {
     if (args[i] == flag) return &args[i + 1];
   }
   return nullptr;
 }
+
+namespace {
 
 bool has(const ArgList& args, std::string_view flag) {
   for (size_t i = 2; i < args.size(); ++i) {
@@ -80,14 +80,14 @@ CommandNames NamesIn(const ArgList& args) {
   const std::string& noun = args[1];
   if (noun == "operator") return names;
   if (noun == "account") {
-    if (verb == "edit" || verb == "delete") names.account = flagValue(args, "-n");
+    if (verb == "edit" || verb == "delete") names.account = FlagValue(args, "-n");
     if (verb == "rename" && args.size() > 2) names.account = &args[2];
     return names;
   }
-  names.account = flagValue(args, "-a");
+  names.account = FlagValue(args, "-a");
   const bool namesUser = (noun == "user" && verb != "add") || verb == "revocations" ||
                          (verb == "generate" && noun == "creds");
-  if (namesUser) names.user = flagValue(args, "-n");
+  if (namesUser) names.user = FlagValue(args, "-n");
   return names;
 }
 

@@ -12,7 +12,7 @@ term::Cmd Model::revoke(const Node& row) {
   if (row.kind == nsc::KindUser && row.user != nullptr && row.user->Acct != nullptr) {
     const nsc::User& user = *row.user;
     const std::string& account = user.Acct->Name;
-    if (!nsc::RevokedBy(user)) return runPlan(nsc::RevokeUser(account, user.Name, row.pub()));
+    if (!row.revoked()) return runPlan(nsc::RevokeUser(account, user.Name, row.pub()));
     // Taking the user's own entry back leaves a revocation of every user in force.
     if (const auto all =
             nsc::RevokedBy(user.Acct->Claims->Revocations, "*", user.Claims->Claims.IssuedAt)) {

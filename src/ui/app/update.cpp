@@ -107,8 +107,7 @@ term::Cmd Model::onLoaded(const LoadedMsg& msg) {
 term::Cmd Model::takeLoaded(const LoadedMsg& msg) {
   now = nsc::Now();
   // The rows point into the old store and are read while they are rebuilt:
-  // keep it alive until then.
-  const std::shared_ptr<const nsc::Store> old = store;
+  // onLoaded keeps it alive until then.
   if (!msg.err) {
     store = msg.store;
     status.clear();
