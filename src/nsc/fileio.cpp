@@ -92,11 +92,18 @@ std::expected<std::vector<DirEntry>, IOError> ListDir(const std::string& path) {
     bool isDir = e->d_type == DT_DIR;
     bool special =
         e->d_type == DT_FIFO || e->d_type == DT_SOCK || e->d_type == DT_CHR || e->d_type == DT_BLK;
+    bool link = e->d_type == DT_LNK;
     if (e->d_type == DT_UNKNOWN) {
+      // The file system gives no type: one lstat tells it, and only a link
+      // needs a second look at what it points to.
       struct stat st {};
-      isDir = ::lstat((path + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      const bool known = ::lstat((path + "/" + name).c_str(), &st) == 0;
+      isDir = known && S_ISDIR(st.st_mode);
+      special = known && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode) ||
+                          S_ISBLK(st.st_mode));
+      link = !known || S_ISLNK(st.st_mode);
     }
-    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) special = SpecialFile(path + "/" + name);
+    if (link) special = SpecialFile(path + "/" + name);
     entries.push_back(DirEntry{std::move(name), isDir, special});
   }
   return entries;
