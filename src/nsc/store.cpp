@@ -21,6 +21,7 @@
 #include "nsc/filepath.h"
 #include "nsc/key_list.h"
 #include "nsc/parallel.h"
+#include "nsc/trust.h"
 
 namespace corvane::nsc {
 namespace {
@@ -235,9 +236,8 @@ void findBlockingKeys(Store& store) {
   std::sort(found.begin(), found.end());
   const Operator& op = *store.Op;
   for (const auto& [path, key] : found) {
-    if (op.Claims && (op.Claims->Claims.Subject == key ||
-                      std::ranges::find(op.Claims->SigningKeys, key) !=
-                          op.Claims->SigningKeys.end())) {
+    if (op.Claims &&
+        (op.Claims->Claims.Subject == key || OperatorSigningKey(*op.Claims, key))) {
       store.Blocking.push_back({path, KindOperator, false, "", "", true});
       continue;
     }

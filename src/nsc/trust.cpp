@@ -8,11 +8,11 @@
 #include "nsc/claims.h"
 
 namespace corvane::nsc {
-namespace {
-
-bool operatorKey(const jwt::OperatorClaims& op, const std::string& key) {
+bool OperatorSigningKey(const jwt::OperatorClaims& op, const std::string& key) {
   return std::find(op.SigningKeys.begin(), op.SigningKeys.end(), key) != op.SigningKeys.end();
 }
+
+namespace {
 
 Error issuedBy(const std::string& issuer, const std::string& rest) {
   return Error("issued by " + ShortKey(issuer) + ", which is neither " + rest);
@@ -22,7 +22,7 @@ Error issuedBy(const std::string& issuer, const std::string& rest) {
 
 std::optional<Error> UntrustedOperator(const jwt::OperatorClaims& op) {
   const std::string& issuer = op.Claims.Issuer;
-  if (issuer == op.Claims.Subject || operatorKey(op, issuer)) return std::nullopt;
+  if (issuer == op.Claims.Subject || OperatorSigningKey(op, issuer)) return std::nullopt;
   return issuedBy(issuer, "the operator nor one of its signing keys");
 }
 
@@ -32,7 +32,7 @@ std::optional<Error> UntrustedAccount(const jwt::AccountClaims& acct,
     return Error("its operator's JWT could not be read, so its issuer cannot be checked");
   }
   const std::string& issuer = acct.Claims.Issuer;
-  if (operatorKey(*op, issuer)) return std::nullopt;
+  if (OperatorSigningKey(*op, issuer)) return std::nullopt;
   if (issuer == op->Claims.Subject) {
     if (!op->StrictSigningKeyUsage) return std::nullopt;
     return Error("issued by the operator's own key, but the operator requires signing keys");

@@ -4,11 +4,15 @@
 // other key is still a JWT nobody accepts.
 
 #include <optional>
+#include <string>
 
 #include "base/error.h"
 #include "jwt/claims.h"
 
 namespace corvane::nsc {
+
+/// Whether the key is one of the operator's signing keys.
+bool OperatorSigningKey(const jwt::OperatorClaims& op, const std::string& key);
 
 /// Why the operator is not trusted: issued by neither its own key nor one of
 /// its signing keys; none when it is.
