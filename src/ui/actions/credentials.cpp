@@ -22,14 +22,9 @@ struct CredsOf {
 term::Cmd saveCreds(Model& m, const CredsOf& c) {
   m.formVals.str.clear();
   const std::vector<nsc::Protected> keep = protectedDirs(m.store.get(), m.dirs);
-  Validator check =
-      [onPath = outputPathCheck(keep)](const std::string& answer) -> std::optional<std::string> {
-    if (blankAnswer(answer)) return "a path is required";
-    return onPath(answer);
-  };
   return m.openForm(
       inputForm("Save credentials to", "Path of the .creds file to write (it is overwritten).",
-                c.user + ".creds", "", std::move(check)),
+                c.user + ".creds", "", requiredOutputPath(keep)),
       [c, keep](Model& m) -> term::Cmd {
         const std::string path = expandPath(m.formVals.str);
         return m.runPlan(outputPlan(

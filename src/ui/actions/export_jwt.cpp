@@ -5,7 +5,6 @@
 
 #include "nsc/edits/jwt_files.h"
 #include "ui/actions/expand_path.h"
-#include "ui/actions/file_checks.h"
 #include "ui/actions/output_file.h"
 #include "ui/app/model.h"
 
@@ -18,11 +17,7 @@ term::Cmd Model::exportJWT(const Node& row) {
       kind == nsc::KindUser && row.user->Acct != nullptr ? row.user->Acct->Name : "";
   const std::string kindWord = nsc::KindString(kind);
 
-  Validator check = [keep = protectedDirs(store.get(), dirs)](
-                        const std::string& text) -> std::optional<std::string> {
-    if (auto err = nonEmpty("path")(text)) return err;
-    return nsc::CheckOutputFile(expandPath(text), keep);
-  };
+  Validator check = requiredOutputPath(protectedDirs(store.get(), dirs));
   formVals.str = name + ".jwt";
   Form f = inputForm("Write the JWT of " + name + " to",
                      "The " + kindWord +

@@ -4,6 +4,7 @@
 
 #include "nsc/edits/secret_files.h"
 #include "ui/actions/expand_path.h"
+#include "ui/actions/file_checks.h"
 
 namespace corvane::ui {
 
@@ -29,6 +30,14 @@ Validator outputPathCheck(std::vector<nsc::Protected> keep) {
   return [keep = std::move(keep)](const std::string& answer) -> std::optional<std::string> {
     if (blankAnswer(answer)) return std::nullopt;
     return nsc::CheckOutputFile(expandPath(answer), keep);
+  };
+}
+
+Validator requiredOutputPath(std::vector<nsc::Protected> keep) {
+  return [given = nonEmpty("path"), onPath = outputPathCheck(std::move(keep))](
+             const std::string& answer) -> std::optional<std::string> {
+    if (auto err = given(answer)) return err;
+    return onPath(answer);
   };
 }
 

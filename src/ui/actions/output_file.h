@@ -30,6 +30,10 @@ bool blankAnswer(const std::string& answer);
 /// nsc::CheckOutputFile of the path with "~/" expanded.
 Validator outputPathCheck(std::vector<nsc::Protected> keep);
 
+/// The same check for a path that must be given: "a path is required" for a
+/// blank answer.
+Validator requiredOutputPath(std::vector<nsc::Protected> keep);
+
 /// A plan of the one nsc command that writes path: dangerous, with a note
 /// naming the file, when something is there already. For a secret a step
 /// comes first that, when the plan runs, checks the path against keep again
