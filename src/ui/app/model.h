@@ -477,6 +477,10 @@ class Model : public term::Model {
   term::Cmd onLoaded(const LoadedMsg& msg);
   term::Cmd takeLoaded(const LoadedMsg& msg);
   term::Cmd onRan(const RanMsg& msg);
+  /// The message of a read-only run has come: false when the user left that
+  /// run (its message is dropped); otherwise the run is over and the status
+  /// and error lines are cleared for what it says.
+  bool finishRun(const std::shared_ptr<nsc::RunGroup>& group);
   term::Cmd onText(const TextMsg& msg);
   term::Cmd onExpirations(const ExpirationsMsg& msg);
   void onWindowSize(const term::WindowSizeMsg& msg);

@@ -44,16 +44,21 @@ term::Cmd Model::Update(const term::Msg& msg) {
   return updateScreen(msg);
 }
 
-term::Cmd Model::onText(const TextMsg& msg) {
-  if (msg.group && msg.group != runGroup) return nullptr;  // a run the user ended
+bool Model::finishRun(const std::shared_ptr<nsc::RunGroup>& group) {
+  if (group && group != runGroup) return false;  // a run the user ended
   runGroup.reset();
+  status.clear();
+  errMsg.clear();
+  return true;
+}
+
+term::Cmd Model::onText(const TextMsg& msg) {
+  if (!finishRun(msg.group)) return nullptr;
   if (msg.err) {
     scr = screenMain;
     setError(msg.err->Message());
     return nullptr;
   }
-  status.clear();
-  errMsg.clear();
   scr = textBack;
   showText(msg.title, msg.text, msg.help);
   return nullptr;

@@ -61,10 +61,7 @@ term::Cmd Model::runExpirations(const std::string& within) {
 }
 
 term::Cmd Model::onExpirations(const ExpirationsMsg& msg) {
-  if (msg.group && msg.group != runGroup) return nullptr;  // a run the user ended
-  runGroup.reset();
-  status.clear();
-  errMsg.clear();
+  if (!finishRun(msg.group)) return nullptr;
   scr = screenMain;  // so the new report opens at its top
   openTable(expirationsTable(msg.within, msg.rep));
   return nullptr;
