@@ -145,6 +145,11 @@ std::string BlockedMessage(const ArgList& args, const std::string& path) {
   return "nsc " + base::Join(args, " ") + " not run: " + BlockedReason(path);
 }
 
+std::optional<std::string> BlockedRun(const Store* store, const ArgList& args) {
+  if (auto file = BlockingFileFor(store, args)) return BlockedMessage(args, *file);
+  return std::nullopt;
+}
+
 std::optional<std::string> NonRegularKeyFile(const std::string& dir, bool recurse) {
   auto entries = ListDir(dir);
   if (!entries) return std::nullopt;

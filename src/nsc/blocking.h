@@ -30,6 +30,9 @@ std::string BlockedReason(const std::string& path);
 /// "nsc <args> not run: " and BlockedReason, for a run that BlockingFileFor refuses.
 std::string BlockedMessage(const ArgList& args, const std::string& path);
 
+/// BlockedMessage for a run that BlockingFileFor refuses; none when it can go ahead.
+std::optional<std::string> BlockedRun(const Store* store, const ArgList& args);
+
 /// The first file ending in ".nk" in dir (and in its subdirectories with
 /// recurse) that is not a regular file; none when there is no such file or
 /// the directory cannot be read.

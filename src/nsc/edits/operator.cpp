@@ -91,6 +91,10 @@ Plan Pull(const std::string& account, bool all, bool overwriteNewer) {
   return plan;
 }
 
+bool HasAccountServer(const Operator* op) {
+  return op != nullptr && op->Claims && !op->Claims->AccountServerURL.empty();
+}
+
 bool ResolverURL(const std::string& url) {
   const size_t end = url.find("://");
   if (end == std::string::npos) return false;

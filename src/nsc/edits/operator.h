@@ -40,6 +40,8 @@ Plan EditOperator(const OperatorSpec& oldSpec, const OperatorSpec& newSpec);
 Plan Push(const std::string& account, bool all, bool force);
 /// Fetches account JWTs from the account server.
 Plan Pull(const std::string& account, bool all, bool overwriteNewer);
+/// The operator (null: none) has an account server URL to push to and pull from.
+bool HasAccountServer(const Operator* op);
 /// The account server URL names NATS servers (nats://, tls://, ws://, wss://,
 /// in any letter case), whose resolver gives nsc only all accounts at once.
 bool ResolverURL(const std::string& url);

@@ -1,6 +1,7 @@
 // "d" on the main screen: the delete dialogs of a user and of an account. The
 // operator row goes on to the delete-operator dialog.
 #include "nsc/edits/account.h"
+#include "nsc/edits/operator.h"
 #include "nsc/edits/user.h"
 #include "ui/app/model.h"
 
@@ -29,8 +30,7 @@ term::Cmd deleteUser(Model& m, const nsc::User& user) {
 term::Cmd deleteAccount(Model& m, const nsc::Account& acct) {
   const std::string name = acct.Name;
   // Only a push takes the revocations to servers before nsc deletes the JWT.
-  const bool server =
-      acct.Op != nullptr && acct.Op->Claims && !acct.Op->Claims->AccountServerURL.empty();
+  const bool server = nsc::HasAccountServer(acct.Op);
   std::vector<Field> rows = {
       section("Delete account " + name + " (" + std::to_string(acct.Users.size()) + " users)"),
       boolField("revoke",

@@ -14,8 +14,7 @@ const nsc::Account* accountOf(const Node& row) {
 }  // namespace
 
 bool Model::needServer() {
-  const nsc::Operator* op = store ? store->Op.get() : nullptr;
-  if (op != nullptr && op->Claims && !op->Claims->AccountServerURL.empty()) return false;
+  if (nsc::HasAccountServer(store ? store->Op.get() : nullptr)) return false;
   setError("the operator has no account server URL: set it with e on the operator first");
   return true;
 }

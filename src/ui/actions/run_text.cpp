@@ -33,8 +33,8 @@ term::Cmd textCommand(std::shared_ptr<const nsc::Runner> runner, std::string tit
 
 term::Cmd start(Model& m, const std::string& title, const nsc::ArgList& args, bool report) {
   // The text screen returns where the key was pressed, not to an older text's screen.
-  if (auto file = nsc::BlockingFileFor(m.store.get(), args)) {
-    m.setError(nsc::BlockedMessage(args, *file));
+  if (auto blocked = nsc::BlockedRun(m.store.get(), args)) {
+    m.setError(*blocked);
     return nullptr;
   }
   if (m.scr != screenText) m.textBack = m.scr;

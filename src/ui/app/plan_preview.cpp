@@ -114,9 +114,7 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
   for (const nsc::Command& c : p->Cmds) {
     if (refusal) break;
     if (c.Local) continue;
-    if (auto file = nsc::BlockingFileFor(store.get(), c.Args)) {
-      refusal = Error(nsc::BlockedMessage(c.Args, *file));
-    }
+    if (auto blocked = nsc::BlockedRun(store.get(), c.Args)) refusal = Error(*blocked);
   }
   if (refusal) {
     scr = planBack;

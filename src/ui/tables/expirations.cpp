@@ -33,8 +33,8 @@ std::string stateOf(const nsc::ExpirationEntry& e) {
 term::Cmd Model::runExpirations(const std::string& within) {
   const std::string window(base::TrimSpace(within));
   const nsc::ArgList args = {"expirations", "--json", "--within", window};
-  if (auto file = nsc::BlockingFileFor(store.get(), args)) {
-    setError(nsc::BlockedMessage(args, *file));
+  if (auto blocked = nsc::BlockedRun(store.get(), args)) {
+    setError(*blocked);
     return nullptr;
   }
   auto group = busyRun("Running nsc expirations…");
