@@ -18,6 +18,9 @@ struct Slot {
   std::atomic<const RunGroup*> group{nullptr};
 };
 
+// The signals that end corvane, whose handlers end every run.
+constexpr std::array kEnding = {SIGINT, SIGTERM, SIGHUP};
+
 std::array<Slot, kSlots> gSlots;
 std::atomic<bool> gEnding{false};
 // Children being started and not yet in their slot: a child is visible to
@@ -72,7 +75,7 @@ void EndAllRuns() {
 }
 
 void EndRunsOnSignals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, endOnSignal);
+  for (int sig : kEnding) signal(sig, endOnSignal);
 }
 
 TrackedChild Track(const std::function<int(pid_t*)>& spawn) {
@@ -80,7 +83,7 @@ TrackedChild Track(const std::function<int(pid_t*)>& spawn) {
   std::lock_guard lock(gMu);
   sigset_t ending, previous;
   sigemptyset(&ending);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
+  for (int sig : kEnding) sigaddset(&ending, sig);
   pthread_sigmask(SIG_BLOCK, &ending, &previous);
   ++gStarting;
   if (gEnding || (tGroup != nullptr && tGroup->Ended())) {
