@@ -36,15 +36,31 @@ bool within(const std::string& path, const std::string& dir) {
          (path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/');
 }
 
-// The first protected directory that holds the resolved path, or none.
-const Protected* holder(const std::string& resolved, const std::vector<Protected>& keep) {
-  for (const Protected& p : keep) {
-    if (p.Dir.empty()) continue;
-    const Expected<std::string> dir = ResolvePath(p.Dir);
-    if (dir && within(resolved, *dir)) return &p;
+// The protected directories, resolved once, in keep's order.
+class Holders {
+ public:
+  explicit Holders(const std::vector<Protected>& keep) : keep_(keep) {
+    for (const Protected& p : keep) {
+      std::string dir;  // stays empty, holding nothing, when it cannot be resolved
+      if (!p.Dir.empty()) {
+        if (auto resolved = ResolvePath(p.Dir)) dir = std::move(*resolved);
+      }
+      dirs_.push_back(std::move(dir));
+    }
   }
-  return nullptr;
-}
+
+  // The first protected directory that holds the resolved path, or none.
+  const Protected* Of(const std::string& resolved) const {
+    for (size_t i = 0; i < keep_.size(); ++i) {
+      if (!dirs_[i].empty() && within(resolved, dirs_[i])) return &keep_[i];
+    }
+    return nullptr;
+  }
+
+ private:
+  const std::vector<Protected>& keep_;
+  std::vector<std::string> dirs_;
+};
 
 // Where the name itself lies: its directory resolved, the last word as it is.
 // nsc replaces a link there rather than its target when it removes a file
@@ -111,8 +127,9 @@ std::optional<std::string> CheckOutputFile(const std::string& path,
                                            const std::vector<Protected>& keep) {
   const Expected<std::string> target = ResolvePath(path);
   if (!target) return target.error().Message();
+  const Holders holders(keep);
   for (const std::string& place : {*target, nameLocation(path)}) {
-    if (const Protected* p = holder(place, keep)) {
+    if (const Protected* p = holders.Of(place)) {
       return path + " is inside the " + p->Name + ": pick a path outside it";
     }
   }
@@ -127,7 +144,7 @@ std::optional<std::string> CheckOutputDir(const std::string& dir,
                                           const std::vector<Protected>& keep) {
   const Expected<std::string> target = ResolvePath(dir);
   if (!target) return target.error().Message();
-  if (const Protected* p = holder(*target, keep)) {
+  if (const Protected* p = Holders(keep).Of(*target)) {
     return dir + " is inside the " + p->Name + ": pick a directory outside it";
   }
   struct stat st {};
