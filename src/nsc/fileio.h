@@ -5,7 +5,10 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "base/error.h"
 
 namespace corvane::nsc {
 
@@ -35,6 +38,13 @@ std::expected<std::vector<DirEntry>, IOError> ListDir(const std::string& path);
 /// The names of the directories in dir (not links to them), sorted; empty
 /// when dir cannot be read.
 std::vector<std::string> SubdirNames(const std::string& dir);
+
+/// "<what>: <reason>" for the system call that just failed (errno).
+Error SystemError(const std::string& what);
+
+/// Writes all of data to fd, past interrupted calls; false, errno telling
+/// why, when a write fails.
+bool WriteAll(int fd, std::string_view data);
 
 /// Whether anything exists at the path (links followed).
 bool Exists(const std::string& path);

@@ -6,17 +6,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "nsc/fileio.h"
 
 namespace corvane::nsc {
 namespace {
-
-Error systemError(const std::string& what) {
-  return Error(what + ": " + std::strerror(errno));
-}
 
 // Closes the descriptor on every way out.
 struct Fd {
@@ -37,13 +32,10 @@ std::optional<Error> copyAll(int from, int to, const std::string& what) {
   while (true) {
     const ssize_t n = ::read(from, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return systemError("read " + what);
+    if (n < 0) return SystemError("read " + what);
     if (n == 0) return std::nullopt;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(to, buf + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) return systemError("write a copy of " + what);
-      done += w;
+    if (!WriteAll(to, std::string_view(buf, static_cast<size_t>(n)))) {
+      return SystemError("write a copy of " + what);
     }
   }
 }
@@ -55,9 +47,9 @@ std::optional<Error> replaceWithCopy(const std::string& target, int from) {
   std::string temp =
       target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".corvane-XXXXXX";
   Fd to{::mkostemp(temp.data(), O_CLOEXEC)};  // mode 600, this user's
-  if (to.fd < 0) return systemError("copy " + target);
+  if (to.fd < 0) return SystemError("copy " + target);
   std::optional<Error> err = copyAll(from, to.fd, target);
-  if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = systemError("replace " + target);
+  if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = SystemError("replace " + target);
   if (err) ::unlink(temp.c_str());
   return err;
 }
@@ -76,14 +68,14 @@ std::optional<Error> MakePrivate(const std::string& path) {
     if (errno == ENOENT) return std::nullopt;
     // A file of ours that we may not read can still be made private.
     if (errno == EACCES && ::chmod(target->c_str(), 0600) == 0) return std::nullopt;
-    return systemError("open " + *target);
+    return SystemError("open " + *target);
   }
   struct stat st {};
-  if (::fstat(fd.fd, &st) != 0) return systemError("stat " + *target);
+  if (::fstat(fd.fd, &st) != 0) return SystemError("stat " + *target);
   if (!S_ISREG(st.st_mode)) return Error(*target + " is not a regular file");
   if (st.st_uid != ::geteuid()) return replaceWithCopy(*target, fd.fd);
   if ((st.st_mode & 07777) != 0600 && ::fchmod(fd.fd, 0600) != 0) {
-    return systemError("chmod 600 " + *target);
+    return SystemError("chmod 600 " + *target);
   }
   return std::nullopt;
 }

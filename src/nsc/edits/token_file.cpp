@@ -14,6 +14,8 @@
 #include <memory>
 #include <random>
 
+#include "nsc/fileio.h"
+
 namespace corvane::nsc {
 
 namespace {
@@ -21,10 +23,6 @@ namespace {
 bool base64url(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '_' || c == '=';
-}
-
-std::string systemError(const std::string& what) {
-  return what + ": " + std::strerror(errno);
 }
 
 std::string freshDir() {
@@ -138,7 +136,7 @@ void TokenFile::AddWrite(Plan& plan) const {
     if (state->slot < 0) return Error("mkdir " + state->dir + ": too many token directories");
     // mkdir fails on any existing name, a link included: the directory is ours.
     if (::mkdir(state->dir.c_str(), 0700) != 0) {
-      Error err(systemError("mkdir " + state->dir));
+      Error err = SystemError("mkdir " + state->dir);
       if (takeSlot(state->slot)) freeSlot(state->slot);
       return err;
     }
@@ -149,20 +147,13 @@ void TokenFile::AddWrite(Plan& plan) const {
     if (!state->created) return Error("write " + state->path + ": its directory was not made");
     const int fd =
         ::open(state->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return Error(systemError("write " + state->path));
-    const std::string& data = state->token;
-    size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        Error err(systemError("write " + state->path));
-        ::close(fd);
-        return err;
-      }
-      done += static_cast<size_t>(n);
+    if (fd < 0) return SystemError("write " + state->path);
+    if (!WriteAll(fd, state->token)) {
+      Error err = SystemError("write " + state->path);
+      ::close(fd);
+      return err;
     }
-    if (::close(fd) != 0) return Error(systemError("write " + state->path));
+    if (::close(fd) != 0) return SystemError("write " + state->path);
     return std::nullopt;
   };
   plan.Cmds.push_back(Command{{"mkdir", "-m", "700", dir_},
@@ -183,9 +174,9 @@ void TokenFile::AddRemove(Plan& plan) const {
     if (!state->created || !takeSlot(state->slot)) return std::nullopt;
     std::optional<Error> err;
     if (::unlink(state->path.c_str()) != 0 && errno != ENOENT) {
-      err = Error(systemError("rm " + state->path));
+      err = SystemError("rm " + state->path);
     } else if (::rmdir(state->dir.c_str()) != 0) {
-      err = Error(systemError("rmdir " + state->dir));
+      err = SystemError("rmdir " + state->dir);
     }
     if (err) {
       gSlots[state->slot].state.store(2);  // still there: the other ways out try again
