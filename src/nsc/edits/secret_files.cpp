@@ -58,26 +58,31 @@ bool keyOrJWT(const std::string& name) {
   return name.ends_with(".nk") || name.ends_with(".jwt");
 }
 
+// MakePrivate of a path with no links left in it.
+std::optional<Error> makePrivateAt(const std::string& target) {
+  Fd fd{::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (fd.fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    // A file of ours that we may not read can still be made private.
+    if (errno == EACCES && ::chmod(target.c_str(), 0600) == 0) return std::nullopt;
+    return SystemError("open " + target);
+  }
+  struct stat st {};
+  if (::fstat(fd.fd, &st) != 0) return SystemError("stat " + target);
+  if (!S_ISREG(st.st_mode)) return Error(target + " is not a regular file");
+  if (st.st_uid != ::geteuid()) return replaceWithCopy(target, fd.fd);
+  if ((st.st_mode & 07777) != 0600 && ::fchmod(fd.fd, 0600) != 0) {
+    return SystemError("chmod 600 " + target);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Error> MakePrivate(const std::string& path) {
   const Expected<std::string> target = ResolvePath(path);
   if (!target) return target.error();
-  Fd fd{::open(target->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-  if (fd.fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    // A file of ours that we may not read can still be made private.
-    if (errno == EACCES && ::chmod(target->c_str(), 0600) == 0) return std::nullopt;
-    return SystemError("open " + *target);
-  }
-  struct stat st {};
-  if (::fstat(fd.fd, &st) != 0) return SystemError("stat " + *target);
-  if (!S_ISREG(st.st_mode)) return Error(*target + " is not a regular file");
-  if (st.st_uid != ::geteuid()) return replaceWithCopy(*target, fd.fd);
-  if ((st.st_mode & 07777) != 0600 && ::fchmod(fd.fd, 0600) != 0) {
-    return SystemError("chmod 600 " + *target);
-  }
-  return std::nullopt;
+  return makePrivateAt(*target);
 }
 
 Command SecretFileStep(const std::string& path, std::vector<Protected> keep) {
@@ -113,7 +118,8 @@ Command KeyDirStep(const std::string& dir, std::vector<Protected> keep) {
       }
       if (!S_ISREG(st.st_mode)) return Error(shown + " is not a regular file");
       if (!e.name.ends_with(".nk")) continue;
-      if (auto err = MakePrivate(file)) return err;
+      // In the resolved directory and no link itself: already resolved.
+      if (auto err = makePrivateAt(file)) return err;
     }
     return std::nullopt;
   };
