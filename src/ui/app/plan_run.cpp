@@ -50,6 +50,20 @@ const char* stepWord(Model::Step step, bool cut) {
                                         : "not run:     ";
 }
 
+// Step i as the stop left it (not run when it never started), whether the
+// end cut it short, and its line of the report.
+struct Marked {
+  Model::Step step;
+  bool cut;
+  std::string line;
+};
+Marked mark(const std::vector<Model::Step>& before, const std::vector<Model::Step>& after,
+            size_t i, const std::string& command) {
+  const Model::Step step = i < after.size() ? after[i] : Model::Step::kNotRun;
+  const bool cut = i < after.size() && cutShort(before, after, i);
+  return {step, cut, "  " + std::string(stepWord(step, cut)) + command + "\n"};
+}
+
 }  // namespace
 
 std::string Model::interruptedReport(const std::vector<Step>& before,
@@ -59,11 +73,11 @@ std::string Model::interruptedReport(const std::vector<Step>& before,
   bool notRun = false;
   std::optional<size_t> failed;
   for (size_t i = 0; i < after.size() && i < plan.Cmds.size(); ++i) {
-    const bool cut = cutShort(before, after, i);
-    interrupted = interrupted || cut;
-    if (after[i] == Step::kFailed && !cut) failed = i;
-    notRun = notRun || after[i] == Step::kNotRun;
-    lines += "  " + std::string(stepWord(after[i], cut)) + commandLine(plan.Cmds[i]) + "\n";
+    const Marked m = mark(before, after, i, commandLine(plan.Cmds[i]));
+    interrupted = interrupted || m.cut;
+    if (m.step == Step::kFailed && !m.cut) failed = i;
+    notRun = notRun || m.step == Step::kNotRun;
+    lines += m.line;
   }
   // After a failure of its own the plan puts back what ran before it: ending
   // then cuts that short, or keeps it from starting.
@@ -74,13 +88,11 @@ std::string Model::interruptedReport(const std::vector<Step>& before,
     bool restoreFailed = false;
     bool restoreNotRun = false;
     for (size_t k = 0; k < restores.size(); ++k) {
-      const size_t i = plan.Cmds.size() + k;
-      const Step step = i < after.size() ? after[i] : Step::kNotRun;
-      const bool cut = i < after.size() && cutShort(before, after, i);
-      restoreCut = restoreCut || cut;
-      restoreFailed = restoreFailed || (step == Step::kFailed && !cut);
-      restoreNotRun = restoreNotRun || step == Step::kNotRun;
-      restoreLines += "  " + std::string(stepWord(step, cut)) + commandLine(*restores[k]) + "\n";
+      const Marked m = mark(before, after, plan.Cmds.size() + k, commandLine(*restores[k]));
+      restoreCut = restoreCut || m.cut;
+      restoreFailed = restoreFailed || (m.step == Step::kFailed && !m.cut);
+      restoreNotRun = restoreNotRun || m.step == Step::kNotRun;
+      restoreLines += m.line;
     }
     if (restoreCut || (restoreNotRun && !restoreFailed)) {
       interrupted = true;
