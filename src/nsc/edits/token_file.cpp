@@ -73,14 +73,24 @@ void freeSlot(int i) {
   gSlots[i].state.store(0);
 }
 
+// Gives a taken slot back as it was, its directory still there.
+void putBackSlot(int i) {
+  gSlots[i].state.store(2);
+}
+
+// Removes the file and the directory of a taken slot and frees it, whatever
+// the removals give. Async-signal-safe.
+void emptySlot(int i) {
+  ::unlink(gSlots[i].file);
+  ::rmdir(gSlots[i].dir);
+  freeSlot(i);
+}
+
 }  // namespace
 
 void RemoveTokenFiles() {
   for (int i = 0; i < kSlots; ++i) {
-    if (!takeSlot(i)) continue;
-    ::unlink(gSlots[i].file);
-    ::rmdir(gSlots[i].dir);
-    freeSlot(i);
+    if (takeSlot(i)) emptySlot(i);
   }
 }
 
@@ -112,10 +122,7 @@ struct TokenFile::State {
   int slot = -1;  // where exit and signals find the directory
 
   ~State() {
-    if (!created || !takeSlot(slot)) return;
-    ::unlink(path.c_str());
-    ::rmdir(dir.c_str());
-    freeSlot(slot);
+    if (created && takeSlot(slot)) emptySlot(slot);
   }
 };
 
@@ -179,7 +186,7 @@ void TokenFile::AddRemove(Plan& plan) const {
       err = SystemError("rmdir " + state->dir);
     }
     if (err) {
-      gSlots[state->slot].state.store(2);  // still there: the other ways out try again
+      putBackSlot(state->slot);  // still there: the other ways out try again
       return err;
     }
     state->created = false;
