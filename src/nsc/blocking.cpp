@@ -102,13 +102,12 @@ std::string storeRootIn(const std::string& configFile) {
 }  // namespace
 
 std::optional<std::string> FirstRunBlockingFile(const Dirs& dirs) {
-  // As nsc settles them: -H stands for the other two, and NSC_HOME for a
-  // configuration directory not given.
-  std::string config = !dirs.Config.empty() ? dirs.Config : dirs.All;
+  // As nsc settles them: NSC_HOME stands for a configuration directory not given.
+  std::string config = dirs.ConfigDir();
   if (config.empty()) {
     if (const char* home = std::getenv("NSC_HOME")) config = home;
   }
-  std::string storeDir = !dirs.Data.empty() ? dirs.Data : dirs.All;
+  std::string storeDir = dirs.DataDir();
   if (!config.empty()) {
     const std::string file = config + "/nsc.json";
     if (SpecialFile(file)) return file;

@@ -377,8 +377,10 @@ Result Exec::run(const ArgList& args, const std::function<void(OutputStream&)>* 
   result.ExitCode = 0;
   finish(child, result);
   // What nsc prints is shown, and it may quote the key it was handed.
-  result.Stdout = dirs_.Mask(result.Stdout);
-  result.Stderr = dirs_.Mask(result.Stderr);
+  if (IsSeed(dirs_.Key)) {
+    result.Stdout = dirs_.Mask(result.Stdout);
+    result.Stderr = dirs_.Mask(result.Stderr);
+  }
   return result;
 }
 

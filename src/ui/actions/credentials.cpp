@@ -37,8 +37,8 @@ term::Cmd saveCreds(Model& m, const CredsOf& c) {
 // The nats client finds the user's creds by running nsc without corvane's
 // directory flags: nsc's variables have to say what the flags said.
 std::optional<std::string> contextNote(const nsc::Dirs& dirs) {
-  const std::string& config = dirs.Config.empty() ? dirs.All : dirs.Config;
-  const std::string& keystore = dirs.Keystore.empty() ? dirs.All : dirs.Keystore;
+  const std::string& config = dirs.ConfigDir();
+  const std::string& keystore = dirs.KeystoreDir();
   if (config.empty() && keystore.empty() && dirs.Data.empty()) return std::nullopt;
   std::vector<std::string> vars;
   if (!config.empty()) vars.push_back("NSC_HOME=" + nsc::ShellQuote(config));
