@@ -52,11 +52,10 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(status);
   }
-  if (const auto ran =
-          corvane::ui::Run(std::make_shared<corvane::nsc::Exec>(exec), dirs, cmd.mouse);
-      !ran) {
+  const auto ran = corvane::ui::Run(std::make_shared<corvane::nsc::Exec>(exec), dirs, cmd.mouse);
+  if (!ran) {
     std::cerr << "corvane: " << corvane::base::Printable(ran.error().Message()) << "\n";
     return 1;
   }
-  return 0;
+  return *ran;
 }

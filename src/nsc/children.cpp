@@ -19,7 +19,7 @@ struct Slot {
 };
 
 // The signals that end corvane, whose handlers end every run.
-constexpr std::array kEnding = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array kEnding = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 std::array<Slot, kSlots> gSlots;
 std::atomic<bool> gEnding{false};
@@ -32,8 +32,16 @@ std::atomic<int> gStarting{0};
 std::mutex gMu;
 thread_local const RunGroup* tGroup = nullptr;
 
+// nsc runs in a process group of its own, led by it: what it started (a
+// wrapper script's nsc, say) ends with it. The pid itself is ended too, for
+// a child that did not get its group.
+void killGroup(pid_t pid) {
+  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+}
+
 void killIfRunning(Slot& slot) {
-  if (const pid_t pid = slot.pid.load(); pid > 0) kill(pid, SIGKILL);
+  if (const pid_t pid = slot.pid.load(); pid > 0) killGroup(pid);
 }
 
 void endOnSignal(int sig) {
@@ -102,7 +110,7 @@ TrackedChild Track(const std::function<int(pid_t*)>& spawn) {
     }
     // EndAllRuns marks the end before it looks at the slots: a child stored
     // after it looked is ended here.
-    if (gEnding) kill(child.pid, SIGKILL);
+    if (gEnding) killGroup(child.pid);
   }
   --gStarting;
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);

@@ -20,7 +20,8 @@ inline constexpr std::string_view kNotStarted = "not run: the run was ended befo
 /// group is open on it. Any thread may end a group.
 class RunGroup {
  public:
-  /// Ends the group's running nsc (SIGKILL) and keeps it from starting more.
+  /// Ends the group's running nsc with its process group (SIGKILL) and keeps
+  /// it from starting more.
   void End();
   /// End was called.
   bool Ended() const { return ended_.load(); }
@@ -42,12 +43,13 @@ class RunGroup {
   std::atomic<bool> ended_{false};
 };
 
-/// Ends every nsc that corvane has running and lets none start from now on,
+/// Ends every nsc that corvane has running, each with its process group, and
+/// lets none start from now on,
 /// waiting for a start under way on another thread. Async-signal-safe: the
 /// fatal signal handlers call it.
 void EndAllRuns();
 
-/// Sets SIGINT, SIGTERM and SIGHUP to end every running nsc before they take
+/// Sets SIGINT, SIGTERM, SIGHUP and SIGQUIT to end every running nsc before they take
 /// their usual course; for the non-interactive modes, which own no terminal.
 void EndRunsOnSignals();
 
@@ -61,8 +63,9 @@ struct TrackedChild {
 
 /// Calls spawn (which starts the child and returns 0 with its pid, or an
 /// errno) unless the calling thread's group or corvane is ending, and keeps
-/// the child's pid so that it can be ended. SIGINT, SIGTERM and SIGHUP are
-/// blocked on the thread meanwhile: spawn gives the child the mask it should
+/// the child's pid so that it can be ended (with the process group it leads,
+/// if any). SIGINT, SIGTERM, SIGHUP and SIGQUIT are blocked on the thread
+/// meanwhile: spawn gives the child the mask it should
 /// have. For the runner only.
 TrackedChild Track(const std::function<int(pid_t*)>& spawn);
 

@@ -348,7 +348,10 @@ Result Exec::run(const ArgList& args, const std::function<void(OutputStream&)>* 
   sigset_t mask;
   pthread_sigmask(SIG_SETMASK, nullptr, &mask);
   posix_spawnattr_setsigmask(&attr, &mask);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // A process group of its own, so that ending nsc ends what it started too.
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   const TrackedChild child = Track([&](pid_t* pid) {
     return posix_spawn(pid, path->c_str(), &actions, &attr, argvp.data(), envp.data());
   });

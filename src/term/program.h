@@ -29,13 +29,13 @@ struct ProgramOptions {
   /// Start with mouse reporting (cell motion) on.
   bool mouse = false;
   /// Called when a crash signal ends the program, after the terminal is
-  /// restored: cleanups no destructor would get to (SIGTERM, SIGINT and SIGHUP
-  /// end the loop instead, and Run's caller cleans up). Must be
+  /// restored: cleanups no destructor would get to (SIGTERM, SIGINT, SIGHUP and
+  /// SIGQUIT end the loop instead, and Run's caller cleans up). Must be
   /// async-signal-safe; may be null.
   void (*onFatalSignal)() = nullptr;
 };
 
-/// Runs model until a Quit command or a SIGTERM, SIGINT or SIGHUP: sends a
+/// Runs model until a Quit command or a SIGTERM, SIGINT, SIGHUP or SIGQUIT: sends a
 /// WindowSizeMsg first, then every key, mouse, resize and command message to
 /// Update, and draws View after each change. Returns that signal's number, or
 /// 0 after a Quit; fails when the terminal cannot be set up. The terminal is

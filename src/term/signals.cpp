@@ -18,8 +18,8 @@ namespace {
 
 // The loop ends itself on a request to end, so that what was running can be
 // ended and reported once the terminal is back.
-constexpr std::array kForwarded = {SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIGINT, SIGHUP};
-constexpr std::array kFatal = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array kForwarded = {SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+constexpr std::array kFatal = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // State the handlers read; written only while no handler is installed.
 volatile sig_atomic_t gWakeFd = -1;
@@ -130,7 +130,7 @@ void SetRestoreSequence(const std::string& restore) {
 }
 
 bool IsEndSignal(int sig) {
-  return sig == SIGTERM || sig == SIGINT || sig == SIGHUP;
+  return sig == SIGTERM || sig == SIGINT || sig == SIGHUP || sig == SIGQUIT;
 }
 
 void RemoveSignalHandlers() {

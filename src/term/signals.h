@@ -1,6 +1,6 @@
 #pragma once
 // Signal handling while the terminal is ours. Resize, stop, continue and the
-// requests to end (SIGTERM, SIGINT, SIGHUP) are forwarded to the loop as a
+// requests to end (SIGTERM, SIGINT, SIGHUP, SIGQUIT) are forwarded to the loop as a
 // byte on its wake pipe; crash signals restore the terminal at once
 // (async-signal-safe) and then take their usual course. Internal to the
 // terminal layer.
@@ -22,7 +22,7 @@ void InstallSignalHandlers(int wakeFd, const std::string& restore);
 /// handlers does this for the installing thread; workers call it when they start.
 void EnsureSignalStack();
 
-/// SIGTERM, SIGINT or SIGHUP: a request to end, which the loop honours by quitting.
+/// SIGTERM, SIGINT, SIGHUP or SIGQUIT: a request to end, which the loop honours by quitting.
 bool IsEndSignal(int sig);
 
 /// Sets the one function the fatal handlers call once the terminal is

@@ -77,6 +77,36 @@ TEST_F(ChildrenTest, EndingAGroupEndsItsRunAndStartsNoMore) {
   EXPECT_EQ(Started(), 2u);
 }
 
+// A wrapper that does not exec nsc waits for it: ending the wrapper alone
+// would leave nsc running, to finish its change after corvane.
+TEST(ChildrenGroupTest, EndingARunEndsWhatItStarted) {
+  testing::ScratchDir scratch("corvane-wrapper");
+  const fs::path pidFile = scratch.Path() / "pid";
+  Dirs dirs;
+  dirs.Binary = scratch.Script("nsc", "sleep 60 & echo $! > '" + pidFile.string() + "'; wait");
+  auto group = std::make_shared<RunGroup>();
+  auto run = std::async(std::launch::async, [&] {
+    RunGroup::Scope scope(group);
+    return Exec(dirs).Run({"list", "keys"});
+  });
+  pid_t child = 0;
+  for (int i = 0; i < 500 && child == 0; ++i) {
+    std::this_thread::sleep_for(10ms);
+    std::ifstream(pidFile) >> child;
+  }
+  ASSERT_GT(child, 0);
+  group->End();
+  ASSERT_EQ(run.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(run.get().Message(), "signal: killed");
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    gone = testing::Ended(child);
+    if (!gone) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(gone) << "what the wrapper started outlived the run";
+  if (!gone) kill(child, SIGKILL);
+}
+
 // EndAllRuns is for the end of corvane: it runs in a process of its own here.
 TEST_F(ChildrenTest, EndingEveryRunLeavesNoneRunningAndStartsNoMore) {
   EXPECT_EXIT(

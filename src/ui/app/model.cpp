@@ -31,7 +31,7 @@ std::unique_ptr<Model> New(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs 
   return m;
 }
 
-Expected<void> Run(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs, bool mouse) {
+Expected<int> Run(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs, bool mouse) {
   std::unique_ptr<Model> m = New(std::move(runner), std::move(dirs));
   m->mouse = mouse;
   term::ProgramOptions options;
@@ -51,7 +51,8 @@ Expected<void> Run(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs, bo
     std::raise(*ended);
   }
   if (!m->fatal.empty()) return std::unexpected(Error(m->fatal));
-  return {};
+  // What the plan left undone is the user's to finish: no success status.
+  return report.empty() ? 0 : 1;
 }
 
 std::shared_ptr<nsc::RunGroup> Model::busyRun(const std::string& text) {

@@ -505,7 +505,9 @@ std::unique_ptr<Model> New(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs 
 /// Runs the interface on the alternate screen until it quits. Fails with the
 /// event loop's error, or with the load error when the first load brought no
 /// store (the caller prints "corvane:" and the error and exits with 1).
-Expected<void> Run(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs, bool mouse);
+/// Otherwise the status to exit with: 1 when a plan was interrupted (its
+/// report went to standard error), else 0.
+Expected<int> Run(std::shared_ptr<const nsc::Runner> runner, nsc::Dirs dirs, bool mouse);
 
 /// Tabs as spaces up to the next multiple of 8 columns (characters counted).
 std::string expandTabs(const std::string& text);
