@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <random>
 #include <utility>
 
 #include "nsc/fileio.h"
+#include "nsc/private_dir.h"
 
 namespace corvane::nsc {
 namespace {
@@ -85,21 +87,101 @@ std::optional<Error> MakePrivate(const std::string& path) {
   return makePrivateAt(*target);
 }
 
-Command SecretFileStep(const std::string& path, std::vector<Protected> keep) {
-  LocalStep step = [path, keep = std::move(keep)]() -> std::optional<Error> {
-    if (auto why = CheckOutputFile(path, keep)) return refused(path, *why);
-    return MakePrivate(path);
+PrivateOutput PrivateOutputFor(const std::string& path) {
+  const Expected<std::string> resolved = ResolvePath(path);
+  PrivateOutput out;
+  out.Target = resolved ? *resolved : path;
+  const size_t slash = out.Target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : out.Target.substr(0, slash);
+  const std::string name = slash == std::string::npos ? out.Target : out.Target.substr(slash + 1);
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string suffix;
+  for (int i = 0; i < 10; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
+  out.Dir = (dir.empty() ? "" : dir) + "/.corvane-" + suffix;
+  out.File = out.Dir + "/" + name;
+  return out;
+}
+
+std::vector<Command> SecretFileSteps(const PrivateOutput& out, Command write,
+                                     std::vector<Protected> keep, bool overwrite) {
+  const std::string parent = out.Dir.substr(0, out.Dir.rfind('/'));
+  LocalStep makeDir = [out, parent, keep]() -> std::optional<Error> {
+    if (auto why = CheckOutputFile(out.Target, keep)) return refused(out.Target, *why);
+    if (auto why = OthersCanReplace(parent.empty() ? "/" : parent, SecretWay::kRename)) {
+      return Error(*why);
+    }
+    if (::mkdir(out.Dir.c_str(), 0700) != 0) return SystemError("mkdir " + out.Dir);
+    // As mkdir -m does: the mode whatever the umask.
+    if (::chmod(out.Dir.c_str(), 0700) != 0) {
+      Error err = SystemError("chmod 700 " + out.Dir);
+      ::rmdir(out.Dir.c_str());
+      return err;
+    }
+    return std::nullopt;
   };
-  return Command{{"chmod", "600", PathArg(path)},
-                 "make the file readable by its owner only before the secret goes in",
-                 false,
-                 std::move(step),
-                 {}};
+  LocalStep removeDir = [dir = out.Dir]() -> std::optional<Error> {
+    auto entries = ListDir(dir);
+    if (!entries) {
+      if (entries.error().NotExist()) return std::nullopt;
+      return Error(entries.error().message);
+    }
+    for (const DirEntry& e : *entries) {
+      const std::string file = dir + "/" + e.name;
+      if (::unlink(file.c_str()) != 0 && errno != ENOENT) return SystemError("remove " + file);
+    }
+    if (::rmdir(dir.c_str()) != 0) return SystemError("rmdir " + dir);
+    return std::nullopt;
+  };
+  LocalStep move = [out, keep]() -> std::optional<Error> {
+    if (auto why = CheckOutputFile(out.Target, keep)) return refused(out.Target, *why);
+    Fd fd{::open(out.File.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (fd.fd < 0) return SystemError("open " + out.File);
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0) return SystemError("stat " + out.File);
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+      return Error(out.File + " is not a regular file of this user's");
+    }
+    if ((st.st_mode & 07777) != 0600 && ::fchmod(fd.fd, 0600) != 0) {
+      return SystemError("chmod 600 " + out.File);
+    }
+    if (::rename(out.File.c_str(), out.Target.c_str()) != 0) {
+      return SystemError("rename " + out.File + " to " + out.Target);
+    }
+    return std::nullopt;
+  };
+  LocalStep dropDir = [dir = out.Dir]() -> std::optional<Error> {
+    if (::rmdir(dir.c_str()) != 0) return SystemError("rmdir " + dir);
+    return std::nullopt;
+  };
+  Command first{{"mkdir", "-m", "700", PathArg(out.Dir)},
+                "make a directory only you can reach, beside the file, for nsc to write into",
+                false,
+                std::move(makeDir),
+                {Command{{"rm", "-rf", PathArg(out.Dir)},
+                         "remove that directory and what nsc wrote there",
+                         false,
+                         std::move(removeDir),
+                         {}}}};
+  Command rename{
+      {"mv", "-T", PathArg(out.File), PathArg(out.Target)},
+      overwrite ? "move the file into place, replacing what is there" : "move the file into place",
+      overwrite,
+      std::move(move),
+      {}};
+  Command last{{"rmdir", PathArg(out.Dir)},
+               "remove the directory it was written in",
+               false,
+               std::move(dropDir),
+               {}};
+  return {std::move(first), std::move(write), std::move(rename), std::move(last)};
 }
 
 Command KeyDirStep(const std::string& dir, std::vector<Protected> keep) {
   LocalStep step = [dir, keep = std::move(keep)]() -> std::optional<Error> {
     if (auto why = CheckOutputDir(dir, keep)) return refused(dir, *why);
+    // nsc makes the key files: no one else may make a name there first.
+    if (auto why = OthersCanReplace(dir, SecretWay::kCreate)) return Error(*why);
     const Expected<std::string> resolved = ResolvePath(dir);
     if (!resolved) return resolved.error();
     auto entries = ListDir(*resolved);
@@ -126,6 +208,30 @@ Command KeyDirStep(const std::string& dir, std::vector<Protected> keep) {
   return Command{{"find", PathArg(dir), "-maxdepth", "1", "-name", "*.nk", "-type", "f", "-exec",
                   "chmod", "600", "{}", "+"},
                  "make the key files already in the directory readable by their owner only",
+                 false,
+                 std::move(step),
+                 {}};
+}
+
+Command MakeKeyDirStep(const std::string& dir) {
+  LocalStep step = [dir]() -> std::optional<Error> {
+    const Expected<std::string> resolved = ResolvePath(dir);
+    if (!resolved) return resolved.error();
+    // Each missing directory on the way, as mkdir -p makes them.
+    for (size_t slash = resolved->find('/', 1); slash != std::string::npos;
+         slash = resolved->find('/', slash + 1)) {
+      const std::string part = resolved->substr(0, slash);
+      if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return SystemError("mkdir " + part);
+    }
+    if (::mkdir(resolved->c_str(), 0700) != 0) {
+      if (errno == EEXIST) return std::nullopt;  // mkdir -p leaves it as it is
+      return SystemError("mkdir " + dir);
+    }
+    if (::chmod(resolved->c_str(), 0700) != 0) return SystemError("chmod 700 " + dir);
+    return std::nullopt;
+  };
+  return Command{{"mkdir", "-p", "-m", "700", PathArg(dir)},
+                 "make the directory, readable by you only",
                  false,
                  std::move(step),
                  {}};

@@ -1,8 +1,9 @@
 #pragma once
-// In-process steps that run right before nsc writes a secret (a creds file,
-// exported .nk keys). nsc keeps the mode and owner of a file it writes over,
-// and the path may have changed since the plan was previewed, so the check of
-// the path and the choice to make a file private are made when the plan runs.
+// In-process steps around nsc writing a secret (a creds file, exported .nk
+// keys). nsc keeps the mode and owner of a file it writes over and follows a
+// link there, and the path may have changed since the plan was previewed, so
+// the checks are made when the plan runs, and a secret file reaches its place
+// only by a rename out of a directory of this user's.
 
 #include <optional>
 #include <string>
@@ -20,16 +21,41 @@ namespace corvane::nsc {
 /// at any mode). Nothing there is no failure; a non-regular file is one.
 std::optional<Error> MakePrivate(const std::string& path);
 
-/// A step that checks path with CheckOutputFile when the plan runs, then
-/// makes what is there private (MakePrivate) before nsc writes a secret into
-/// it. Shown as "chmod 600 <path>" (the path through PathArg); not dangerous.
-Command SecretFileStep(const std::string& path, std::vector<Protected> keep);
+/// Where nsc writes a secret meant for a file: a directory beside the file
+/// that only this user can reach, from which the file is renamed into place.
+/// A rename replaces what is there (a link too) in one step, and no one else
+/// can make or swap a name in the private directory meanwhile.
+struct PrivateOutput {
+  std::string Target;  // the file the secret is for, its links resolved when the plan is built
+  std::string Dir;     // "<Target's directory>/.corvane-<random>"
+  std::string File;    // Dir + "/" + Target's name: what nsc is told to write
+};
+
+/// A new private place for a secret meant for path (resolved now; as given
+/// when it cannot be resolved).
+PrivateOutput PrivateOutputFor(const std::string& path);
+
+/// The plan's commands that write a secret through out: write (the nsc
+/// command that writes out.File) between three steps of corvane's own. First,
+/// once out.Target passes CheckOutputFile against keep and its directory
+/// OthersCanReplace by rename, out.Dir is made, mode 700 ("mkdir -m 700
+/// <Dir>"; undone, should a later command fail, by "rm -rf <Dir>"). After
+/// write, the file is checked again (a regular file of this user's, mode
+/// 600) and renamed onto out.Target ("mv -T <File> <Target>", dangerous when
+/// it overwrites), and out.Dir is removed ("rmdir <Dir>").
+std::vector<Command> SecretFileSteps(const PrivateOutput& out, Command write,
+                                     std::vector<Protected> keep, bool overwrite);
 
 /// A step for a directory that nsc writes keys into: checks it with
-/// CheckOutputDir when the plan runs, refuses a .nk or .jwt name there that is
+/// CheckOutputDir and OthersCanReplace (nsc creates the files) when the
+/// plan runs, refuses a .nk or .jwt name there that is
 /// a symbolic link or not a regular file (nsc would write through or into
 /// it), and makes every .nk file there private. Shown as the find command
 /// that does the chmod (the directory through PathArg); not dangerous.
 Command KeyDirStep(const std::string& dir, std::vector<Protected> keep);
+
+/// A step that makes a key directory that is not there yet, as "mkdir -p -m
+/// 700 <dir>" does, so that it is this user's before the check of KeyDirStep.
+Command MakeKeyDirStep(const std::string& dir);
 
 }  // namespace corvane::nsc

@@ -24,7 +24,7 @@ term::Cmd saveCreds(Model& m, const CredsOf& c) {
   const std::vector<nsc::Protected> keep = protectedDirs(m.store.get(), m.dirs);
   return m.openForm(
       inputForm("Save credentials to", "Path of the .creds file to write (it is overwritten).",
-                c.user + ".creds", "", requiredOutputPath(keep)),
+                c.user + ".creds", "", secretOutputPath(keep)),
       [c, keep](Model& m) -> term::Cmd {
         const std::string path = expandPath(m.formVals.str);
         return m.runPlan(outputPlan(

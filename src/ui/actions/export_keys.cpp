@@ -1,9 +1,12 @@
 // The key export dialog: which kinds of key, narrowed how, written where.
 // A directory inside nsc's keystore is refused: nsc takes any .nk file there
 // outside its own key folders for an old layout and then asks every later
-// command for a keystore migration. So is one inside the store.
+// command for a keystore migration. So is one inside the store, and one
+// where another user could make a key file or a link before nsc does.
 #include "nsc/edits/keys.h"
 #include "nsc/edits/secret_files.h"
+#include "nsc/fileio.h"
+#include "nsc/private_dir.h"
 #include "ui/actions/expand_path.h"
 #include "ui/actions/file_checks.h"
 #include "ui/actions/output_file.h"
@@ -26,7 +29,8 @@ term::Cmd Model::exportKeysToDir() {
       return "a directory inside the keystore " + keystore +
              " makes nsc ask for a keystore migration: pick one outside it";
     }
-    return nsc::CheckOutputDir(expandPath(text), keep);
+    if (auto err = nsc::CheckOutputDir(expandPath(text), keep)) return err;
+    return nsc::OthersCanReplace(expandPath(text), nsc::SecretWay::kCreate);
   };
   std::vector<std::string> accounts = {kAll};
   for (const nsc::Account& acct : store->Op->Accounts) accounts.push_back(acct.Name);
@@ -87,6 +91,11 @@ term::Cmd Model::exportKeysToDir() {
                // through a link there without: both are settled when it runs.
                if (!plan.Empty()) {
                  plan.Cmds.insert(plan.Cmds.begin(), nsc::KeyDirStep(spec.Dir, keep));
+                 // Made by corvane, so that it is this user's and private
+                 // before nsc writes the first key into it.
+                 if (!nsc::Exists(spec.Dir)) {
+                   plan.Cmds.insert(plan.Cmds.begin(), nsc::MakeKeyDirStep(spec.Dir));
+                 }
                }
                return m.runPlan(plan);
              });

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "nsc/edits/secret_files.h"
+#include "nsc/private_dir.h"
 #include "ui/actions/expand_path.h"
 #include "ui/actions/file_checks.h"
 
@@ -41,20 +44,40 @@ Validator requiredOutputPath(std::vector<nsc::Protected> keep) {
   };
 }
 
+Validator secretOutputPath(std::vector<nsc::Protected> keep) {
+  return [onPath = requiredOutputPath(std::move(keep))](
+             const std::string& answer) -> std::optional<std::string> {
+    if (auto err = onPath(answer)) return err;
+    const Expected<std::string> file = nsc::ResolvePath(expandPath(answer));
+    if (!file) return file.error().Message();
+    const std::string dir = file->substr(0, file->rfind('/'));
+    return nsc::OthersCanReplace(dir.empty() ? "/" : dir, nsc::SecretWay::kRename);
+  };
+}
+
 nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::ArgList args,
                      const std::string& path, bool secret, std::vector<nsc::Protected> keep) {
   nsc::Plan plan;
   plan.Title = title;
-  // Whether the file is there and whom it lets read is settled when the plan
-  // runs: it may appear, or change hands, after the preview.
-  if (secret) plan.Cmds.push_back(nsc::SecretFileStep(path, std::move(keep)));
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    plan.Add(desc, std::move(args));
+  const bool there = ::stat(path.c_str(), &st) == 0;
+  if (there) plan.Notes.push_back(path + " exists and will be overwritten");
+  if (secret) {
+    // nsc writes the secret where no one else can reach it, and the file is
+    // then renamed into place: whatever is at the path when the plan runs is
+    // replaced, never written through.
+    const nsc::PrivateOutput out = nsc::PrivateOutputFor(path);
+    const auto named = std::find(args.rbegin(), args.rend(), nsc::PathArg(path));
+    if (named != args.rend()) *named = nsc::PathArg(out.File);
+    plan.Cmds = nsc::SecretFileSteps(out, nsc::Command{std::move(args), desc, false, {}, {}},
+                                     std::move(keep), there);
     return plan;
   }
-  plan.AddDanger(desc, std::move(args));
-  plan.Notes.push_back(path + " exists and will be overwritten");
+  if (there) {
+    plan.AddDanger(desc, std::move(args));
+  } else {
+    plan.Add(desc, std::move(args));
+  }
   return plan;
 }
 

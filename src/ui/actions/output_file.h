@@ -34,10 +34,15 @@ Validator outputPathCheck(std::vector<nsc::Protected> keep);
 /// blank answer.
 Validator requiredOutputPath(std::vector<nsc::Protected> keep);
 
+/// requiredOutputPath for a file that will hold a secret: its directory must
+/// also be one where no other user can replace the file (nsc::OthersCanReplace).
+Validator secretOutputPath(std::vector<nsc::Protected> keep);
+
 /// A plan of the one nsc command that writes path: dangerous, with a note
-/// naming the file, when something is there already. For a secret a step
-/// comes first that, when the plan runs, checks the path against keep again
-/// and makes the file private before nsc writes into it (nsc::SecretFileStep).
+/// naming the file, when something is there already. For a secret the
+/// argument that names path names a file in a private directory instead,
+/// and the steps of nsc::SecretFileSteps around the command check the path
+/// against keep again when the plan runs and rename the file into place.
 nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::ArgList args,
                      const std::string& path, bool secret, std::vector<nsc::Protected> keep = {});
 

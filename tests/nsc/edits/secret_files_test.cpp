@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "support/scoped_env.h"
@@ -81,33 +82,106 @@ TEST(MakePrivateTest, RefusesWhatIsNotARegularFile) {
 }
 
 // The preview shows each step as the shell line that does the same: a path
-// that begins with "-" must reach chmod and find as a path, not an option.
-TEST(SecretStepsTest, TheShownLinesDoWhatTheStepsDo) {
+// that begins with "-" must reach find as a path, not an option.
+TEST(SecretStepsTest, TheShownLineOfTheKeyDirectoryStepDoesWhatItDoes) {
   ScratchDir dir;
   corvane::testing::ScopedCwd cwd(dir.Path());
   fs::create_directory(dir.Path() / "-keys");
+  const Command step = KeyDirStep("-keys", {});
+  const fs::path file = dir.Path() / "-keys" / "U.nk";
+  std::string line;
+  for (const std::string& word : step.Args) line += " " + ShellQuote(word);
+  for (const bool shell : {true, false}) {
+    std::ofstream(file) << "seed";
+    fs::permissions(file, fs::perms(0644));
+    if (shell) {
+      EXPECT_EQ(std::system(line.c_str()), 0) << line;
+    } else {
+      EXPECT_EQ(step.Local(), std::nullopt);
+    }
+    EXPECT_EQ(statOf(file).mode, 0600u) << (shell ? line : "the step itself");
+  }
+}
+
+std::string shellLine(const Command& step) {
+  std::string line;
+  for (const std::string& word : step.Args) line += (line.empty() ? "" : " ") + ShellQuote(word);
+  return line;
+}
+
+// The steps around nsc, run by the shell from their shown lines and by
+// corvane, leave the same: the secret in place, private, over a file or a
+// link that was there, and no private directory behind.
+TEST(SecretStepsTest, TheShownLinesOfASecretFileDoWhatTheStepsDo) {
+  ScratchDir dir;
+  corvane::testing::ScopedCwd cwd(dir.Path());
   const struct {
     std::string name;
-    Command step;
-    fs::path file;
+    std::string path;
+    std::function<void(const fs::path&)> there;
   } cases[] = {
-      {"creds named --", SecretFileStep("--", {}), dir.Path() / "--"},
-      {"creds named like a flag", SecretFileStep("-u.creds", {}), dir.Path() / "-u.creds"},
-      {"key directory named like a flag", KeyDirStep("-keys", {}), dir.Path() / "-keys" / "U.nk"},
+      {"a new file named --", "--", [](const fs::path&) {}},
+      {"a file named like a flag, open to all", "-u.creds",
+       [](const fs::path& p) {
+         std::ofstream(p) << "old";
+         fs::permissions(p, fs::perms(0666));
+       }},
+      {"a link", "linked.creds",
+       [&](const fs::path& p) {
+         std::ofstream(dir.Path() / "elsewhere") << "old";
+         fs::create_symlink(dir.Path() / "elsewhere", p);
+       }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string line;
-    for (const std::string& word : c.step.Args) line += " " + ShellQuote(word);
     for (const bool shell : {true, false}) {
-      std::ofstream(c.file) << "seed";
-      fs::permissions(c.file, fs::perms(0644));
-      if (shell) {
-        EXPECT_EQ(std::system(line.c_str()), 0) << line;
-      } else {
-        EXPECT_EQ(c.step.Local(), std::nullopt);
+      SCOPED_TRACE(c.name + (shell ? " (shell)" : " (steps)"));
+      const fs::path target = dir.Path() / c.path;
+      fs::remove(target);
+      fs::remove(dir.Path() / "elsewhere");
+      const PrivateOutput out = PrivateOutputFor(c.path);
+      EXPECT_EQ(out.Target, target.string());
+      EXPECT_EQ(fs::path(out.Dir).parent_path(), dir.Path());
+      EXPECT_EQ(out.File, out.Dir + "/" + c.path);
+      c.there(target);
+      // What nsc does: a new file, mode 600, in the directory it is given.
+      Command write{{"write"},
+                    "",
+                    false,
+                    [&]() -> std::optional<Error> {
+                      std::ofstream(out.File) << "seed";
+                      fs::permissions(out.File, fs::perms(0600));
+                      return std::nullopt;
+                    },
+                    {}};
+      const std::vector<Command> steps = SecretFileSteps(out, write, {}, true);
+      ASSERT_EQ(steps.size(), 4u);
+      for (const Command& step : steps) {
+        if (step.Args[0] == "write" || !shell) {
+          EXPECT_EQ(step.Local(), std::nullopt) << shellLine(step);
+        } else {
+          EXPECT_EQ(std::system(shellLine(step).c_str()), 0) << shellLine(step);
+        }
+        if (step.Args[0] == "mkdir") {
+          EXPECT_EQ(statOf(out.Dir).mode, 0700u);
+        }
       }
-      EXPECT_EQ(statOf(c.file).mode, 0600u) << (shell ? line : "the step itself");
+      EXPECT_FALSE(fs::is_symlink(target));
+      EXPECT_EQ(statOf(target).mode, 0600u);
+      EXPECT_EQ(contentOf(target), "seed");
+      EXPECT_FALSE(fs::exists(out.Dir));
+      if (fs::exists(dir.Path() / "elsewhere")) {
+        EXPECT_EQ(contentOf(dir.Path() / "elsewhere"), "old");
+      }
+      // Undone after a failure: the directory goes with what is in it.
+      fs::create_directory(out.Dir);
+      std::ofstream(out.File) << "seed";
+      const Command& undo = steps[0].Restore.at(0);
+      if (shell) {
+        EXPECT_EQ(std::system(shellLine(undo).c_str()), 0) << shellLine(undo);
+      } else {
+        EXPECT_EQ(undo.Local(), std::nullopt);
+      }
+      EXPECT_FALSE(fs::exists(out.Dir));
     }
   }
 }

@@ -110,10 +110,17 @@ TEST_F(CredentialsTest, SavingWritesAPrivateFileAlsoOverAnOpenOne) {
   Press({"enter"});
   ASSERT_EQ(m_->scr, screenPreview);
   EXPECT_EQ(m_->plan.Title, "Save credentials of u");
-  ASSERT_EQ(m_->plan.Cmds.size(), 2u);
-  EXPECT_EQ(m_->commandLine(m_->plan.Cmds[0]), "chmod 600 " + nsc::ShellQuote(fresh.string()));
+  // nsc writes into a directory only this user can reach, beside the file,
+  // and the file is renamed into place.
+  ASSERT_EQ(m_->plan.Cmds.size(), 4u);
+  const std::string priv = m_->plan.Cmds[0].Args.back();
+  EXPECT_TRUE(priv.starts_with((dir / ".corvane-").string())) << priv;
+  EXPECT_EQ(m_->commandLine(m_->plan.Cmds[0]), "mkdir -m 700 " + nsc::ShellQuote(priv));
   EXPECT_EQ(m_->plan.Cmds[1].Args,
-            (nsc::ArgList{"generate", "creds", "-a", "A", "-n", "u", "-o", fresh.string()}));
+            (nsc::ArgList{"generate", "creds", "-a", "A", "-n", "u", "-o", priv + "/u.creds"}));
+  EXPECT_EQ(m_->commandLine(m_->plan.Cmds[2]),
+            "mv -T " + nsc::ShellQuote(priv + "/u.creds") + " " + nsc::ShellQuote(fresh.string()));
+  EXPECT_EQ(m_->commandLine(m_->plan.Cmds[3]), "rmdir " + nsc::ShellQuote(priv));
   EXPECT_FALSE(m_->plan.Dangerous());
   Press({"y", "q"});
   EXPECT_EQ(Mode(fresh), 0600u);
@@ -130,11 +137,12 @@ TEST_F(CredentialsTest, SavingWritesAPrivateFileAlsoOverAnOpenOne) {
   EXPECT_TRUE(m_->plan.Dangerous());
   EXPECT_EQ(m_->plan.Notes,
             std::vector<std::string>{open.string() + " exists and will be overwritten"});
-  ASSERT_EQ(m_->plan.Cmds.size(), 2u);
-  EXPECT_EQ(m_->commandLine(m_->plan.Cmds[0]), "chmod 600 " + nsc::ShellQuote(open.string()));
+  ASSERT_EQ(m_->plan.Cmds.size(), 4u);
   EXPECT_EQ(m_->plan.Cmds[1].Args[0], "generate");
+  EXPECT_EQ(m_->plan.Cmds[2].Args.back(), open.string());
+  EXPECT_TRUE(m_->plan.Cmds[2].Danger);
   Press({"y"});
-  EXPECT_NE(Screen().find("✓ 2 command(s) ran."), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find("✓ 4 command(s) ran."), std::string::npos) << Screen();
   Press({"q"});
   EXPECT_EQ(Mode(open), 0600u);
   EXPECT_EQ(FirstLine(open), "-----BEGIN NATS USER JWT-----");
@@ -142,8 +150,8 @@ TEST_F(CredentialsTest, SavingWritesAPrivateFileAlsoOverAnOpenOne) {
 
 // What is at the path when y is pressed counts, not what was there at the
 // preview: a file that appeared meanwhile, someone else's and open to all,
-// ends this user's and private; a link that appeared into the keystore stops
-// the plan before nsc writes anything.
+// or a link, is replaced by a file of this user's, private; a link that
+// appeared into the keystore stops the plan before nsc writes anything.
 TEST_F(CredentialsTest, ThePathIsJudgedWhenThePlanRuns) {
   corvane::testing::ScratchDir out("corvane-creds");
   struct Case {
@@ -190,7 +198,7 @@ TEST_F(CredentialsTest, ThePathIsJudgedWhenThePlanRuns) {
     const std::string result = Screen();
     Press({"q"});
     if (!c.written) {
-      EXPECT_NE(result.find("✗ Command 1 of 2 failed"), std::string::npos) << result;
+      EXPECT_NE(result.find("✗ Command 1 of 4 failed"), std::string::npos) << result;
       // With -H the keystore lies in the store directory, which is named first.
       EXPECT_NE(result.find(path.string() + " is inside the store: pick a path outside it"),
                 std::string::npos)
@@ -198,7 +206,7 @@ TEST_F(CredentialsTest, ThePathIsJudgedWhenThePlanRuns) {
       EXPECT_FALSE(fs::exists(keystoreFile));
       continue;
     }
-    EXPECT_NE(result.find("✓ 2 command(s) ran."), std::string::npos) << result;
+    EXPECT_NE(result.find("✓ 4 command(s) ran."), std::string::npos) << result;
     const fs::path file = fs::canonical(path);
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -206,6 +214,8 @@ TEST_F(CredentialsTest, ThePathIsJudgedWhenThePlanRuns) {
     EXPECT_EQ(st.st_uid, ::geteuid());
     EXPECT_EQ(FirstLine(file), "-----BEGIN NATS USER JWT-----");
   }
+  // The link was replaced, not written through.
+  EXPECT_EQ(FirstLine(out.Path() / "target.creds"), "theirs");
 }
 
 // nsc reads "--" as standard output: the seed would only reach the screen.
@@ -218,7 +228,9 @@ TEST_F(CredentialsTest, APathThatLooksLikeAFlagIsWrittenAsAFile) {
   Type("--");
   Press({"enter"});
   ASSERT_EQ(m_->scr, screenPreview);
-  EXPECT_EQ(m_->plan.Cmds.back().Args.back(), "./--");
+  // nsc is given the file in the private directory, an absolute path.
+  EXPECT_EQ(m_->plan.Cmds[1].Args.back(), m_->plan.Cmds[0].Args.back() + "/--");
+  EXPECT_EQ(m_->plan.Cmds[2].Args.back(), (out.Path() / "--").string());
   Press({"y"});
   const std::string result = Screen();
   Press({"q"});
@@ -236,7 +248,7 @@ TEST_F(CredentialsTest, APathUnderTheHomeDirectoryIsExpanded) {
   Type("~/u.creds");
   Press({"enter"});
   ASSERT_EQ(m_->scr, screenPreview);
-  EXPECT_EQ(m_->plan.Cmds.at(0).Args.back(), (home.Path() / "u.creds").string());
+  EXPECT_EQ(m_->plan.Cmds.at(2).Args.back(), (home.Path() / "u.creds").string());
   Press({"y", "q"});
   EXPECT_EQ(Mode(home.Path() / "u.creds"), 0600u);
 }
