@@ -13,6 +13,7 @@
 #include "nsc/command_line.h"
 #include "nsc/dump.h"
 #include "nsc/runner.h"
+#include "nsc/signer.h"
 #include "ui/app/model.h"
 
 namespace {
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
   if (cmd.version) {
     std::cout << kVersion << "\n";
     return 0;
+  }
+  if (const auto why = corvane::nsc::UserSeedGiven(dirs.Key)) {
+    std::cerr << "corvane: " << *why << "\n";
+    return 2;
   }
   if (const auto found = dirs.Available(); !found) {
     std::cerr << "corvane: " << corvane::base::Printable(found.error().Message())

@@ -13,10 +13,13 @@
 
 #include "base/strings.h"
 #include "jwt/nkeys.h"
+#include "jwt/seed_key.h"
 #include "nsc/claims.h"
 #include "nsc/env.h"
 #include "nsc/fileio.h"
+#include "nsc/plan_targets.h"
 #include "nsc/runner.h"
+#include "nsc/trust.h"
 
 namespace corvane::nsc {
 namespace {
@@ -135,6 +138,131 @@ void LeaveAccountKeyOff(Plan& plan, const Store& store, const std::string& keyFl
                        "accepts: command(s) " +
                        base::Join(numbers, ", ") +
                        " run without -K, so nsc signs them with an operator key of the keystore");
+}
+
+namespace {
+
+// The public key of a -K value that is a key, a seed, or a key file holding
+// either; none for a role or what cannot be told.
+std::optional<std::string> keyOf(const Store& store, const std::string& flag) {
+  for (const jwt::KeyRole role :
+       {jwt::KeyRole::Operator, jwt::KeyRole::Account, jwt::KeyRole::User}) {
+    if (jwt::IsPublicKey(flag, role)) return flag;
+  }
+  if (IsSeed(flag)) {
+    auto pub = jwt::PublicKeyOfSeed(flag);
+    return pub ? std::optional<std::string>(*pub) : std::nullopt;
+  }
+  if (!roleNamed(store, flag).empty()) return std::nullopt;
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(expandHome(flag), ec);
+  if (ec) return std::nullopt;
+  const std::string listed = path.lexically_normal().string();
+  for (const auto& [pub, key] : store.Keys) {
+    if (key.KeyPath == listed) return pub;
+  }
+  auto content = ReadFile(path.string());
+  if (!content) return std::nullopt;
+  std::string text(base::TrimSpace(*content));
+  std::optional<std::string> pub;
+  if (IsSeed(text)) {
+    if (auto fromSeed = jwt::PublicKeyOfSeed(text)) pub = *fromSeed;
+  } else if (jwt::IsPublicKey(text, jwt::KeyRole::Operator) ||
+             jwt::IsPublicKey(text, jwt::KeyRole::Account)) {
+    pub = text;
+  }
+  std::fill(text.begin(), text.end(), '\0');
+  return pub;
+}
+
+// Who must issue what a command writes: a phrase, its key and its signing keys.
+struct Issuer {
+  std::string name;  // "operator op", "account A"
+  std::string key;
+  std::vector<std::string> signing;
+};
+
+std::optional<Issuer> issuerOf(const Store& store, const ArgList& args) {
+  if (args.size() < 2) return std::nullopt;
+  if (args[0] == "add" && args[1] == "operator") return std::nullopt;  // -K is its new key
+  if (OperatorSigns(args)) {
+    if (!store.Op || !store.Op->Claims) return std::nullopt;
+    return Issuer{"operator " + store.Op->Name, store.Op->Claims->Claims.Subject,
+                  store.Op->Claims->SigningKeys};
+  }
+  const bool accountSigns = (args[0] == "add" && args[1] == "user") ||
+                            (args[0] == "edit" && args[1] == "user") ||
+                            (args[0] == "generate" && args[1] == "activation");
+  if (!accountSigns) return std::nullopt;
+  const std::string* name = FlagValue(args, "-a");
+  if (name == nullptr) name = FlagValue(args, "--account");
+  const Account* acct = name != nullptr ? store.FindAccount(*name) : nullptr;
+  if (acct == nullptr || !acct->Claims) return std::nullopt;
+  Issuer issuer{"account " + acct->Name, acct->Claims->Claims.Subject, {}};
+  for (const auto& [key, scope] : acct->Claims->SigningKeys) issuer.signing.push_back(key);
+  return issuer;
+}
+
+// What a key is to the store, as a phrase.
+std::string keyPhrase(const Store& store, const std::string& pub) {
+  if (store.Op && store.Op->Claims) {
+    const jwt::OperatorClaims& op = *store.Op->Claims;
+    if (op.Claims.Subject == pub) return "the key of operator " + store.Op->Name;
+    if (OperatorSigningKey(op, pub)) return "a signing key of operator " + store.Op->Name;
+  }
+  if (jwt::IsPublicKey(pub, jwt::KeyRole::Account)) {
+    const std::string phrase = phraseOf(store, pub);
+    if (!phrase.starts_with("the account key ")) return phrase + " (" + ShortKey(pub) + ")";
+  }
+  if (store.Op) {
+    for (const Account& acct : store.Op->Accounts) {
+      for (const User& user : acct.Users) {
+        if (user.Claims && user.Claims->Claims.Subject == pub) {
+          return "the key of user " + user.Name + " of account " + acct.Name;
+        }
+      }
+    }
+  }
+  return "the key " + ShortKey(pub) + ", which no operator or account of the store has";
+}
+
+}  // namespace
+
+std::optional<Error> WrongSigner(const Store& store, const Plan& plan, const std::string& keyFlag) {
+  if (keyFlag.empty()) return std::nullopt;
+  std::optional<std::string> key;
+  bool looked = false;
+  std::vector<const Command*> cmds;
+  for (const Command& cmd : plan.Cmds) {
+    cmds.push_back(&cmd);
+    for (const Command& step : cmd.Restore) cmds.push_back(&step);
+  }
+  for (const Command* cmd : cmds) {
+    if (cmd->Local || cmd->WithoutKey) continue;
+    const std::optional<Issuer> issuer = issuerOf(store, cmd->Args);
+    if (!issuer) continue;
+    if (!looked) {
+      key = keyOf(store, keyFlag);
+      looked = true;
+    }
+    if (!key) return std::nullopt;
+    if (*key == issuer->key ||
+        std::find(issuer->signing.begin(), issuer->signing.end(), *key) != issuer->signing.end()) {
+      continue;
+    }
+    return Error(
+        "-K is " + keyPhrase(store, *key) + ", but \"" +
+        base::Join(std::vector<std::string>(cmd->Args.begin(), cmd->Args.begin() + 2), " ") +
+        "\" writes a JWT that " + issuer->name + " (" + ShortKey(issuer->key) +
+        ") or one of its signing keys must issue");
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> UserSeedGiven(const std::string& keyFlag) {
+  if (!IsSeed(keyFlag) || keyFlag[1] != 'U') return std::nullopt;
+  return "-K holds a user seed, and a user key issues no JWT that nsc writes: give the key of the "
+         "operator or of an account, or one of their signing keys";
 }
 
 }  // namespace corvane::nsc

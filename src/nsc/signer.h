@@ -4,6 +4,7 @@
 // account key) given for users also signs the account JWT itself, which nsc
 // validate and every server then reject.
 
+#include <optional>
 #include <string>
 
 #include "nsc/plan.h"
@@ -29,5 +30,19 @@ std::string AccountKeyNamed(const Store& store, const std::string& keyFlag);
 /// commands (restore steps too) WithoutKey and notes it, so that nsc signs
 /// them with an operator key of the keystore; otherwise leaves the plan as it is.
 void LeaveAccountKeyOff(Plan& plan, const Store& store, const std::string& keyFlag);
+
+/// Why nsc must not sign the plan with -K: the first command (restore steps
+/// too) that nsc runs with -K and signs a JWT with it, whose -K key (given as
+/// a public key, a seed or a key file holding either) is neither the key that
+/// must issue that JWT (the operator's for operator-signed commands, the
+/// account's for adding and editing its users and its activation tokens)
+/// nor one of its signing keys; the message names both. None when every such
+/// command is signed right, or when -K is a role (nsc resolves it per
+/// account) or its key cannot be told.
+std::optional<Error> WrongSigner(const Store& store, const Plan& plan, const std::string& keyFlag);
+
+/// Why corvane refuses the -K value at start: "-K holds a user seed, …"; a
+/// user key issues no JWT that nsc writes. None for any other value.
+std::optional<std::string> UserSeedGiven(const std::string& keyFlag);
 
 }  // namespace corvane::nsc

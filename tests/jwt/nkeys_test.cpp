@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jwt/nkeys_codec.h"
+#include "jwt/seed_key.h"
 #include "jwt/sign.h"
 
 namespace corvane::jwt {
@@ -108,6 +109,24 @@ TEST(NkeysTest, SeedTextsStartWithTheirRole) {
   EXPECT_EQ(GenerateKeyPair(KeyRole::Operator).SeedText().substr(0, 2), "SO");
   EXPECT_EQ(GenerateKeyPair(KeyRole::Account).SeedText().substr(0, 2), "SA");
   EXPECT_EQ(GenerateKeyPair(KeyRole::User).SeedText().substr(0, 2), "SU");
+}
+
+TEST(NkeysTest, APublicKeyIsDerivedFromItsSeed) {
+  for (const KeyRole role : {KeyRole::Operator, KeyRole::Account, KeyRole::User}) {
+    const KeyPair pair = GenerateKeyPair(role);
+    const Expected<std::string> pub = PublicKeyOfSeed(pair.SeedText());
+    ASSERT_TRUE(pub.has_value());
+    EXPECT_EQ(*pub, pair.PublicKey());
+  }
+  const std::string seed = GenerateKeyPair(KeyRole::Account).SeedText();
+  std::string otherRole = seed;
+  otherRole[1] = 'U';  // the checksum no longer matches
+  for (const std::string& bad : {otherRole, seed.substr(0, 57), std::string("SA"),
+                                 GenerateKeyPair(KeyRole::Curve).SeedText(),
+                                 GenerateKeyPair(KeyRole::Account).PublicKey()}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(PublicKeyOfSeed(bad).has_value());
+  }
 }
 
 TEST(NkeysTest, Crc16IsXmodem) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "jwt/sign.h"
 #include "nsc/runner.h"
 #include "support/processes.h"
 #include "support/scoped_env.h"
@@ -112,6 +113,23 @@ TEST_F(EntryTest, FlagErrorsPrintTheErrorAndTheUsage) {
     EXPECT_EQ(r.Stderr, c.error + "\n" + kUsage);
     EXPECT_EQ(r.Stdout, "");
   }
+}
+
+// A user key issues no JWT that nsc writes: a session signing with one could
+// only write JWTs that nobody trusts.
+TEST_F(EntryTest, AUserSeedAsTheSigningKeyIsRefusedAtStart) {
+  const std::string seed = jwt::GenerateKeyPair(jwt::KeyRole::User).SeedText();
+  const std::string nsc = FakeNsc("nsc");
+  for (const char* mode : {"-json", "-mouse"}) {
+    SCOPED_TRACE(mode);
+    const nsc::Result r = Corvane({mode, "-nsc", nsc, "-K", seed});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Stderr,
+              "corvane: -K holds a user seed, and a user key issues no JWT that nsc writes: give "
+              "the key of the operator or of an account, or one of their signing keys\n");
+    EXPECT_EQ(r.Stdout, "");
+  }
+  EXPECT_EQ(Calls(), "");
 }
 
 TEST_F(EntryTest, VersionComesFirstAndNeedsNoNsc) {

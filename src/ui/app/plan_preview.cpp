@@ -130,6 +130,15 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     plan.Sources = nsc::SourcesOf(*store, plan);
     nsc::MarkSigningKeyRemovals(plan, *store);
     nsc::LeaveAccountKeyOff(plan, *store, dirs.Key);
+    // nsc signs with whatever -K holds: a JWT signed by a stranger is filed
+    // under the wrong account or trusted by no one.
+    if (auto wrong = nsc::WrongSigner(*store, plan, dirs.Key)) {
+      plan = nsc::Plan{};
+      scr = planBack;
+      planBack = screenMain;
+      setError(wrong->Message());
+      return nullptr;
+    }
   }
   vp.SetContent(planText());
   vp.GotoTop();

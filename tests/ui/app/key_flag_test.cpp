@@ -3,6 +3,11 @@
 // preview shows exactly the lines that run, without -K where it is left off.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
+#include "nsc/claims.h"
+
 #include "term/width.h"
 #include "ui/actions/entity_editors.h"
 #include "ui/live_test.h"
@@ -38,7 +43,8 @@ TEST_F(RoleSessionModelTest, AnAccountSignedByItsOwnRoleIsNotVerifiedUntilTheOpe
   ASSERT_TRUE(nsc::Exec(session_).Run({"edit", "account", "-n", "alpha", "--tag", "x"}).OK());
   Start(session_, 200, 50);
   const std::string broken = Details("alpha");
-  EXPECT_NE(broken.find(" Signature              ⚠ valid, but not trusted: issued by A"), std::string::npos)
+  EXPECT_NE(broken.find(" Signature              ⚠ valid, but not trusted: issued by A"),
+            std::string::npos)
       << broken;
   EXPECT_NE(broken.find("which is neither its operator nor one of the operator's signing keys"),
             std::string::npos)
@@ -76,6 +82,106 @@ TEST_F(RoleSessionModelTest, UsersOfTheAccountAreSignedWithTheRole) {
   ASSERT_TRUE(bob.Claims);
   EXPECT_TRUE(Claims("alpha").SigningKeys.contains(bob.Claims->Claims.Issuer));
   EXPECT_TRUE(bob.Verified);
+}
+
+// Sessions whose -K is a key, a seed or a key file: nsc signs with it
+// whatever the JWT, so a key that may not issue what a command writes stops
+// the plan before its preview, naming both keys.
+class KeySignerModelTest : public LiveTest {
+ protected:
+  void SetUp() override {
+    temp_.Nsc({"add", "operator", "-n", "acme"});
+    temp_.Nsc({"add", "account", "-n", "A"});
+    temp_.Nsc({"add", "account", "-n", "B"});
+    temp_.Nsc({"edit", "account", "-n", "B", "--sk", "generate"});
+    Start();
+  }
+
+  std::string SeedOf(const std::string& pub) {
+    const auto key = store().Keys.find(pub);
+    if (key == store().Keys.end()) {
+      ADD_FAILURE() << "no key " << pub;
+      return "";
+    }
+    std::ifstream in(key->second.KeyPath);
+    std::string seed;
+    std::getline(in, seed);
+    return seed;
+  }
+  std::string KeyPathOf(const std::string& pub) { return store().Keys.at(pub).KeyPath; }
+
+  void AddUserTo(const std::string& account) {
+    m_->addUser(&Acct(account));
+    Set("name", "x");
+    Press("ctrl+s");
+  }
+  void EditAccount(const std::string& account) {
+    m_->editAccount(Acct(account));
+    Set("description", "edited");
+    Press("ctrl+s");
+  }
+};
+
+TEST_F(KeySignerModelTest, AKeyThatMayNotIssueTheJWTIsRefusedBeforeThePreview) {
+  const std::string keyA = KeyOf("A");
+  const std::string keyB = KeyOf("B");
+  const std::string op = store().Op->Claims->Claims.Subject;
+  std::string signingB;
+  for (const auto& [key, scope] : Claims("B").SigningKeys) signingB = key;
+  // An operator key pair outside the store: nsc prints the seed, then the key.
+  const std::string out = temp_.Nsc({"generate", "nkey", "--operator"}).Stdout;
+  const std::string strangerSeed = out.substr(0, out.find('\n'));
+  const std::string stranger = out.substr(out.find('\n') + 1, 56);
+  const std::string forB = "\"add user\" writes a JWT that account B (" + nsc::ShortKey(keyB) +
+                           ") or one of its signing keys must issue";
+  const std::string forOp = "\"edit account\" writes a JWT that operator acme (" +
+                            nsc::ShortKey(op) + ") or one of its signing keys must issue";
+  const struct {
+    std::string name;
+    std::string key;
+    std::function<void()> act;
+    std::string refused;  // empty: previewed
+  } cases[] = {
+      {"account A's seed for a user of B", SeedOf(keyA), [&] { AddUserTo("B"); },
+       "-K is the key of account A (" + nsc::ShortKey(keyA) + "), but " + forB},
+      {"account A's key file for a user of B", KeyPathOf(keyA), [&] { AddUserTo("B"); },
+       "-K is the key of account A (" + nsc::ShortKey(keyA) + "), but " + forB},
+      {"account A's public key for a user of B", keyA, [&] { AddUserTo("B"); },
+       "-K is the key of account A (" + nsc::ShortKey(keyA) + "), but " + forB},
+      {"an operator's seed from outside the store for an account", strangerSeed,
+       [&] { EditAccount("A"); },
+       "-K is the key " + nsc::ShortKey(stranger) +
+           ", which no operator or account of the store has, but " + forOp},
+      {"B's signing key for a user of B", SeedOf(signingB), [&] { AddUserTo("B"); }, ""},
+      {"B's own key for a user of B", keyB, [&] { AddUserTo("B"); }, ""},
+      {"the operator's seed for an account", SeedOf(op), [&] { EditAccount("A"); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    nsc::Dirs session = temp_.Dirs();
+    session.Key = c.key;
+    Start(session);
+    c.act();
+    if (c.refused.empty()) {
+      EXPECT_EQ(m_->scr, screenPreview) << m_->errMsg;
+      EXPECT_EQ(m_->errMsg, "");
+      Press("n");
+      continue;
+    }
+    EXPECT_EQ(m_->scr, screenMain);
+    EXPECT_EQ(m_->errMsg, c.refused);
+    EXPECT_TRUE(m_->plan.Empty());
+  }
+}
+
+// What nsc did with a wrong -K: the user of B filed under A.
+TEST_F(KeySignerModelTest, NscFilesAUserUnderTheAccountOfTheSeed) {
+  nsc::Dirs session = temp_.Dirs();
+  session.Key = SeedOf(KeyOf("A"));
+  nsc::Exec(session).Run({"add", "user", "-a", "B", "-n", "x"});
+  Reload();
+  EXPECT_NE(Acct("A").FindUser("x"), nullptr);
+  EXPECT_EQ(Acct("B").FindUser("x"), nullptr);
 }
 
 }  // namespace
