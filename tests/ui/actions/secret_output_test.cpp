@@ -121,6 +121,19 @@ TEST_F(SecretOutputTest, AFileOrLinkMadeMeanwhileInASharedDirectoryGetsNoSeed) {
   }
 }
 
+// nsc failing leaves neither the private directory nor anything at the path.
+TEST_F(SecretOutputTest, AFailedWriteLeavesNothingBehind) {
+  const fs::path dir = scratch_.Path() / "out";
+  fs::create_directory(dir);
+  StrikeBeforeCreds("echo 'Error: no' >&2; exit 1");
+  SaveCredsTo(dir / "u.creds");
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find("✗ Command 2 of 4 failed"), std::string::npos) << result;
+  EXPECT_NE(result.find("rm -rf " + dir.string() + "/.corvane-"), std::string::npos) << result;
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
 // In a directory others may write that is not sticky, or one of another
 // user, the private directory itself could be swapped: refused at the form,
 // and at the run when the directory changed after the preview.
