@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   }
   if (const auto why = corvane::nsc::UserSeedGiven(dirs.Key)) {
     std::cerr << "corvane: " << *why << "\n";
-    return 2;
+    return 1;
   }
   if (const auto found = dirs.Available(); !found) {
     std::cerr << "corvane: " << corvane::base::Printable(found.error().Message())

@@ -123,7 +123,7 @@ TEST_F(EntryTest, AUserSeedAsTheSigningKeyIsRefusedAtStart) {
   for (const char* mode : {"-json", "-mouse"}) {
     SCOPED_TRACE(mode);
     const nsc::Result r = Corvane({mode, "-nsc", nsc, "-K", seed});
-    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Stderr,
               "corvane: -K holds a user seed, and a user key issues no JWT that nsc writes: give "
               "the key of the operator or of an account, or one of their signing keys\n");
