@@ -98,7 +98,7 @@ PrivateOutput PrivateOutputFor(const std::string& path) {
   std::random_device random;
   std::string suffix;
   for (int i = 0; i < 10; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
-  out.Dir = (dir.empty() ? "" : dir) + "/.corvane-" + suffix;
+  out.Dir = dir + "/.corvane-" + suffix;
   out.File = out.Dir + "/" + name;
   return out;
 }
@@ -214,21 +214,28 @@ Command KeyDirStep(const std::string& dir, std::vector<Protected> keep) {
 }
 
 Command MakeKeyDirStep(const std::string& dir) {
-  LocalStep step = [dir]() -> std::optional<Error> {
-    const Expected<std::string> resolved = ResolvePath(dir);
-    if (!resolved) return resolved.error();
-    // Each missing directory on the way, as mkdir -p makes them.
-    for (size_t slash = resolved->find('/', 1); slash != std::string::npos;
-         slash = resolved->find('/', slash + 1)) {
-      const std::string part = resolved->substr(0, slash);
-      if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return SystemError("mkdir " + part);
+  std::string path = dir;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  LocalStep step = [dir = path]() -> std::optional<Error> {
+    // Each directory on the way, as mkdir -p makes them: what is there must
+    // be a directory (a link to one too); only a new last one gets mode 700.
+    for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
+      const bool last = end == std::string::npos;
+      const std::string part = last ? dir : dir.substr(0, end);
+      if (!part.empty() && part.back() != '/') {
+        if (::mkdir(part.c_str(), last ? 0700 : 0777) == 0) {
+          if (last && ::chmod(part.c_str(), 0700) != 0) return SystemError("chmod 700 " + part);
+        } else {
+          struct stat st {};
+          if (errno != EEXIST) return SystemError("mkdir " + part);
+          if (::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            errno = EEXIST;
+            return SystemError("mkdir " + part);
+          }
+        }
+      }
+      if (last) return std::nullopt;
     }
-    if (::mkdir(resolved->c_str(), 0700) != 0) {
-      if (errno == EEXIST) return std::nullopt;  // mkdir -p leaves it as it is
-      return SystemError("mkdir " + dir);
-    }
-    if (::chmod(resolved->c_str(), 0700) != 0) return SystemError("chmod 700 " + dir);
-    return std::nullopt;
   };
   return Command{{"mkdir", "-p", "-m", "700", PathArg(dir)},
                  "make the directory, readable by you only",

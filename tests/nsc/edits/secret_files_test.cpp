@@ -109,6 +109,35 @@ std::string shellLine(const Command& step) {
   return line;
 }
 
+// mkdir -p -m 700 as the shell runs it and as the step does: new directories
+// on the way, the last one private, one that is there left as it is, and a
+// file in the way a failure.
+TEST(SecretStepsTest, MakingAKeyDirectoryIsWhatMkdirDoes) {
+  ScratchDir dir;
+  corvane::testing::ScopedCwd cwd(dir.Path());
+  for (const bool shell : {true, false}) {
+    SCOPED_TRACE(shell ? "shell" : "step");
+    const fs::path root = dir.Path() / (shell ? "shell" : "step");
+    fs::create_directory(root);
+    const auto run = [&](const std::string& path) {
+      const Command step = MakeKeyDirStep(path);
+      if (shell) return std::system((shellLine(step) + " 2>/dev/null").c_str()) == 0;
+      return !step.Local().has_value();
+    };
+    EXPECT_TRUE(run((root / "a" / "-keys").string() + "/"));
+    EXPECT_EQ(statOf(root / "a" / "-keys").mode, 0700u);
+    fs::permissions(root / "a" / "-keys", fs::perms(0750));
+    EXPECT_TRUE(run((root / "a" / "-keys").string()));
+    EXPECT_EQ(statOf(root / "a" / "-keys").mode, 0750u);
+    std::ofstream(root / "file") << "x";
+    EXPECT_FALSE(run((root / "file").string()));
+    EXPECT_FALSE(run((root / "file" / "keys").string()));
+    fs::create_symlink(root / "none", root / "dangling");
+    EXPECT_FALSE(run((root / "dangling").string()));
+    EXPECT_FALSE(fs::exists(root / "none"));
+  }
+}
+
 // The steps around nsc, run by the shell from their shown lines and by
 // corvane, leave the same: the secret in place, private, over a file or a
 // link that was there, and no private directory behind.
