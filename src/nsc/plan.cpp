@@ -1,6 +1,11 @@
 #include "nsc/plan.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "base/strings.h"
@@ -78,6 +83,8 @@ std::optional<Refused> refusal(const Plan& plan) {
     if (auto r =
             refusal(plan.Cmds[i].Restore, "restore step of command " + std::to_string(i + 1) + ","))
       return r;
+    if (auto r = refusal(plan.Cmds[i].Undo, "undo step of command " + std::to_string(i + 1) + ","))
+      return r;
   }
   return std::nullopt;
 }
@@ -100,6 +107,43 @@ std::optional<Error> changedSource(const std::vector<SourceFile>& sources) {
       return Error("the store changed on disk since it was loaded (" + src.Path +
                    (content ? " was rewritten" : " is gone") +
                    "): nothing was run, reload the store and make the change again");
+    }
+  }
+  return std::nullopt;
+}
+
+// Removes each copy and its directory, whatever is left of them.
+void removeCopies(const std::vector<UndoCopy>& copies) {
+  for (const UndoCopy& copy : copies) {
+    ::unlink(copy.Path.c_str());
+    ::rmdir(std::filesystem::path(copy.Path).parent_path().c_str());
+  }
+}
+
+// Writes each copy into a directory it makes (mkdir fails on any existing
+// name, a link included: the directory is its own); on the first failure
+// removes those written and returns why.
+std::optional<Error> writeCopies(const std::vector<UndoCopy>& copies) {
+  for (size_t i = 0; i < copies.size(); ++i) {
+    const UndoCopy& copy = copies[i];
+    const std::string dir = std::filesystem::path(copy.Path).parent_path().string();
+    std::optional<Error> err;
+    if (::mkdir(dir.c_str(), 0700) != 0) {
+      err = SystemError("mkdir " + dir);
+    } else if (const int fd = ::open(copy.Path.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+               fd < 0) {
+      err = SystemError("write " + copy.Path);
+      ::rmdir(dir.c_str());
+    } else {
+      if (!WriteAll(fd, copy.Token)) err = SystemError("write " + copy.Path);
+      if (::close(fd) != 0 && !err) err = SystemError("write " + copy.Path);
+      if (err) removeCopies({copy});
+    }
+    if (err) {
+      removeCopies({copies.begin(), copies.begin() + static_cast<std::ptrdiff_t>(i)});
+      return Error("the copy of " + copy.What + " that would put it back could not be written (" +
+                   err->Message() + "): nothing was run");
     }
   }
   return std::nullopt;
@@ -147,19 +191,34 @@ std::vector<Result> Plan::Execute(const Runner& runner, PlanProgress* progress) 
     results.push_back(refusedRun(Cmds.front().Args, *changed));
     return results;
   }
+  if (auto unwritten = writeCopies(Copies)) {
+    results.push_back(refusedRun(Cmds.front().Args, *unwritten));
+    return results;
+  }
   size_t ran = 0;
   for (; ran < Cmds.size(); ++ran) {
-    if (progress != nullptr && !progress->Start(ran)) return results;
+    if (progress != nullptr && !progress->Start(ran)) {
+      // Cut short: the copies stay for what was removed, unless nothing ran.
+      if (ran == 0) removeCopies(Copies);
+      return results;
+    }
     results.push_back(runOne(Cmds[ran], runner, FailsOn));
+    const Command& cmd = Cmds[ran];
+    if (!results.back().OK() && !cmd.Undo.empty()) {
+      results.back().Partial = !cmd.LeftBehind || cmd.LeftBehind();
+    }
     if (progress != nullptr) progress->Finish(ran, results.back());
     if (!results.back().OK()) break;
   }
-  if (ran == Cmds.size()) return results;
-  // The failed command removed nothing it was meant to; what the commands
-  // before it removed is put back. A plan stopped as corvane ends puts
-  // nothing more back: no nsc may start then, and the report of the
+  if (ran == Cmds.size()) {
+    removeCopies(Copies);
+    return results;
+  }
+  // What the failed command left of its own work goes, then what the
+  // commands before it removed is put back. A plan stopped as corvane ends
+  // puts nothing more back: no nsc may start then, and the report of the
   // interrupted plan tells the user what is left.
-  const std::vector<const Command*> restores = RestoresAfter(ran);
+  const std::vector<const Command*> restores = RestoresAfter(ran, results.back().Partial);
   for (size_t k = 0; k < restores.size(); ++k) {
     if (progress != nullptr && !progress->StartRestore(k)) return results;
     results.push_back(runOne(*restores[k], runner, FailsOn));
@@ -167,11 +226,15 @@ std::vector<Result> Plan::Execute(const Runner& runner, PlanProgress* progress) 
     if (progress != nullptr) progress->FinishRestore(k, results.back());
     if (!results.back().OK()) return results;
   }
+  removeCopies(Copies);
   return results;
 }
 
-std::vector<const Command*> Plan::RestoresAfter(size_t failed) const {
+std::vector<const Command*> Plan::RestoresAfter(size_t failed, bool partial) const {
   std::vector<const Command*> steps;
+  if (partial && failed < Cmds.size()) {
+    for (const Command& step : Cmds[failed].Undo) steps.push_back(&step);
+  }
   for (size_t i = std::min(failed, Cmds.size()); i-- > 0;) {
     for (const Command& step : Cmds[i].Restore) steps.push_back(&step);
   }
@@ -191,6 +254,7 @@ void PlanProgress::Finish(size_t i, const Result& result) {
     if (i >= steps_.size()) return;
     const bool refused = result.Err && result.Err->Message() == kNotStarted;
     steps_[i] = result.OK() ? Step::kRan : refused ? Step::kNotRun : Step::kFailed;
+    partial_ = partial_ || result.Partial;
   }
   changed_.notify_all();
 }
@@ -221,6 +285,11 @@ std::vector<PlanProgress::Step> PlanProgress::Settle(std::chrono::milliseconds t
   return steps_;
 }
 
+bool PlanProgress::Partial() const {
+  std::lock_guard lock(mu_);
+  return partial_;
+}
+
 bool PlanProgress::Done() const {
   std::lock_guard lock(mu_);
   return done_;
@@ -249,6 +318,19 @@ Restored RestoreOutcome(const std::vector<Result>& results) {
     outcome = Restored::Done;
   }
   return outcome;
+}
+
+std::vector<UndoCopy> KeptCopies(const Plan& plan) {
+  std::vector<UndoCopy> kept;
+  for (const UndoCopy& copy : plan.Copies) {
+    struct stat st;
+    if (::lstat(copy.Path.c_str(), &st) == 0) kept.push_back(copy);
+  }
+  return kept;
+}
+
+bool Partial(const std::vector<Result>& results) {
+  return std::any_of(results.begin(), results.end(), [](const Result& r) { return r.Partial; });
 }
 
 }  // namespace corvane::nsc

@@ -29,6 +29,24 @@ struct Command {
   // command of the plan fails, so that a removal never outlives its re-add.
   std::vector<Command> Restore;
   bool WithoutKey = false;  // nsc runs without the session's -K
+  // What puts back, when this command fails, what it left of its own work
+  // or what the earlier command it completes changed: run before the Restore
+  // steps of the commands before it. When LeftBehind is set, only if it
+  // says, asked after the failure, that there is something to put back.
+  std::vector<Command> Undo = {};
+  std::function<bool()> LeftBehind = {};
+};
+
+/// A copy of what a plan removes, which its restore steps read to put it
+/// back (nsc imports some things only from a file): Plan::Execute writes it
+/// before the first command, and keeps it when putting back failed or was
+/// cut short.
+struct UndoCopy {
+  std::string Path;   // the file, alone in a directory of its own
+  std::string What;   // what it holds ("the user JWT of u as it was stored")
+  ArgList Import;     // the nsc command that puts it back
+  std::string Token;  // the content
+  bool operator==(const UndoCopy&) const = default;
 };
 
 /// A JWT file a plan was built from, with its content (trimmed) as loaded.
@@ -48,8 +66,11 @@ class PlanProgress {
   /// Marks step i running and returns true, or returns false once Stop was called.
   bool Start(size_t i);
   /// Marks step i as it ended: ran, failed, or not run after all (its run was
-  /// refused before nsc started).
+  /// refused before nsc started); a result marked Partial also sets Partial.
   void Finish(size_t i, const Result& result);
+  /// A step failed and its Undo steps come first among the restore steps
+  /// (Plan::RestoresAfter).
+  bool Partial() const;
   /// The same for restore step k, counted in the order Execute runs them
   /// (Plan::RestoresAfter); its mark follows those of the plan's own steps.
   bool StartRestore(size_t k);
@@ -70,6 +91,7 @@ class PlanProgress {
   size_t own_;  // the plan's own steps; restore steps follow
   bool stopped_ = false;
   bool done_ = false;
+  bool partial_ = false;
 };
 
 struct Plan {
@@ -82,6 +104,10 @@ struct Plan {
   // The files the plan was built from: when one of them changed on disk
   // since the load, the plan would undo that change, so nothing runs.
   std::vector<SourceFile> Sources;
+  // Written, owner-only, before the first command: when one cannot be,
+  // nothing runs. Removed once the plan ran to its end or put back all it
+  // removed; kept otherwise.
+  std::vector<UndoCopy> Copies;
 
   /// Appends an ordinary nsc command.
   void Add(std::string desc, ArgList args);
@@ -96,19 +122,22 @@ struct Plan {
   /// Why no command of the plan may run: an nsc argument holding a NUL byte,
   /// or one longer than the system passes to a program; none when all can.
   std::optional<Error> Refusal() const;
-  /// The restore steps that follow a failure of command failed: those of the
-  /// commands before it, the latest command first.
-  std::vector<const Command*> RestoresAfter(size_t failed) const;
+  /// The restore steps that follow a failure of command failed: with
+  /// partial (Result::Partial) its own Undo steps, then the
+  /// Restore steps of the commands before it, the latest command first.
+  std::vector<const Command*> RestoresAfter(size_t failed, bool partial = false) const;
   /// Runs the commands in order and stops after the first that fails; one
   /// Result per command that ran. Local steps report "done" or their error
   /// with exit code 1; a run whose output has the FailsOn text carries that
   /// line as its error; commands marked WithoutKey run through
-  /// Runner::RunWithoutKey. After a failure the Restore steps of the commands
-  /// that ran follow, latest command first, each Result marked Restore; they
-  /// stop at their own first failure. When the plan has a Refusal, or a
+  /// Runner::RunWithoutKey. After a failure the failed command's Undo steps
+  /// follow unless its LeftBehind says there is nothing to put back (its
+  /// Result then marked Partial), then
+  /// the Restore steps of the commands that ran, latest command first, each
+  /// Result marked Restore; they stop at their own first failure. When the plan has a Refusal, or a
   /// Source file differs from its Token, nothing runs and the one Result says
-  /// why. With progress, each step is marked there as it starts and ends, no
-  /// step, restore steps included, starts once it was stopped.
+  /// why; so too when a Copy cannot be written. With progress, each step is marked there as it
+  /// starts and ends, no step, restore steps included, starts once it was stopped.
   std::vector<Result> Execute(const Runner& runner, PlanProgress* progress = nullptr) const;
 };
 
@@ -121,8 +150,16 @@ inline bool Empty(const Plan* plan) {
 /// an error.
 bool Failed(const std::vector<Result>& results);
 
-/// The restore steps of a run: none, all ran well, or one failed.
+/// The restore steps of a run: none, all ran well (the store is back as it
+/// was before the plan), or one failed.
 enum class Restored { None, Done, Failed };
 Restored RestoreOutcome(const std::vector<Result>& results);
+
+/// The plan's copies (Plan::Copies) that are on disk: those a restore still
+/// needs, or that the run was cut short before removing.
+std::vector<UndoCopy> KeptCopies(const Plan& plan);
+
+/// The failed command of the run had its Undo steps run (Command::Undo).
+bool Partial(const std::vector<Result>& results);
 
 }  // namespace corvane::nsc

@@ -65,8 +65,10 @@ template <typename Fn>
 void eachCommand(const Plan& plan, Fn fn) {
   for (const Command& cmd : plan.Cmds) {
     if (!cmd.Local) fn(cmd.Args);
-    for (const Command& step : cmd.Restore) {
-      if (!step.Local) fn(step.Args);
+    for (const auto* steps : {&cmd.Restore, &cmd.Undo}) {
+      for (const Command& step : *steps) {
+        if (!step.Local) fn(step.Args);
+      }
     }
   }
 }

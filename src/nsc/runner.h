@@ -64,6 +64,7 @@ struct Result {
   int ExitCode = 0;          // 0 on success, nsc's status, or -1 (signal, or not started)
   std::optional<Error> Err;  // absent exactly when nsc ran and exited with 0
   bool Restore = false;      // a plan's step that put back what it had removed
+  bool Partial = false;      // a plan's failed step whose Undo steps follow it
   bool Refused = false;      // a plan's check before its first command: nothing ran
 
   /// Err is absent.

@@ -132,6 +132,7 @@ void LeaveAccountKeyOff(Plan& plan, const Store& store, const std::string& keyFl
       numbers.push_back(std::to_string(i + 1));
     }
     for (Command& step : cmd.Restore) step.WithoutKey = signs(step);
+    for (Command& step : cmd.Undo) step.WithoutKey = signs(step);
   }
   plan.Notes.push_back("-K names " + named +
                        ", which nsc would sign the operator's JWTs with and no server "

@@ -175,14 +175,33 @@ Plan AddAccount(const AccountSpec& spec, const std::string& key) {
 }
 
 Plan DeleteAccount(const std::string& name, bool revoke, bool rmCreds, bool rmNkey, bool force,
-                   bool accountServer) {
+                   bool accountServer, bool expired, int64_t allRevokedAt) {
   Plan plan;
   plan.Title = "Delete account " + name;
-  if (revoke && accountServer) {
+  if (revoke && accountServer && expired) {
+    plan.Notes.push_back(
+        "the account has expired, and nsc pushes no expired account JWT (\"claim is expired\"): "
+        "its users are not revoked on the account server first; nsc revokes them only in the "
+        "account JWT that it deletes");
+  } else if (revoke && accountServer) {
     // "*" covers every user, also those whose JWT is not in this store.
-    plan.AddDanger("revoke every user of the account issued before now",
-                   RevokeKeyArgs(name, "*"));
+    plan.AddDanger("revoke every user of the account issued before now", RevokeKeyArgs(name, "*"));
     for (Command& push : Push(name, false, false).Cmds) plan.Cmds.push_back(std::move(push));
+    // A push that fails leaves the revocation here alone: it goes again, and
+    // an older one of every user comes back. Once pushed, it stays: the
+    // server has it.
+    Command& push = plan.Cmds.back();
+    push.Undo.push_back(Command{{"revocations", "delete-user", "-a", name, "-u", "*"},
+                                "remove the revocation of every user again",
+                                false,
+                                {},
+                                {}});
+    if (allRevokedAt != 0) {
+      ArgList again = RevokeKeyArgs(name, "*");
+      again.insert(again.end(), {"--at", std::to_string(allRevokedAt)});
+      push.Undo.push_back(
+          Command{std::move(again), "revoke every user as before, as of that time", true, {}, {}});
+    }
     plan.Notes.push_back(
         "the revocations reach the account server before the account is deleted here; the server "
         "keeps the account JWT, its users revoked, and a pull brings it back");

@@ -50,9 +50,12 @@ Plan AddAccount(const AccountSpec& spec, const std::string& key);
 /// The dangerous command that deletes the account and its users. nsc revokes
 /// them only in the JWT it deletes: with revoke and an account server
 /// (accountServer) the plan first revokes every user issued before now and
-/// pushes the account; without a server a note says the revocations stay here.
+/// pushes the account, and when the push fails the revocation goes again
+/// (one of every user at allRevokedAt, Unix seconds, 0 for none, comes
+/// back); an expired account, which nsc does not push, and an account
+/// without a server get a note instead.
 Plan DeleteAccount(const std::string& name, bool revoke, bool rmCreds, bool rmNkey, bool force,
-                   bool accountServer = false);
+                   bool accountServer = false, bool expired = false, int64_t allRevokedAt = 0);
 
 /// Renames the account in place (same key); selectNew also makes the new name
 /// nsc's current account.

@@ -122,8 +122,19 @@ Plan EditImport(const ImportSpec& oldSpec, const ImportSpec& newSpec) {
     addTokenCheck(plan, token.arg);
   }
   Plan del = DeleteImport(oldSpec.Account, oldSpec.Subject, oldSpec.SrcAccount);
-  // A failed add, or a failure after it, must not lose the import.
-  del.Cmds.front().Restore = AddImport(oldSpec).Cmds;
+  // A failed add, or a failure after it, must not lose the import. Its
+  // activation token is written before the delete: should that fail, the
+  // import is not deleted.
+  if (InlineToken(oldSpec.Token)) {
+    UndoCopy copy = NewUndoCopy(oldSpec.Token, "the activation token of import " + oldSpec.Subject,
+                                "activation.jwt");
+    std::vector<std::string> ignored;  // the notes of the add as it was made
+    copy.Import = addArgs(oldSpec, copy.Path, ignored);
+    del.Cmds.front().Restore = {Command{copy.Import, "create the import", false, {}, {}}};
+    plan.Copies.push_back(std::move(copy));
+  } else {
+    del.Cmds.front().Restore = AddImport(oldSpec).Cmds;
+  }
   for (Command& c : del.Cmds) plan.Cmds.push_back(std::move(c));
   plan.Notes.push_back("nsc has no `edit import`: the import is deleted and re-created");
   plan.Add("create the import", addArgs(newSpec, token.arg, plan.Notes));

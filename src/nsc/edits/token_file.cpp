@@ -25,14 +25,14 @@ bool base64url(char c) {
          c == '_' || c == '=';
 }
 
-std::string freshDir() {
+std::string freshDir(const char* prefix = "corvane-token-") {
   std::error_code ec;
   std::filesystem::path base = std::filesystem::temp_directory_path(ec);
   if (ec) base = "/tmp";
   std::random_device random;
   const uint64_t bits = (uint64_t{random()} << 32) | random();
-  char name[40];
-  std::snprintf(name, sizeof name, "corvane-token-%016llx", static_cast<unsigned long long>(bits));
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%016llx", prefix, static_cast<unsigned long long>(bits));
   return (base / name).string();
 }
 
@@ -195,6 +195,14 @@ void TokenFile::AddRemove(Plan& plan) const {
   };
   plan.Cmds.push_back(Command{
       {"rm", "-r", dir_}, "remove the temporary file of " + what_, false, std::move(remove), {}});
+}
+
+UndoCopy NewUndoCopy(std::string token, std::string what, const std::string& fileName) {
+  UndoCopy copy;
+  copy.Path = freshDir("corvane-restore-") + "/" + fileName;
+  copy.What = std::move(what);
+  copy.Token = std::move(token);
+  return copy;
 }
 
 }  // namespace corvane::nsc

@@ -3,7 +3,8 @@
 // plan makes the directory itself, writes the token into it, lets nsc read it
 // and removes the directory again. Nothing outside that directory is touched.
 // A directory a plan did not get to remove goes with the plan, at exit, or
-// on a fatal signal (RemoveTokenFiles), whichever comes first.
+// on a fatal signal (RemoveTokenFiles), whichever comes first. An UndoCopy
+// is the exception: it may hold the only copy of what a plan removed.
 
 #include <memory>
 #include <string>
@@ -48,5 +49,10 @@ class TokenFile {
   std::string path_;
   std::string what_;
 };
+
+/// A copy of token for a plan's Copies, in a fresh directory below the
+/// system's temporary directory; what names the token, fileName is the
+/// file's name there, import is left for the caller. Plan::Execute writes it.
+UndoCopy NewUndoCopy(std::string token, std::string what, const std::string& fileName);
 
 }  // namespace corvane::nsc

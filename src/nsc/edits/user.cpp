@@ -1,11 +1,15 @@
 #include "nsc/edits/user.h"
 
+#include <filesystem>
 #include <utility>
 
+#include "base/strings.h"
+#include "jwt/decode.h"
 #include "nsc/calendar.h"
 #include "nsc/claims.h"
 #include "nsc/edits/revocations.h"
 #include "nsc/edits/token_file.h"
+#include "nsc/fileio.h"
 
 namespace corvane::nsc {
 
@@ -150,7 +154,7 @@ UserSigner SignerOf(const Store& store, const User& user) {
 }
 
 StoredUser StoredUserOf(const Store& store, const User& user) {
-  StoredUser out{.Name = user.Name, .Token = user.Token};
+  StoredUser out{.Name = user.Name, .Token = user.Token, .Path = user.Path};
   if (user.Claims) {
     const std::string& pub = user.Claims->Claims.Subject;
     if (auto it = store.Creds.find(pub); it != store.Creds.end()) out.CredsPath = it->second;
@@ -164,25 +168,42 @@ StoredUser StoredUserOf(const Store& store, const User& user) {
 
 namespace {
 
-// The steps that put the user back as it was stored: its JWT imported from a
-// private temporary file (nsc imports a user only from a file; --skip, since
-// nsc refuses an expired JWT otherwise; --overwrite over a user still
-// there), then its creds file written again at credsPath (none when empty).
-std::vector<Command> restoreUser(const std::string& account, const StoredUser& user, bool overwrite,
-                                 const std::string& credsPath) {
-  Plan steps;
-  TokenFile kept(user.Token, "the user JWT as it was stored", user.Name + ".jwt");
-  kept.AddWrite(steps);
-  flagSet import({"import", "user", "--file", kept.Path(), "--skip"});
+// The copy of the user's JWT as it was stored that the steps putting it
+// back read (nsc imports a user only from a file), with that import: --skip,
+// since nsc refuses an expired JWT otherwise; --overwrite over a user still
+// there.
+UndoCopy userCopy(const StoredUser& user, bool overwrite) {
+  UndoCopy copy = NewUndoCopy(user.Token, "the user JWT of " + user.Name + " as it was stored",
+                              user.Name + ".jwt");
+  flagSet import({"import", "user", "--file", copy.Path, "--skip"});
   import.boolean("--overwrite", overwrite);
-  steps.Add("put the user back from its JWT", import.Args);
-  kept.AddRemove(steps);
+  copy.Import = std::move(import.Args);
+  return copy;
+}
+
+// The steps that put the user back as it was stored: its JWT imported from
+// the copy, then its creds file written again at credsPath (none when empty).
+std::vector<Command> restoreUser(const std::string& account, const StoredUser& user,
+                                 const UndoCopy& copy, const std::string& credsPath) {
+  Plan steps;
+  steps.Add("put the user back from its JWT", copy.Import);
   if (!credsPath.empty()) {
     // generate creds takes -n as it is: no list, unlike delete user.
     steps.Add("write its creds file again",
               {"generate", "creds", "-a", account, "-n", user.Name, "-o", credsPath});
   }
   return std::move(steps.Cmds);
+}
+
+// Whether the JWT file at path is one nsc wrote for the key: an add that
+// failed after it wrote the JWT (on the creds file) left it behind.
+bool jwtOfKey(const std::string& path, const std::string& key) {
+  auto content = ReadFile(path);
+  if (!content) return false;
+  auto payload = jwt::Payload(base::TrimSpace(*content));
+  if (!payload) return false;
+  auto claims = jwt::ParseUser(*payload);
+  return claims && claims->Claims.Subject == key;
 }
 
 }  // namespace
@@ -196,7 +217,9 @@ void KeepRevoked(Plan& plan, const std::string& account, const StoredUser& user,
   const std::string creds = !user.KeyStored          ? std::string()
                             : user.CredsPath.empty() ? user.NscCredsPath
                                                      : user.CredsPath;
-  plan.Cmds.front().Restore = restoreUser(account, user, true, creds);
+  UndoCopy copy = userCopy(user, true);
+  plan.Cmds.front().Restore = restoreUser(account, user, copy, creds);
+  plan.Copies.push_back(std::move(copy));
   RevokeAgain(plan, account, key);
 }
 
@@ -263,8 +286,10 @@ Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
                  del.Args);
   stored.Name = newName;
   const std::string signingKey = signer.Stored ? signer.Key : std::string();
+  UndoCopy copy = userCopy(user, false);
   plan.Cmds.front().Restore =
-      restoreUser(account, user, false, keepCreds ? std::string() : user.CredsPath);
+      restoreUser(account, user, copy, keepCreds ? std::string() : user.CredsPath);
+  plan.Copies.push_back(std::move(copy));
   Plan add = addUser(stored, claims.Claims.Subject, signingKey);
   add.Cmds.front().Desc =
       "add it again under the new name with the same key, which reissues the JWT";
@@ -275,6 +300,20 @@ Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
   undoAdd.boolean("--rm-creds", true);
   add.Cmds.front().Restore.push_back(
       Command{undoAdd.Args, "delete the user added under the new name", true, {}, {}});
+  // nsc writes the JWT before the creds file: an add that failed on the
+  // creds file leaves a user with the old one's key. It goes, its creds
+  // path untouched: nsc wrote nothing there.
+  if (!user.Path.empty()) {
+    const std::string newPath =
+        (std::filesystem::path(user.Path).parent_path() / (newName + ".jwt")).string();
+    add.Cmds.front().LeftBehind = [newPath, key = claims.Claims.Subject] {
+      return jwtOfKey(newPath, key);
+    };
+    flagSet undo({"delete", "user", "-a", account});
+    undo.list("-n", {newName});
+    add.Cmds.front().Undo.push_back(
+        Command{undo.Args, "delete the user the failed add left under the new name", true, {}, {}});
+  }
   for (Command& cmd : add.Cmds) plan.Cmds.push_back(std::move(cmd));
   plan.Notes = {
       "the key does not change, so the account's revocations and anything that names the key still "

@@ -60,6 +60,7 @@ UserSigner SignerOf(const Store& store, const User& user);
 struct StoredUser {
   std::string Name;            // its file's name, which nsc's delete goes by
   std::string Token;           // its JWT as loaded
+  std::string Path = {};       // its JWT file; empty when unknown
   std::string CredsPath = {};  // its creds file, empty when it has none
   // The keystore holds the user's private key, so nsc can write its creds
   // file again (and writes one when it edits the user): without it a creds
@@ -75,7 +76,8 @@ StoredUser StoredUserOf(const Store& store, const User& user);
 /// Ends the edit plan of a user whose current JWT is revoked with a command
 /// that revokes it again (RevokeAgain). Should a command after the first
 /// fail, that one included (it needs an operator key), the user's JWT and
-/// creds file as stored are put back over the edited ones, revoked as before.
+/// creds file as stored are put back over the edited ones, revoked as before,
+/// from a copy the plan writes before its first command (Plan::Copies).
 /// A plan without commands is left as it is.
 void KeepRevoked(Plan& plan, const std::string& account, const StoredUser& user,
                  const std::string& key);
@@ -83,8 +85,10 @@ void KeepRevoked(Plan& plan, const std::string& account, const StoredUser& user,
 /// Deletes the user and adds it again under the new name with the same key,
 /// signed by the same signing key when the keystore holds it; the claims are
 /// the user's decoded claims. When a command after the delete fails, the
-/// user comes back as stored: its JWT through `nsc import user`, its creds
-/// file written again. Fails, with nothing to run, when no key in the
+/// user comes back as stored: its JWT through `nsc import user` from a copy
+/// the plan writes before the delete (Plan::Copies), its creds file written
+/// again; an add that failed after it wrote the new JWT has that JWT
+/// deleted first. Fails, with nothing to run, when no key in the
 /// keystore can sign the new user, or when a scoped signing key that the
 /// keystore does not hold signed it: another key would drop the scope's
 /// restrictions.

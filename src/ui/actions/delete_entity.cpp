@@ -1,5 +1,6 @@
 // "d" on the main screen: the delete dialogs of a user and of an account. The
 // operator row goes on to the delete-operator dialog.
+#include "nsc/claims.h"
 #include "nsc/edits/account.h"
 #include "nsc/edits/operator.h"
 #include "nsc/edits/user.h"
@@ -31,6 +32,13 @@ term::Cmd deleteAccount(Model& m, const nsc::Account& acct) {
   const std::string name = acct.Name;
   // Only a push takes the revocations to servers before nsc deletes the JWT.
   const bool server = nsc::HasAccountServer(acct.Op);
+  const bool expired = acct.Claims && nsc::Expired(&acct.Claims->Claims, m.now);
+  int64_t allRevokedAt = 0;
+  if (acct.Claims) {
+    if (auto it = acct.Claims->Revocations.find("*"); it != acct.Claims->Revocations.end()) {
+      allRevokedAt = it->second;
+    }
+  }
   std::vector<Field> rows = {
       section("Delete account " + name + " (" + std::to_string(acct.Users.size()) + " users)"),
       boolField("revoke",
@@ -43,9 +51,10 @@ term::Cmd deleteAccount(Model& m, const nsc::Account& acct) {
       boolField("force", "Force (required for managed accounts)", false, ""),
   };
   m.openEditor(newEditor("Delete account " + name, std::move(rows), m.width, m.height),
-               [name, server](Model& model, Editor& ed) {
+               [name, server, expired, allRevokedAt](Model& model, Editor& ed) {
                  return model.runPlan(nsc::DeleteAccount(name, ed.on("revoke"), ed.on("creds"),
-                                                         ed.on("keys"), ed.on("force"), server));
+                                                         ed.on("keys"), ed.on("force"), server,
+                                                         expired, allRevokedAt));
                });
   return nullptr;
 }

@@ -1,4 +1,6 @@
 // Pushing account JWTs to the operator's account server and pulling them back.
+#include "base/strings.h"
+#include "nsc/claims.h"
 #include "nsc/edits/operator.h"
 #include "ui/app/model.h"
 
@@ -22,7 +24,25 @@ bool Model::needServer() {
 term::Cmd Model::push(const Node& row) {
   if (row.empty() || needServer()) return nullptr;
   const nsc::Account* acct = accountOf(row);
-  return runPlan(nsc::Push(acct ? acct->Name : "", acct == nullptr, false));
+  nsc::Plan plan = nsc::Push(acct ? acct->Name : "", acct == nullptr, false);
+  // nsc refuses to push an expired account JWT ("claim is expired"), and
+  // with one among all of them it pushes none.
+  std::vector<std::string> expired;
+  for (const nsc::Account& a : store->Op->Accounts) {
+    if ((acct == nullptr || acct == &a) && a.Claims && nsc::Expired(&a.Claims->Claims, now)) {
+      expired.push_back(a.Name);
+    }
+  }
+  if (acct != nullptr && !expired.empty()) {
+    plan.Notes.push_back("account " + acct->Name +
+                         " has expired: nsc refuses to push it (\"claim is expired\")");
+  } else if (!expired.empty()) {
+    plan.Notes.push_back(
+        "nsc pushes no account while one has expired (\"claim is expired\"), "
+        "and these have: " +
+        base::Join(expired, ", "));
+  }
+  return runPlan(plan);
 }
 
 term::Cmd Model::pull(const Node& row) {

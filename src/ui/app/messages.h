@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "nsc/children.h"
 #include "nsc/expiration_report.h"
+#include "nsc/plan.h"
 #include "nsc/runner.h"
 #include "nsc/store.h"
 #include "term/msg.h"
@@ -25,6 +26,7 @@ struct LoadedMsg : term::AppMsg {
 /// The results of a plan's commands that ran, in running order.
 struct RanMsg : term::AppMsg {
   std::vector<nsc::Result> results;
+  std::vector<nsc::UndoCopy> kept;  // the plan's copies still on disk after the run
 };
 
 /// A read-only nsc run for a text screen, or its error.

@@ -133,6 +133,10 @@ class Model : public term::Model {
   /// the restore steps that started); empty when the plan was not cut short.
   std::string interruptedReport(const std::vector<Step>& before,
                                 const std::vector<Step>& after) const;
+  /// The lines, each starting with indent, that say where each kept copy is
+  /// and the nsc command that puts it back.
+  std::string keptCopiesText(const std::vector<nsc::UndoCopy>& kept,
+                             const std::string& indent) const;
   /// The preview text of the Model's plan at the current width.
   std::string planText() const;
   /// The result text of the Model's plan and results.
@@ -460,6 +464,7 @@ class Model : public term::Model {
   nsc::Plan plan;
   Screen planBack = screenMain;
   std::vector<nsc::Result> results;
+  std::vector<nsc::UndoCopy> keptCopies;        // the plan's copies still on disk after its run
   std::shared_ptr<nsc::PlanProgress> progress;  // the running plan's, until its results arrive
   // busy
   std::string busyMsg;

@@ -169,6 +169,10 @@ std::string Model::planText() const {
              "\n";
       out += "        " + wrapCommand(commandLine(step), width - 10, "        ") + "\n";
     }
+    for (const nsc::Command& step : c.Undo) {
+      out += "      " + pal.dimStyle.Render("↺ if it fails: " + base::Printable(step.Desc)) + "\n";
+      out += "        " + wrapCommand(commandLine(step), width - 10, "        ") + "\n";
+    }
     out += "\n";
   }
   for (const std::string& note : plan.Notes) {
@@ -180,12 +184,19 @@ std::string Model::planText() const {
          pal.dimStyle.Render(
              "The store is reloaded after the commands ran. Commands stop at the first failure.") +
          "\n";
-  const bool restores = std::any_of(plan.Cmds.begin(), plan.Cmds.end(),
-                                    [](const nsc::Command& c) { return !c.Restore.empty(); });
+  const bool restores = std::any_of(plan.Cmds.begin(), plan.Cmds.end(), [](const nsc::Command& c) {
+    return !c.Restore.empty() || !c.Undo.empty();
+  });
   if (restores) {
     out += pal.dimStyle.Render(
                "After a failure the ↺ steps of the commands that ran put back what they removed, "
                "the latest first.") +
+           "\n";
+  }
+  for (const nsc::UndoCopy& copy : plan.Copies) {
+    out += pal.dimStyle.Render("Before the first command " + base::Printable(copy.What) +
+                               " is copied, owner-only, to " + base::Printable(copy.Path) +
+                               " for the ↺ steps; it is kept if they fail.") +
            "\n";
   }
   return out;

@@ -16,6 +16,7 @@ term::Cmd Model::execute() {
   return [p = plan, runner = runner, progress = progress]() -> term::Msg {
     auto msg = std::make_shared<RanMsg>();
     msg->results = p.Execute(*runner, progress.get());
+    msg->kept = nsc::KeptCopies(p);
     return term::Msg{std::shared_ptr<term::AppMsg>(std::move(msg))};
   };
 }
@@ -57,8 +58,8 @@ struct Marked {
   bool cut;
   std::string line;
 };
-Marked mark(const std::vector<Model::Step>& before, const std::vector<Model::Step>& after,
-            size_t i, const std::string& command) {
+Marked mark(const std::vector<Model::Step>& before, const std::vector<Model::Step>& after, size_t i,
+            const std::string& command) {
   const Model::Step step = i < after.size() ? after[i] : Model::Step::kNotRun;
   const bool cut = i < after.size() && cutShort(before, after, i);
   return {step, cut, "  " + std::string(stepWord(step, cut)) + command + "\n"};
@@ -82,7 +83,8 @@ std::string Model::interruptedReport(const std::vector<Step>& before,
   // After a failure of its own the plan puts back what ran before it: ending
   // then cuts that short, or keeps it from starting.
   if (failed) {
-    const std::vector<const nsc::Command*> restores = plan.RestoresAfter(*failed);
+    const std::vector<const nsc::Command*> restores =
+        plan.RestoresAfter(*failed, progress && progress->Partial());
     std::string restoreLines;
     bool restoreCut = false;
     bool restoreFailed = false;
@@ -102,7 +104,20 @@ std::string Model::interruptedReport(const std::vector<Step>& before,
   // A plan that ran to its end, or stopped at a failure of its own, was not interrupted.
   if (!interrupted && (!notRun || failed)) return "";
   return "corvane: warning: the plan \"" + base::Printable(plan.Title) +
-         "\" was interrupted; finish or undo it by hand:\n" + lines;
+         "\" was interrupted; finish or undo it by hand:\n" + lines +
+         keptCopiesText(nsc::KeptCopies(plan), "  ");
+}
+
+std::string Model::keptCopiesText(const std::vector<nsc::UndoCopy>& kept,
+                                  const std::string& indent) const {
+  std::string out;
+  for (const nsc::UndoCopy& copy : kept) {
+    const nsc::Command import{copy.Import, "", false, {}, {}};
+    out += indent + base::Printable(copy.What) + " is kept in " + base::Printable(copy.Path) +
+           "; if it is missing from the store, put it back with:\n" + indent + "    " +
+           commandLine(import) + "\n";
+  }
+  return out;
 }
 
 term::Cmd Model::onRan(const RanMsg& msg) {
@@ -110,6 +125,7 @@ term::Cmd Model::onRan(const RanMsg& msg) {
   status.clear();
   errMsg.clear();
   results = msg.results;
+  keptCopies = msg.kept;
   vp.SetContent(expandTabs(resultText()));
   vp.GotoTop();
   vp.SetXOffset(0);
@@ -129,7 +145,9 @@ std::vector<const nsc::Command*> ranCommands(const nsc::Plan& plan,
   for (const nsc::Result& r : results) own += r.Restore ? 0 : 1;
   for (size_t i = 0; i < own && i < plan.Cmds.size(); ++i) out.push_back(&plan.Cmds[i]);
   if (own == 0) return out;
-  for (const nsc::Command* step : plan.RestoresAfter(own - 1)) out.push_back(step);
+  for (const nsc::Command* step : plan.RestoresAfter(own - 1, nsc::Partial(results))) {
+    out.push_back(step);
+  }
   return out;
 }
 
@@ -150,7 +168,10 @@ std::string Model::resultText() const {
   }
   switch (nsc::RestoreOutcome(results)) {
     case nsc::Restored::Done:
-      out += "\n" + p.okStyle.Render("↺ What the commands before it removed was restored.");
+      out += "\n" + p.okStyle.Render(nsc::Partial(results)
+                                         ? "↺ What the failed command and those before it "
+                                           "changed was put back: the store is as it was."
+                                         : "↺ What the commands before it removed was restored.");
       break;
     case nsc::Restored::Failed:
       out += "\n" + p.errStyle.Render(
@@ -159,6 +180,12 @@ std::string Model::resultText() const {
       break;
     case nsc::Restored::None:
       break;
+  }
+  const std::string kept = keptCopiesText(keptCopies, "");
+  for (size_t at = 0; at < kept.size();) {
+    const size_t nl = kept.find('\n', at);
+    out += "\n" + p.warnStyle.Render(kept.substr(at, nl - at));
+    at = nl + 1;
   }
   out += "\n\n";
   const std::vector<const nsc::Command*> cmds = ranCommands(plan, results);

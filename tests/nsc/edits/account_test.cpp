@@ -371,6 +371,46 @@ TEST(DeleteAccount, PushesTheRevocationsFirstWhenThereIsAnAccountServer) {
   }
 }
 
+// The server refuses an expired account JWT: the revoke-and-push steps
+// are left out with a note. A push that fails takes the new revocation out
+// again, and puts back the one of every user the account had.
+TEST(DeleteAccount, LeavesTheRevocationOutOfAnExpiredAccountAndTakesItBackOnAFailedPush) {
+  const ArgList del = {"delete", "account", "-n", "N", "--revoke"};
+  const Plan expired = DeleteAccount("N", true, false, false, false, true, true);
+  ASSERT_EQ(expired.Cmds.size(), 1u);
+  EXPECT_EQ(expired.Cmds[0].Args, del);
+  EXPECT_EQ(expired.Notes,
+            std::vector<std::string>{
+                "the account has expired, and nsc pushes no expired account JWT (\"claim is "
+                "expired\"): its users are not revoked on the account server first; nsc revokes "
+                "them only in the account JWT that it deletes"});
+
+  const ArgList remove = {"revocations", "delete-user", "-a", "N", "-u", "*"};
+  const struct {
+    const char* name;
+    int64_t allRevokedAt;
+    std::vector<ArgList> undo;
+  } cases[] = {
+      {"no revocation of every user before", 0, {remove}},
+      {"one of every user before",
+       1700000000,
+       {remove, {"revocations", "add-user", "-a", "N", "-u", "*", "--at", "1700000000"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Plan plan = DeleteAccount("N", true, false, false, false, true, false, c.allRevokedAt);
+    ASSERT_EQ(plan.Cmds.size(), 3u);
+    EXPECT_TRUE(plan.Cmds[0].Restore.empty());
+    EXPECT_TRUE(plan.Cmds[0].Undo.empty());
+    EXPECT_EQ(plan.Cmds[1].Args, (ArgList{"push", "-a", "N"}));
+    std::vector<ArgList> undo;
+    for (const Command& step : plan.Cmds[1].Undo) undo.push_back(step.Args);
+    EXPECT_EQ(undo, c.undo);
+    EXPECT_FALSE(plan.Cmds[1].LeftBehind);
+    EXPECT_TRUE(plan.Cmds[2].Undo.empty());
+  }
+}
+
 TEST(RenameAccount, SelectsTheNewNameOnlyWhenAsked) {
   Plan plan = RenameAccount("A", "B", false);
   EXPECT_EQ(plan.Title, "Rename account A to B");

@@ -107,9 +107,13 @@ TEST_F(ImportPlanStoreTest, AnEditWhoseAddNscRefusesPutsTheImportBack) {
     SCOPED_TRACE(loaded.Name);
     ImportSpec edited = loaded;
     edited.LocalSubject = loaded.Service ? "in.orders.>" : "in.orders";
-    const std::vector<Result> results = EditImport(loaded, edited).Execute(store.Runner());
+    const Plan plan = EditImport(loaded, edited);
+    // The stored token is copied before the delete, and goes once the import is back.
+    EXPECT_EQ(plan.Copies.size(), InlineToken(loaded.Token) ? 1u : 0u);
+    const std::vector<Result> results = plan.Execute(store.Runner());
     EXPECT_TRUE(Failed(results));
     EXPECT_EQ(RestoreOutcome(results), Restored::Done);
+    EXPECT_TRUE(KeptCopies(plan).empty());
     std::vector<ImportSpec> after = Imports();
     EXPECT_THAT(after, ::testing::UnorderedElementsAreArray(before));
   }

@@ -176,6 +176,16 @@ TEST(EditImportTest, WritesAStoredTokenBeforeTheDelete) {
   EXPECT_EQ(plan.Cmds[3].Args, (ArgList{"add", "import", "-a", "B", "-n", "n", "--token",
                                         plan.Cmds[1].Args.back(), "--local-subject", "l.b"}));
   EXPECT_EQ(plan.Cmds[4].Args[0], "rm");
+  // The import as it was comes back from a copy that exists before the delete.
+  ASSERT_EQ(plan.Copies.size(), 1u);
+  const UndoCopy& copy = plan.Copies[0];
+  EXPECT_EQ(copy.Token, kJWT);
+  EXPECT_EQ(copy.What, "the activation token of import a.b");
+  EXPECT_NE(copy.Path, plan.Cmds[1].Args.back());
+  const ArgList readd{"add", "import", "-a", "B", "-n", "n", "--token", copy.Path};
+  EXPECT_EQ(copy.Import, readd);
+  ASSERT_EQ(plan.Cmds[2].Restore.size(), 1u);
+  EXPECT_EQ(plan.Cmds[2].Restore[0].Args, readd);
 }
 
 TEST(EditImportTest, ChecksATokenFileBeforeTheDelete) {

@@ -144,5 +144,70 @@ TEST_F(ServerTest, DeletingAnAccountPushesTheRevocationsOfItsUsersFirst) {
   EXPECT_EQ(Claims("A").Revocations.count("*"), 1u);
 }
 
+// nsc pushes no expired account JWT ("claim is expired"), and with one
+// among all it pushes none: the push previews say which have expired, and
+// deleting an expired account leaves the revoke-and-push steps out.
+TEST_F(ServerTest, AnExpiredAccountIsNamedInThePushPreviewAndItsDeleteRevokesNothingFirst) {
+  temp_.Nsc({"add", "account", "-n", "B"});
+  temp_.Nsc({"add", "user", "-a", "B", "-n", "w"});
+  Reload();
+  Push(nsc::KindOperator, "acme");
+  temp_.Nsc({"edit", "account", "-n", "A", "--expiry", "2020-01-01"});
+  Reload();
+
+  const struct {
+    nsc::Kind kind;
+    std::string row;
+    std::vector<std::string> notes;
+  } pushes[] = {
+      {nsc::KindOperator,
+       "acme",
+       {"nsc pushes no account while one has expired (\"claim is expired\"), and these have: A"}},
+      {nsc::KindAccount,
+       "A",
+       {"account A has expired: nsc refuses to push it (\"claim is expired\")"}},
+      {nsc::KindAccount, "B", {}},
+  };
+  for (const auto& c : pushes) {
+    SCOPED_TRACE(c.row);
+    Select(c.kind, c.row);
+    Press("p");
+    ASSERT_EQ(m_->scr, screenPreview);
+    EXPECT_EQ(m_->plan.Notes, c.notes);
+    const std::string result = RunPreviewed();
+    EXPECT_EQ(result.find("1 command(s) ran.") != std::string::npos, c.notes.empty()) << result;
+  }
+
+  Select(nsc::KindAccount, "A");
+  Press("d");
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "delete account -n A --revoke\n");
+  EXPECT_EQ(m_->plan.Notes.front().substr(0, 24), "the account has expired,");
+  Confirm();
+  EXPECT_EQ(store().FindAccount("A"), nullptr);
+}
+
+// The server went away between the preview and the run: the revocation ran,
+// the push failed, and the revocation goes again, the one of every user the
+// account had coming back; the account stays.
+TEST_F(ServerTest, AFailedPushTakesTheRevocationOfTheDeleteBackOut) {
+  Push(nsc::KindOperator, "acme");
+  temp_.Nsc({"revocations", "add-user", "-a", "A", "-u", "*", "--at", "1700000000"});
+  Reload();
+  Select(nsc::KindAccount, "A");
+  Press("d");
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "revocations add-user -a A -u *\npush -a A\ndelete account -n A --revoke\n");
+  server_.reset();
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find("✗ Command 2 of 3 failed"), std::string::npos) << result;
+  EXPECT_NE(result.find("↺ What the failed command and those before it changed was put back: the "
+                        "store is as it was."),
+            std::string::npos)
+      << result;
+  ASSERT_NE(store().FindAccount("A"), nullptr);
+  EXPECT_EQ(Claims("A").Revocations, (std::map<std::string, int64_t>{{"*", 1700000000}}));
+}
+
 }  // namespace
 }  // namespace corvane::ui

@@ -1,7 +1,8 @@
 // corvane in tmux, ended while a rename runs its second step: the hanging
 // nsc is ended with it (also one a wrapper started without exec), once the
 // terminal is back standard error says which step ran and which was
-// interrupted, so the user can finish it, and corvane's status is not 0.
+// interrupted, so the user can finish it, and where the copy of the deleted
+// user is, which is still there; corvane's status is not 0.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/processes.h"
 #include "support/scratch_dir.h"
@@ -51,9 +53,12 @@ TEST(InterruptedPlanE2ETest, EndingCorvaneEndsTheRunningNscAndReportsEachStep) {
     Tmux tmux;
     ASSERT_TRUE(tmux.Start()) << tmux.Last();
 
+    // The copy of the user goes where the scratch directory is removed with the test.
+    const fs::path tmp = scratch.Path() / "tmp";
+    fs::create_directory(tmp);
     // The typed line holds "exit-$?-"; only the shell's echo starts a line with it.
-    tmux.Line(Binary() + " -nsc " + wrapper + " -H " + store.Dir().string() +
-              "; echo \"exit-$?-\"");
+    tmux.Line("TMPDIR=" + tmp.string() + " " + Binary() + " -nsc " + wrapper + " -H " +
+              store.Dir().string() + "; echo \"exit-$?-\"");
     ASSERT_TRUE(tmux.WaitForText("NATS security settings for operator acme")) << tmux.Last();
     for (const char* key : {"*", "j", "j", "n"}) tmux.Keys(key);
     ASSERT_TRUE(tmux.WaitForText("Rename user u of account A")) << tmux.Last();
@@ -91,6 +96,13 @@ TEST(InterruptedPlanE2ETest, EndingCorvaneEndsTheRunningNscAndReportsEachStep) {
               pane.find("  interrupted: " + wrapper))
         << pane;
     EXPECT_NE(pane.find(" delete user"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("the user JWT of u as it was stored is kept in " + tmp.string()),
+              std::string::npos)
+        << pane;
+    std::vector<fs::path> copies;
+    for (const fs::directory_entry& dir : fs::directory_iterator(tmp)) copies.push_back(dir.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(fs::exists(copies[0] / "u.jwt"));
     for (int i = 0; i < 250 && !corvane::testing::Ended(sleeper); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
