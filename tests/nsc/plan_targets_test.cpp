@@ -227,6 +227,28 @@ TEST_F(LinkedJWTs, RefusesEveryPlanThatWouldWriteThroughALink) {
   }
 }
 
+TEST_F(LinkedJWTs, RefusesToWriteAnOperatorJWTThatIsALink) {
+  std::unique_ptr<Store> s = Reload();
+  const std::string opLink = s->Op->Path;
+  const std::string opFile = link(opLink, "OP.jwt");
+  s = Reload();
+  EXPECT_EQ(s->Op->LinkTarget, opFile);
+  const OperatorSpec loaded = OperatorSpecFrom("OP", &*s->Op->Claims, "");
+  OperatorSpec tagged = loaded;
+  tagged.Tags = {"t"};
+  const std::string refused = "the JWT file of operator \"OP\", \"" + opLink +
+                              "\", is a symbolic link to \"" + opFile +
+                              "\": nsc would write this change through the link; nothing was "
+                              "changed";
+  for (const Plan& plan : {EditOperator(loaded, tagged), Pull("", true, false)}) {
+    SCOPED_TRACE(plan.Title);
+    const std::optional<Error> err = CheckTargets(*s, plan);
+    EXPECT_EQ(err ? err->Message() : "", refused);
+  }
+  const std::optional<Error> one = CheckTargets(*s, Pull("A", false, false));
+  EXPECT_FALSE(one) << one->Message();
+}
+
 // Deleting or renaming removes the link, never the file it points to.
 TEST_F(LinkedJWTs, TheAllowedPlansLeaveTheLinkedFilesAlone) {
   const std::string user = *ReadFile(userFile_);
