@@ -68,8 +68,8 @@ std::optional<Error> linkRefusal(const std::string& what, const std::string& pat
                                  const std::string& target) {
   if (target.empty()) return std::nullopt;
   return Error("the JWT file of " + what + ", " + base::Quote(path) + ", is a symbolic link to " +
-               base::Quote(target) +
-               ": nsc would write this change through the link; nothing was " + "changed");
+               base::Quote(target) + ": nsc would write this change through the link; nothing " +
+               "was changed");
 }
 
 std::string accountWhat(const Account& acct) {
