@@ -57,6 +57,7 @@ void fillBase(EntityDump& e, const Store& store, const Entity& entity, const cha
   e.Kind = kind;
   e.Verified = entity.Verified;
   e.JWTPath = entity.Path;
+  e.JWTLink = entity.LinkTarget;
   if (entity.Err) e.Error = entity.Err->Message();
 }
 
@@ -100,6 +101,7 @@ ojson entityJSON(const EntityDump& e) {
   if (e.Revoked) j["revoked"] = true;
   if (!e.Tags.empty()) j["tags"] = e.Tags;
   j["jwt_path"] = e.JWTPath;
+  if (!e.JWTLink.empty()) j["jwt_link"] = e.JWTLink;
   if (!e.Claims.empty()) {
     if (auto claims = jwt::ParseOrderedJson(e.Claims)) j["claims"] = std::move(*claims);
   }

@@ -104,7 +104,7 @@ std::expected<std::vector<DirEntry>, IOError> ListDir(const std::string& path) {
       link = !known || S_ISLNK(st.st_mode);
     }
     if (link) special = SpecialFile(path + "/" + name);
-    entries.push_back(DirEntry{std::move(name), isDir, special});
+    entries.push_back(DirEntry{std::move(name), isDir, special, link});
   }
   return entries;
 }
@@ -140,6 +140,17 @@ bool WriteAll(int fd, std::string_view data) {
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string LinkTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+  std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+  const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+  // An empty link cannot be made; one that changed since the lstat is read as it was.
+  if (n <= 0) return "?";
+  target.resize(std::min(static_cast<size_t>(n), target.size()));
+  return target;
 }
 
 bool SpecialFile(const std::string& path) {

@@ -22,6 +22,7 @@ struct DirEntry {
   std::string name;
   bool dir = false;      // a directory itself, not a link to one
   bool special = false;  // a FIFO, device or socket, itself or behind a link
+  bool link = false;     // a symbolic link (or of a type the system would not tell)
 };
 
 /// Store files are JWTs of at most a mebibyte; a larger file is refused unread.
@@ -48,6 +49,10 @@ bool WriteAll(int fd, std::string_view data);
 
 /// Whether anything exists at the path (links followed).
 bool Exists(const std::string& path);
+
+/// What the symbolic link at path holds, as it reads; empty when path is no
+/// link (or cannot be read).
+std::string LinkTarget(const std::string& path);
 
 /// Whether a FIFO, device or socket is at the path (links followed): a file
 /// whose open or read may block or never end.

@@ -36,15 +36,17 @@ void common(Uses& uses, const jwt::Common& claims, const std::string& who) {
   }
 }
 
+void accountKeys(Uses& uses, const jwt::AccountClaims& acct, const std::string& who) {
+  common(uses, acct.Claims, who);
+  for (const auto& [key, scope] : acct.SigningKeys) uses.emplace_back(key, who);
+  if (!acct.Authorization.XKey.empty()) uses.emplace_back(acct.Authorization.XKey, who);
+}
+
 Uses accountUses(const std::string& dir, const std::string& name, const std::string& of) {
   Uses uses;
   const std::string who = "account " + name + " of operator " + of;
   auto acct = readClaims<jwt::AccountClaims>(dir + "/" + name + ".jwt", jwt::ParseAccount);
-  if (acct) {
-    common(uses, acct->Claims, who);
-    for (const auto& [key, scope] : acct->SigningKeys) uses.emplace_back(key, who);
-    if (!acct->Authorization.XKey.empty()) uses.emplace_back(acct->Authorization.XKey, who);
-  }
+  if (acct) accountKeys(uses, *acct, who);
   auto files = ListDir(dir + "/users");
   if (!files) return uses;
   std::vector<std::string> users;
@@ -61,6 +63,31 @@ Uses accountUses(const std::string& dir, const std::string& name, const std::str
 }
 
 }  // namespace
+
+KeyUses KeysOutside(const Store& store, const Account* acct, const User* user) {
+  Uses uses;
+  if (store.Op) {
+    const Operator& op = *store.Op;
+    if (op.Claims) {
+      common(uses, op.Claims->Claims, "operator " + op.Name);
+      for (const std::string& key : op.Claims->SigningKeys) {
+        uses.emplace_back(key, "operator " + op.Name);
+      }
+    }
+    for (const Account& a : op.Accounts) {
+      if (&a == acct) continue;
+      const std::string who = "account " + a.Name;
+      if (a.Claims) accountKeys(uses, *a.Claims, who);
+      for (const User& u : a.Users) {
+        if (&u != user && u.Claims) common(uses, u.Claims->Claims, "user " + u.Name + " of " + who);
+      }
+    }
+  }
+  KeyUses out;
+  for (auto& [key, who] : uses) out.emplace(std::move(key), std::move(who));
+  for (auto& [key, who] : KeysOfOtherOperators(store)) out.emplace(key, std::move(who));
+  return out;
+}
 
 KeyUses KeysOfOtherOperators(const Store& store) {
   KeyUses out;

@@ -1,6 +1,6 @@
 #pragma once
-// Which keys the store's other operators still use, so that deleting one
-// operator's keys never takes a key that another operator's JWT names.
+// Which keys the store's JWTs still use, so that deleting an operator's, an
+// account's or a user's keys never takes a key that another JWT names.
 
 #include <map>
 #include <string>
@@ -18,5 +18,12 @@ using KeyUses = std::map<std::string, std::string>;
 /// claims are read without checking signatures; a file that holds no readable
 /// claims is skipped. Reads the files each time it is called.
 KeyUses KeysOfOtherOperators(const Store& store);
+
+/// The keys that every JWT of the store but the ones a delete removes names,
+/// read as KeysOfOtherOperators reads them: the current operator's JWTs as
+/// loaded except acct with all its users (when not null) and user (when not
+/// null), and the other operators' from their files. A use in the current
+/// operator reads "user carol of account B".
+KeyUses KeysOutside(const Store& store, const Account* acct, const User* user);
 
 }  // namespace corvane::nsc

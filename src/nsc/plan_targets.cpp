@@ -4,6 +4,8 @@
 
 #include "base/quote.h"
 #include "base/strings.h"
+#include "jwt/decode.h"
+#include "nsc/fileio.h"
 
 namespace corvane::nsc {
 
@@ -45,7 +47,8 @@ Named named(const Store& store, const ArgList& args) {
     return n;
   }
   if (noun == "account") {
-    n.writesAccount = verb == "edit";
+    // delete expires the account's JWT in place before it removes it.
+    n.writesAccount = verb == "edit" || verb == "delete";
   } else {
     n.writesAccount = noun == "export" || noun == "import" || noun == "mapping" ||
                       verb == "revocations" || noun == "signing-key" || noun == "authcallout" ||
@@ -59,6 +62,95 @@ Named named(const Store& store, const ArgList& args) {
     n.writesUser = verb == "edit" && noun == "user";
   }
   return n;
+}
+
+std::optional<Error> linkRefusal(const std::string& what, const std::string& path,
+                                 const std::string& target) {
+  if (target.empty()) return std::nullopt;
+  return Error("the JWT file of " + what + ", " + base::Quote(path) + ", is a symbolic link to " +
+               base::Quote(target) + ": nsc would write this change through the link; nothing " +
+               "was changed");
+}
+
+std::string accountWhat(const Account& acct) {
+  return "account " + base::Quote(acct.Name);
+}
+
+std::string userWhat(const User& user) {
+  return "user " + base::Quote(user.Name) +
+         (user.Acct != nullptr ? " of account " + base::Quote(user.Acct->Name) : std::string());
+}
+
+template <typename Claims, typename Parse>
+std::optional<Claims> claimsInFile(const std::string* path, Parse parse) {
+  if (path == nullptr) return std::nullopt;
+  auto content = ReadFile(*path);
+  if (!content) return std::nullopt;
+  auto body = jwt::Payload(base::TrimSpace(*content));
+  if (!body) return std::nullopt;
+  auto claims = parse(*body);
+  if (!claims) return std::nullopt;
+  return std::move(*claims);
+}
+
+// The file an `import account` or `import user` writes, found as nsc finds
+// it from the JWT it imports, and whose file it is; an empty path when that
+// JWT cannot be read (nsc then writes nothing) or names no account here.
+struct ImportTarget {
+  std::string path, what;
+};
+ImportTarget importTarget(const Store& store, const ArgList& args) {
+  const std::string* file = FlagValue(args, "--file");
+  const std::string accounts = store.Op->Dir + "/accounts/";
+  if (args[1] == "account") {
+    auto acct = claimsInFile<jwt::AccountClaims>(file, jwt::ParseAccount);
+    if (!acct) return {};
+    const std::string& name = acct->Claims.Name;
+    return {accounts + name + "/" + std::string(base::TrimSpace(name)) + ".jwt",
+            "account " + base::Quote(name)};
+  }
+  auto user = claimsInFile<jwt::UserClaims>(file, jwt::ParseUser);
+  if (!user) return {};
+  const std::string& issuer =
+      user->IssuerAccount.empty() ? user->Claims.Issuer : user->IssuerAccount;
+  const Account* acct = store.AccountByKey(issuer);
+  if (acct == nullptr || !acct->Claims) return {};
+  const std::string name(base::TrimSpace(user->Claims.Name));
+  return {accounts + acct->Claims->Claims.Name + "/users/" + name + ".jwt",
+          "user " + base::Quote(name) + " of account " + base::Quote(acct->Claims->Claims.Name)};
+}
+
+// A command's refusal for a JWT file of the store that nsc would write
+// through a symbolic link.
+std::optional<Error> linkedTarget(const Store& store, const ArgList& args, const Named& n) {
+  if (!store.Op || args.size() < 2) return std::nullopt;
+  const Operator& op = *store.Op;
+  const std::string opWhat = "operator " + base::Quote(op.Name);
+  if (args[0] == "pull") {
+    // -A replaces the operator's JWT and every account's, -a one account's.
+    const std::string* one = FlagValue(args, "-a");
+    if (one == nullptr) {
+      if (auto err = linkRefusal(opWhat, op.Path, op.LinkTarget)) return err;
+    }
+    for (const Account& acct : op.Accounts) {
+      if (one != nullptr && acct.Name != *one) continue;
+      if (auto err = linkRefusal(accountWhat(acct), acct.Path, acct.LinkTarget)) return err;
+    }
+    return std::nullopt;
+  }
+  if (args[0] == "import" && (args[1] == "account" || args[1] == "user")) {
+    const ImportTarget target = importTarget(store, args);
+    if (target.path.empty()) return std::nullopt;
+    return linkRefusal(target.what, target.path, LinkTarget(target.path));
+  }
+  if (n.op) return linkRefusal(opWhat, op.Path, op.LinkTarget);
+  if (n.writesAccount && n.acct != nullptr) {
+    if (auto err = linkRefusal(accountWhat(*n.acct), n.acct->Path, n.acct->LinkTarget)) return err;
+  }
+  if (n.writesUser && n.user != nullptr) {
+    return linkRefusal(userWhat(*n.user), n.user->Path, n.user->LinkTarget);
+  }
+  return std::nullopt;
 }
 
 template <typename Fn>
@@ -124,6 +216,12 @@ std::string MisnamedWarning(const User& user) {
          base::Quote(*other) + ", so corvane does not change it";
 }
 
+std::string LinkWarning(const std::string& target) {
+  if (target.empty()) return "";
+  return "its JWT file is a symbolic link to " + base::Quote(target) +
+         ": nsc would write any change to it through the link, so corvane does not change it";
+}
+
 std::vector<SourceFile> SourcesOf(const Store& store, const Plan& plan) {
   std::vector<SourceFile> out;
   std::set<std::string> seen;
@@ -144,6 +242,8 @@ std::optional<Error> CheckTargets(const Store& store, const Plan& plan) {
   eachCommand(plan, [&](const ArgList& args) {
     if (err) return;
     const Named n = named(store, args);
+    err = linkedTarget(store, args, n);
+    if (err) return;
     if (n.writesAccount && n.acct != nullptr) {
       if (auto other = MisnamedAs(*n.acct)) {
         err = Error("account " + base::Quote(n.acct->Name) + " holds a JWT named " +

@@ -43,13 +43,19 @@ std::string MisnamedWarning(const Account& acct);
 /// The user's warning about its JWT's name, or empty when it has none.
 std::string MisnamedWarning(const User& user);
 
+/// The warning about a JWT file that is a symbolic link to target, or empty
+/// when target is (the entity's JWT is no link).
+std::string LinkWarning(const std::string& target);
+
 /// The JWT files of the store's entities that the plan's commands (restore
 /// steps included) read or change, each once, with their content as loaded.
 std::vector<SourceFile> SourcesOf(const Store& store, const Plan& plan);
 
 /// Fails when a command of the plan would make nsc write an entity whose JWT
 /// holds another name than its file: nsc would write that other name,
-/// possibly over another entity. The message names both.
+/// possibly over another entity. The message names both. Fails too when
+/// nsc would write a JWT file of the store that is a symbolic link (it
+/// writes through the link, wherever it points), naming the link.
 std::optional<Error> CheckTargets(const Store& store, const Plan& plan);
 
 }  // namespace corvane::nsc

@@ -32,6 +32,7 @@ struct User {
   std::string Path;   // the JWT file
   std::string Token;  // the file's content, trimmed
   std::optional<jwt::UserClaims> Claims;
+  std::string LinkTarget;  // what its JWT file links to when it is a symbolic link, else empty
   bool Verified = false;   // its signature checks out and its account trusts the signer
   bool Untrusted = false;  // its signature checks out, but not who made it (Err says why)
   std::optional<Error> Err;
@@ -44,6 +45,7 @@ struct Account {
   std::string Path;  // Dir/Name.jwt
   std::string Token;
   std::optional<jwt::AccountClaims> Claims;
+  std::string LinkTarget;  // what its JWT file links to when it is a symbolic link, else empty
   bool Verified = false;   // its signature checks out and its operator trusts the signer
   bool Untrusted = false;  // its signature checks out, but not who made it (Err says why)
   std::optional<Error> Err;
@@ -60,6 +62,7 @@ struct Operator {
   std::string Path;  // Dir/Name.jwt
   std::string Token;
   std::optional<jwt::OperatorClaims> Claims;
+  std::string LinkTarget;  // what its JWT file links to when it is a symbolic link, else empty
   bool Verified = false;   // its signature checks out, made by its own or a signing key
   bool Untrusted = false;  // its signature checks out, but not who made it (Err says why)
   std::optional<Error> Err;

@@ -50,10 +50,13 @@ const Claims* claimsOf(const std::optional<Claims>& claims) {
   return claims ? &*claims : nullptr;
 }
 
-User loadUser(const std::string& usersDir, const std::string& fileName, const Account& acct) {
+User loadUser(const std::string& usersDir, const DirEntry& file, const Account& acct) {
+  const std::string& fileName = file.name;
   User user;
   user.Name = fileName.substr(0, fileName.size() - kJWT.size());
   user.Path = usersDir + "/" + fileName;
+  // Only an entry the listing saw as a link costs a look: most are files.
+  if (file.link) user.LinkTarget = LinkTarget(user.Path);
   auto content = ReadFile(user.Path);
   if (!content) {
     user.Err = Error(content.error().message);
@@ -77,8 +80,9 @@ std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
   acct.Path = dir + "/" + name + std::string(kJWT);
   acct.Op = &op;
   auto content = ReadFile(acct.Path);
+  if (!content && content.error().NotExist()) return std::nullopt;
+  acct.LinkTarget = LinkTarget(acct.Path);
   if (!content) {
-    if (content.error().NotExist()) return std::nullopt;
     acct.Err = Error(content.error().message);
     return acct;
   }
@@ -94,7 +98,7 @@ std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
   }
   acct.Users.resize(files.size());
   parallelFor(
-      files.size(), [&](size_t i) { acct.Users[i] = loadUser(usersDir, files[i]->name, acct); }, 64,
+      files.size(), [&](size_t i) { acct.Users[i] = loadUser(usersDir, *files[i], acct); }, 64,
       threads);
   sortByName(acct.Users);
   return acct;
@@ -166,6 +170,7 @@ LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name
     out.err = Error(content.error().message).Wrap("operator " + name);
     return out;
   }
+  op->LinkTarget = LinkTarget(op->Path);
   takeToken(*op, *content, DecodeOperator);
   if (op->Verified) trustIssuer(*op, UntrustedOperator(*op->Claims));
 

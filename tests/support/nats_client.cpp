@@ -103,7 +103,7 @@ bool ServerGreets(int port) {
   return greet(sock, port, buffer).rfind("INFO ", 0) == 0;
 }
 
-std::string ConnectWithCreds(int port, const std::string& credsPath) {
+std::string ConnectWithCreds(int port, const std::string& credsPath, const std::string& then) {
   std::ifstream in(credsPath);
   std::stringstream text;
   text << in.rdbuf();
@@ -138,11 +138,19 @@ std::string ConnectWithCreds(int port, const std::string& credsPath) {
   if (!sendAll(sock.fd(), "CONNECT " + connect.dump() + "\r\nPING\r\n")) {
     return std::string("client: send: ") + std::strerror(errno);
   }
-  while (true) {
-    const std::string line = readLine(sock.fd(), buffer);
-    if (line.empty()) return "client: the server closed the connection without an answer";
-    if (line == "PONG" || line.rfind("-ERR", 0) == 0) return line;
+  const auto answer = [&]() -> std::string {
+    while (true) {
+      const std::string line = readLine(sock.fd(), buffer);
+      if (line.empty()) return "client: the server closed the connection without an answer";
+      if (line == "PONG" || line.rfind("-ERR", 0) == 0) return line;
+    }
+  };
+  const std::string first = answer();
+  if (then.empty() || first != "PONG") return first;
+  if (!sendAll(sock.fd(), then + "\r\nPING\r\n")) {
+    return std::string("client: send: ") + std::strerror(errno);
   }
+  return answer();
 }
 
 }  // namespace corvane::testing

@@ -7,6 +7,7 @@
 #include "nsc/edits/operator.h"
 #include "nsc/edits/remove_inside.h"
 #include "nsc/key_uses.h"
+#include "nsc/paths.h"
 
 namespace corvane::nsc {
 
@@ -18,7 +19,47 @@ std::string fill(const char* format, size_t a, size_t b = 0) {
   return buf;
 }
 
+// A listing whose key paths disagree names no keystore to remove from.
+bool keyPathsDisagree(const Store& store) {
+  return store.KeystoreRoot().empty() &&
+         std::any_of(store.Keys.begin(), store.Keys.end(),
+                     [](const auto& key) { return !key.second.KeyPath.empty(); });
+}
+
 }  // namespace
+
+OperatorKeys OperatorKeysOf(const Store& store) {
+  OperatorKeys out;
+  out.Disagree = keyPathsDisagree(store);
+  if (out.Disagree) return out;
+  // A key that another operator's JWT names is that operator's key too.
+  const KeyUses elsewhere = KeysOfOtherOperators(store);
+  for (const auto& [pub, key] : store.Keys) {
+    if (!key.Stored()) continue;
+    auto use = elsewhere.find(pub);
+    if (use == elsewhere.end()) {
+      out.Paths.push_back(key.KeyPath);
+    } else {
+      out.Kept.push_back(ShortKey(pub) + " of " + store.NameOf(pub) + " (used by " + use->second +
+                         ")");
+    }
+  }
+  std::sort(out.Paths.begin(), out.Paths.end());
+  return out;
+}
+
+std::string SharedKeystoreNote(const Store& store) {
+  std::string keystore = store.KeystoreRoot();
+  if (keystore.empty()) keystore = store.Env.KeysDir;
+  const std::string storeDir = store.Env.StoreDir;
+  if (keystore.empty() || storeDir.empty()) return "";
+  const std::string dir = CleanPath(storeDir);
+  const std::string keys = CleanPath(keystore);
+  if (keys == dir || keys.starts_with(dir == "/" ? dir : dir + "/")) return "";
+  return "the keystore " + keys + " lies outside the store directory " + dir +
+         ": other stores may share it, and only this store's operators are checked for keys "
+         "they still use";
+}
 
 Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys) {
   Plan plan;
@@ -42,32 +83,16 @@ Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys) {
   };
   std::vector<Target> targets{{storeDir, opDir, name}};
 
-  // A listing whose key paths disagree names no keystore to remove from.
   const std::string keystore = store.KeystoreRoot();
-  const bool disagree =
-      keystore.empty() && std::any_of(store.Keys.begin(), store.Keys.end(),
-                                      [](const auto& key) { return !key.second.KeyPath.empty(); });
+  const bool disagree = keyPathsDisagree(store);
+  const OperatorKeys keys = rmKeys && !disagree ? OperatorKeysOf(store) : OperatorKeys{};
   const std::string kDisagree = "the key paths nsc lists do not agree on one keystore, so ";
   const std::string credsDir = rmCreds && !disagree ? store.CredsDir() : std::string();
   // Checked from the keystore down, so a link at creds itself is refused too.
   const std::string credsChild = "creds/" + name;
   if (!credsDir.empty()) targets.push_back({keystore, credsDir, credsChild});
-  // A key that another operator's JWT names is that operator's key too.
-  std::vector<std::string> paths, kept;
-  if (rmKeys && !disagree) {
-    const KeyUses elsewhere = KeysOfOtherOperators(store);
-    for (const auto& [pub, key] : store.Keys) {
-      if (!key.Stored()) continue;
-      auto use = elsewhere.find(pub);
-      if (use == elsewhere.end()) {
-        paths.push_back(key.KeyPath);
-      } else {
-        kept.push_back(ShortKey(pub) + " of " + store.NameOf(pub) + " (used by " + use->second +
-                       ")");
-      }
-    }
-    std::sort(paths.begin(), paths.end());
-  }
+  const std::vector<std::string>& paths = keys.Paths;
+  const std::vector<std::string>& kept = keys.Kept;
   const bool keysGo = rmKeys && !disagree && !paths.empty();
   if (keysGo) {
     for (const std::string& path : paths) targets.push_back({keystore, path, {}});
@@ -125,6 +150,11 @@ Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys) {
     plan.Notes.push_back(
         std::to_string(kept.size()) +
         " private key(s) stay in the keystore because other operators use them: " + JoinList(kept));
+  }
+  if (keysGo) {
+    if (std::string shared = SharedKeystoreNote(store); !shared.empty()) {
+      plan.Notes.push_back(std::move(shared));
+    }
   }
   plan.Notes.push_back(
       "nsc cannot do this: the files are removed directly, and nothing here can undo it");

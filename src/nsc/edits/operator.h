@@ -67,4 +67,20 @@ Plan SelectAccount(const std::string& name);
 /// note names it: building the plan reads those operators' JWTs.
 Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys);
 
+/// The stored private keys that deleting the current operator with its keys
+/// removes, and the ones it keeps because another operator's JWT uses them.
+/// Reads the other operators' JWTs.
+struct OperatorKeys {
+  // The key paths nsc lists name no one keystore: no key is removed.
+  bool Disagree = false;
+  std::vector<std::string> Paths;  // the key files removed, sorted
+  std::vector<std::string> Kept;   // each "<short key> of <name> (used by <who>)"
+};
+OperatorKeys OperatorKeysOf(const Store& store);
+
+/// Says that the keystore lies outside the store's directory, where other
+/// stores may share it and their use of a key is not seen; empty when it
+/// lies inside or is not known.
+std::string SharedKeystoreNote(const Store& store);
+
 }  // namespace corvane::nsc

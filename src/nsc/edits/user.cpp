@@ -153,6 +153,16 @@ UserSigner SignerOf(const Store& store, const User& user) {
   return signer;
 }
 
+bool ScopedForm(const jwt::UserClaims& claims) {
+  if (claims.IssuerAccount.empty() || claims.IssuerAccount == claims.Claims.Issuer) return false;
+  const jwt::UserPermissionLimits& u = claims.User;
+  const jwt::Permissions& p = u.Perms;
+  const jwt::UserLimits& l = u.Limits;
+  return p.Pub.Allow.empty() && p.Pub.Deny.empty() && p.Sub.Allow.empty() && p.Sub.Deny.empty() &&
+         !p.Resp && l.Src.empty() && l.Times.empty() && l.Locale.empty() && l.Subs == 0 &&
+         l.Data == 0 && l.Payload == 0 && !u.BearerToken && u.AllowedConnectionTypes.empty();
+}
+
 StoredUser StoredUserOf(const Store& store, const User& user) {
   StoredUser out{.Name = user.Name, .Token = user.Token, .Path = user.Path};
   if (user.Claims) {
@@ -250,7 +260,10 @@ Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
                                  "back"));
   }
   UserSpec stored = UserSpecFrom(account, oldName, &claims);
-  if (signer.Scoped) {
+  // A scoped user whose key the account dropped: its JWT names no limits,
+  // which are unset rather than 0 (stated, they would forbid everything).
+  const bool lostScope = !signer.Scoped && signer.Key.empty() && ScopedForm(claims);
+  if (signer.Scoped || lostScope) {
     // The scope's template sets a scoped user's rights, and nsc refuses
     // permissions or limits on one: only tags and dates are restated.
     UserSpec bare = UserSpecFrom(account, oldName, nullptr);
@@ -326,6 +339,15 @@ Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
     plan.Notes.push_back("the keystore does not hold the user's private key: its creds file " +
                          user.CredsPath +
                          " holds the only copy and stays, under the old name, with the old JWT");
+  }
+  if (lostScope) {
+    plan.Notes.push_back(
+        "user " + oldName + " was signed by the signing key " + ShortKey(claims.Claims.Issuer) +
+        ", which account " + account +
+        " no longer has, and its JWT holds no permissions or limits of its own, as nsc writes a "
+        "user of a scoped key: it loses that scope. Signed again by the account's own key, it "
+        "may publish and subscribe as the account's default permissions allow, with no limit "
+        "on subscriptions, data or payload");
   }
   if (signer.Scoped) {
     plan.Notes.push_back(

@@ -70,6 +70,12 @@ struct StoredUser {
   bool operator==(const StoredUser&) const = default;
 };
 
+/// Whether the user's JWT has the form nsc gives a user of a scoped signing
+/// key: signed by a signing key (issuer_account set) and holding no
+/// permissions or limits at all, where the scope supplies them. Its absent
+/// limits are the scope's, not limits of 0.
+bool ScopedForm(const jwt::UserClaims& claims);
+
 /// The stored form of a user of the store.
 StoredUser StoredUserOf(const Store& store, const User& user);
 
@@ -91,7 +97,9 @@ void KeepRevoked(Plan& plan, const std::string& account, const StoredUser& user,
 /// deleted first. Fails, with nothing to run, when no key in the
 /// keystore can sign the new user, or when a scoped signing key that the
 /// keystore does not hold signed it: another key would drop the scope's
-/// restrictions.
+/// restrictions. A user in the scoped form (ScopedForm) whose signing key the
+/// account no longer has is added with no limits stated (nsc's unlimited),
+/// and a note says that it loses the scope and what it may do instead.
 Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
                           const std::string& newName, const jwt::UserClaims& claims,
                           const UserSigner& signer);

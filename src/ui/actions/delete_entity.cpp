@@ -3,6 +3,7 @@
 #include "nsc/claims.h"
 #include "nsc/edits/account.h"
 #include "nsc/edits/operator.h"
+#include "nsc/edits/shared_keys.h"
 #include "nsc/edits/user.h"
 #include "ui/app/model.h"
 
@@ -20,10 +21,15 @@ term::Cmd deleteUser(Model& m, const nsc::User& user) {
       boolField("creds", "Delete its credentials file", false, ""),
       boolField("keys", "Delete its private key from the keystore", false, ""),
   };
+  // The store the dialog opened on keeps the user alive for the plan.
+  std::shared_ptr<const nsc::Store> opened = m.store;
+  const nsc::User* shown = &user;
   m.openEditor(newEditor("Delete user " + name, std::move(rows), m.width, m.height),
-               [name, acct](Model& model, Editor& ed) {
-                 return model.runPlan(
-                     nsc::DeleteUser(acct, name, ed.on("revoke"), ed.on("creds"), ed.on("keys")));
+               [name, acct, opened, shown](Model& model, Editor& ed) {
+                 nsc::Plan plan =
+                     nsc::DeleteUser(acct, name, ed.on("revoke"), ed.on("creds"), ed.on("keys"));
+                 if (opened) nsc::KeepSharedKeys(plan, *opened, *shown);
+                 return model.runPlan(plan);
                });
   return nullptr;
 }
@@ -50,11 +56,15 @@ term::Cmd deleteAccount(Model& m, const nsc::Account& acct) {
       boolField("keys", "Delete the account and user private keys from the keystore", false, ""),
       boolField("force", "Force (required for managed accounts)", false, ""),
   };
+  std::shared_ptr<const nsc::Store> opened = m.store;
+  const nsc::Account* shown = &acct;
   m.openEditor(newEditor("Delete account " + name, std::move(rows), m.width, m.height),
-               [name, server, expired, allRevokedAt](Model& model, Editor& ed) {
-                 return model.runPlan(nsc::DeleteAccount(name, ed.on("revoke"), ed.on("creds"),
-                                                         ed.on("keys"), ed.on("force"), server,
-                                                         expired, allRevokedAt));
+               [name, server, expired, allRevokedAt, opened, shown](Model& model, Editor& ed) {
+                 nsc::Plan plan =
+                     nsc::DeleteAccount(name, ed.on("revoke"), ed.on("creds"), ed.on("keys"),
+                                        ed.on("force"), server, expired, allRevokedAt);
+                 if (opened) nsc::KeepSharedKeys(plan, *opened, *shown);
+                 return model.runPlan(plan);
                });
   return nullptr;
 }

@@ -10,7 +10,8 @@ term::Cmd Model::deleteOperator(const nsc::Operator& op) {
   const std::string name = op.Name;
   const size_t others = store->Operators.size() > 0 ? store->Operators.size() - 1 : 0;
   const std::string credsDir = store->CredsDir();
-  const std::vector<std::string> keyPaths = store->StoredKeyPaths();
+  // The same count the plan removes: keys other operators use stay.
+  const nsc::OperatorKeys keys = nsc::OperatorKeysOf(*store);
 
   std::vector<Field> rows = {
       section("Delete operator " + name),
@@ -36,11 +37,24 @@ term::Cmd Model::deleteOperator(const nsc::Operator& op) {
     rows.push_back(
         boolField("creds", "Also delete the credentials directory " + credsDir, false, ""));
   }
-  if (!keyPaths.empty()) {
+  if (!keys.Paths.empty()) {
     rows.push_back(boolField("keys",
-                             "Also delete the " + std::to_string(keyPaths.size()) +
+                             "Also delete the " + std::to_string(keys.Paths.size()) +
                                  " private key(s) of the operator, its accounts and its users",
                              false, "without this they stay in the keystore as unreferenced keys"));
+  }
+  if (!keys.Kept.empty()) {
+    rows.push_back(infoField("Keys kept", std::to_string(keys.Kept.size()) +
+                                              " private key(s) stay in any case: other operators "
+                                              "use them"));
+  }
+  if (keys.Disagree) {
+    rows.push_back(infoField("Private keys",
+                             "the key paths nsc lists do not agree on one keystore, so they stay"));
+  }
+  if (const std::string shared = nsc::SharedKeystoreNote(*store);
+      !shared.empty() && !keys.Paths.empty()) {
+    rows.push_back(infoField("Shared keystore", shared));
   }
   rows.push_back(textField("confirm", "Type " + name + " to confirm", "",
                            "the name of the operator, exactly", "",

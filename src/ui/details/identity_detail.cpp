@@ -5,6 +5,7 @@
 #include "base/printable.h"
 #include "jwt/decode.h"
 #include "jwt/json_text.h"
+#include "nsc/plan_targets.h"
 #include "ui/details/sections.h"
 #include "ui/styles/palette.h"
 #include "ui/tree/summary.h"
@@ -81,6 +82,9 @@ void identityDetail(DetailWriter& w, const nsc::Store& store, const Node& node, 
   w.row("Type", nsc::KindString(node.kind));
   if (const std::string warning = node.misnamedWarning(); !warning.empty()) {
     w.warn("Name in JWT", warning);
+  }
+  if (const std::string warning = nsc::LinkWarning(node.linkTarget()); !warning.empty()) {
+    w.warn("JWT file", warning);
   }
   if (const jwt::Common* c = node.claims()) {
     w.row("Public key", c->Subject);

@@ -157,7 +157,8 @@ std::string Model::mainView() {
       out += p.selectedStyle.Render(line);
     } else if (nsc::Expired(c, now) || n.revoked() || n.err() != nullptr) {
       out += p.badStyle.Render(line);
-    } else if (nsc::ExpiresWithin(c, now, kSoon) || !n.verified() || n.misnamedAs()) {
+    } else if (nsc::ExpiresWithin(c, now, kSoon) || !n.verified() || n.misnamedAs() ||
+               !n.linkTarget().empty()) {
       out += p.warnStyle.Render(line);
     } else if (n.kind == nsc::KindUser) {
       out += p.dimStyle.Render(line);

@@ -73,6 +73,13 @@ std::string Node::misnamedWarning() const {
   return "";
 }
 
+const std::string& Node::linkTarget() const {
+  if (op != nullptr) return op->LinkTarget;
+  if (acct != nullptr) return acct->LinkTarget;
+  if (user != nullptr) return user->LinkTarget;
+  return kEmpty;
+}
+
 const std::vector<std::string>& Node::tags() const {
   const jwt::Common* c = claims();
   return c != nullptr ? c->Tags : kNoTags;

@@ -41,6 +41,8 @@ struct Node {
   std::optional<std::string> misnamedAs() const;
   /// The warning about that name, or empty.
   std::string misnamedWarning() const;
+  /// What the entity's JWT file links to when it is a symbolic link; empty otherwise.
+  const std::string& linkTarget() const;
   /// The tags of the entity's claims; empty without claims.
   const std::vector<std::string>& tags() const;
 

@@ -160,6 +160,9 @@ std::string summary(const nsc::Store& store, const Node& row) {
     parts.push_back(err != nullptr ? "⚠ " + err->Message() : "⚠ unverified");
   }
   if (const auto other = row.misnamedAs()) parts.push_back("⚠ JWT named " + base::Quote(*other));
+  if (!row.linkTarget().empty()) {
+    parts.push_back("⚠ JWT is a link to " + base::Quote(row.linkTarget()));
+  }
   return base::Printable(join(parts, ", "));
 }
 

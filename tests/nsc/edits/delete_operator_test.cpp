@@ -86,10 +86,13 @@ TEST_F(DeleteOperatorTest, RemovesOnlyTheOperatorsFiles) {
   EXPECT_EQ(plan.Cmds[2].Desc,
             "remove the 2 private key(s) of the operator, its accounts and its users");
   EXPECT_TRUE(plan.Dangerous());
-  EXPECT_EQ(
-      plan.Notes,
-      StringList{
-          "nsc cannot do this: the files are removed directly, and nothing here can undo it"});
+  EXPECT_EQ(plan.Notes,
+            (StringList{"the keystore " + keystore_.string() +
+                            " lies outside the store directory " + stores_.string() +
+                            ": other stores may share it, and only this store's operators are "
+                            "checked for keys they still use",
+                        "nsc cannot do this: the files are removed directly, and nothing here can "
+                        "undo it"}));
 
   std::vector<Result> results = plan.Execute(NoNsc{});
   ASSERT_EQ(results.size(), 3u);
@@ -122,6 +125,37 @@ TEST_F(DeleteOperatorTest, NotesWhatIsLeftAlone) {
   EXPECT_EQ(noKeystore.Cmds.size(), 1u);
   ASSERT_EQ(noKeystore.Notes.size(), 2u);
   EXPECT_EQ(noKeystore.Notes[0], "the keystore was not found, so the creds files were left alone");
+}
+
+TEST_F(DeleteOperatorTest, SaysWhenTheKeystoreLiesOutsideTheStore) {
+  struct Case {
+    const char* name;
+    std::string storeDir, keysDir, keyPath;  // keyPath empty: none listed
+    bool shared;
+  };
+  const Case cases[] = {
+      {"one home for both (-H)", "/h", "/h", "/h/keys/O/AB/OAB.nk", false},
+      {"keystore under the store", "/h/", "/h/sub", "/h/sub/keys/O/AB/OAB.nk", false},
+      {"nsc's default layout", "/d/stores", "/d", "/d/keys/O/AB/OAB.nk", true},
+      {"a sibling with the same start", "/h", "/h2", "/h2/keys/O/AB/OAB.nk", true},
+      {"no key listed: the keystore nsc names", "/h", "/k", "", true},
+      {"nothing known", "/h", "", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store s = store("O", {});
+    s.Env.StoreDir = c.storeDir;
+    s.Env.KeysDir = c.keysDir;
+    if (!c.keyPath.empty()) s.Keys["OAB"] = KeyInfo{"O", "OAB", "", false, false, c.keyPath};
+    const std::string note = SharedKeystoreNote(s);
+    EXPECT_EQ(!note.empty(), c.shared) << note;
+  }
+  Store s = store("O", {});
+  s.Env.StoreDir = "/d/stores";
+  s.Env.KeysDir = "/d";
+  EXPECT_EQ(SharedKeystoreNote(s),
+            "the keystore /d lies outside the store directory /d/stores: other stores may share "
+            "it, and only this store's operators are checked for keys they still use");
 }
 
 TEST_F(DeleteOperatorTest, MissingFilesAreNoFailure) {

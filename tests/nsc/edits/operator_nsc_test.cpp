@@ -207,6 +207,12 @@ TEST_F(OperatorPlans, DeleteOperatorKeepsTheKeysOtherOperatorsStillUse) {
   gone = Reload();
   const std::string opKey = gone->Op->Claims->Claims.Subject;
 
+  // What the dialog counts is what the plan removes and keeps.
+  const OperatorKeys keys = OperatorKeysOf(*gone);
+  EXPECT_EQ(keys.Paths, StringList{gone->Keys.at(opKey).KeyPath});
+  EXPECT_EQ(keys.Kept.size(), 3u);
+  EXPECT_FALSE(keys.Disagree);
+
   Plan plan = DeleteOperator(*gone, true, true);
   ASSERT_EQ(plan.Cmds.size(), 3u);
   EXPECT_EQ(plan.Cmds[2].Args, (ArgList{"rm", gone->Keys.at(opKey).KeyPath}));

@@ -376,6 +376,67 @@ TEST_F(UserPlans, RenameOfAScopedUserKeepsItsSigningKeyAndScope) {
       RenameUser("A", StoredUserOf(*keyless, again), "sw", *again.Claims, lost).has_value());
 }
 
+// nsc writes a scoped user's JWT without limits. Once the account drops the
+// key, a rename signs it with the account's key: its limits are unset, not
+// 0, which a server reads as "nothing allowed".
+TEST_F(UserPlans, RenameOfAUserWhoseScopedKeyWasRemovedStatesNoLimits) {
+  const std::string key = SigningKey("ops");
+  store_.Nsc({"add", "user", "-a", "A", "-n", "su", "-K", key, "--tag", "T"});
+  store_.Nsc({"edit", "account", "-n", "A", "--rm-sk", key});
+  std::unique_ptr<Store> before = Reload();
+  const User& su = UserIn(*before, "A", "su");
+  ASSERT_TRUE(su.Claims.has_value());
+  EXPECT_TRUE(ScopedForm(*su.Claims));
+  EXPECT_EQ(su.Claims->User.Limits.Subs, 0);  // absent in the JWT
+  const UserSigner signer = SignerOf(*before, su);
+  EXPECT_EQ(signer.Key, "");
+  EXPECT_FALSE(signer.Scoped);
+
+  const Plan plan = Rename("su", "sv");
+  ASSERT_EQ(plan.Cmds.size(), 2u);
+  for (const Command& cmd : plan.Cmds) {
+    for (const char* flag : {"--payload", "--data", "--subs"}) {
+      EXPECT_EQ(std::find(cmd.Args.begin(), cmd.Args.end(), flag), cmd.Args.end()) << flag;
+    }
+  }
+  EXPECT_NE(std::find(plan.Notes.begin(), plan.Notes.end(),
+                      "user su was signed by the signing key " + ShortKey(key) +
+                          ", which account A no longer has, and its JWT holds no permissions or "
+                          "limits of its own, as nsc writes a user of a scoped key: it loses "
+                          "that scope. Signed again by the account's own key, it may publish and "
+                          "subscribe as the account's default permissions allow, with no limit "
+                          "on subscriptions, data or payload"),
+            plan.Notes.end());
+  Run(plan);
+  std::unique_ptr<Store> after = Reload();
+  const User& sv = UserIn(*after, "A", "sv");
+  ASSERT_TRUE(sv.Claims.has_value());
+  EXPECT_EQ(sv.Claims->Claims.Issuer, AccountIn(*after, "A").Claims->Claims.Subject);
+  EXPECT_EQ(sv.Claims->Claims.Tags, StringList{"t"});
+  const PermLimits got = permLimitsFrom(sv.Claims->User);
+  EXPECT_EQ(got.Subs, -1);
+  EXPECT_EQ(got.Data, -1);
+  EXPECT_EQ(got.Payload, -1);
+  EXPECT_TRUE(got.PubAllow.empty() && got.SubAllow.empty());
+  EXPECT_TRUE(sv.Verified);
+}
+
+// The same empty JWT signed by the account's own key is a user whose limits
+// are 0: nsc wrote them so, and a rename keeps them.
+TEST_F(UserPlans, RenameKeepsLimitsOfZeroOfAnAccountSignedUser) {
+  store_.Nsc({"add", "user", "-a", "A", "-n", "z"});
+  store_.Nsc(
+      {"edit", "user", "-a", "A", "-n", "z", "--subs", "0", "--data", "0", "--payload", "0"});
+  std::unique_ptr<Store> before = Reload();
+  ASSERT_TRUE(UserIn(*before, "A", "z").Claims.has_value());
+  EXPECT_FALSE(ScopedForm(*UserIn(*before, "A", "z").Claims));
+  Run(Rename("z", "y"));
+  const PermLimits got = permLimitsFrom(UserIn(*Reload(), "A", "y").Claims->User);
+  EXPECT_EQ(got.Subs, 0);
+  EXPECT_EQ(got.Data, 0);
+  EXPECT_EQ(got.Payload, 0);
+}
+
 TEST_F(UserPlans, RenameKeepsAPlainSigningKeyAndEverySetting) {
   const std::string key = SigningKey("");
   store_.Nsc({"add", "user", "-a", "A", "-n", "p", "-K", key});

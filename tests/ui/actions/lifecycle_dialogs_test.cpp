@@ -56,6 +56,11 @@ TEST_F(LifecycleDialogsTest, DeleteOperatorAmongThreeCountsTheOthers) {
   store->Operators = {"acme", "beta", "gamma"};
   ct::AddAccount(*store, "alpha");
   ct::Link(*store);
+  // Key paths that name one keystore, outside the store's directory.
+  for (auto& [pub, key] : store->Keys) {
+    key.KeyPath = "/ks/keys/" + pub.substr(0, 1) + "/" + pub.substr(1, 2) + "/" + pub + ".nk";
+  }
+  std::unique_ptr<nsc::Store> disagreeing = ct::NewStore("acme");
   m_->Update(Loaded(std::move(store)));
   m_->deleteOperator(*m_->store->Op);
   EXPECT_FALSE(HasRow("Last operator"));
@@ -65,6 +70,17 @@ TEST_F(LifecycleDialogsTest, DeleteOperatorAmongThreeCountsTheOthers) {
   EXPECT_TRUE(
       HasRow("Also delete the 2 private key(s) of the operator, its accounts and its "
              "users"));
+  EXPECT_TRUE(HasRow("Shared keystore"));
+  EXPECT_FALSE(HasRow("Private keys"));
+
+  // Key paths that disagree: the plan would remove none, so none is offered.
+  m_->Update(Key("esc"));
+  m_->Update(Loaded(std::move(disagreeing)));
+  m_->deleteOperator(*m_->store->Op);
+  EXPECT_FALSE(
+      HasRow("Also delete the 1 private key(s) of the operator, its accounts and its "
+             "users"));
+  EXPECT_TRUE(HasRow("Private keys"));
 }
 
 TEST_F(LifecycleDialogsTest, RenameUserNeedsDecodedClaimsAndNotesAMissingKey) {

@@ -46,9 +46,11 @@ class ServerTest : public LiveModelTest {
   }
 
   /// The server's answer to the user connecting with its creds file.
-  std::string Connect(const std::string& account, const std::string& user) {
-    return ConnectWithCreds(
-        server_->Port(), (temp_.Dir() / "creds" / "acme" / account / (user + ".creds")).string());
+  std::string Connect(const std::string& account, const std::string& user,
+                      const std::string& then = "") {
+    return ConnectWithCreds(server_->Port(),
+                            (temp_.Dir() / "creds" / "acme" / account / (user + ".creds")).string(),
+                            then);
   }
 
   /// "p" on the row: push -A from the operator, push -a from an account.
@@ -207,6 +209,37 @@ TEST_F(ServerTest, AFailedPushTakesTheRevocationOfTheDeleteBackOut) {
       << result;
   ASSERT_NE(store().FindAccount("A"), nullptr);
   EXPECT_EQ(Claims("A").Revocations, (std::map<std::string, int64_t>{{"*", 1700000000}}));
+}
+
+// A scoped user whose signing key the account dropped, renamed: signed again
+// by the account's key without limits, it gets in, where limits of 0 (what
+// its JWT held, read as numbers) shut a user out.
+TEST_F(ServerTest, ARenamedUserWhoseScopeIsGoneIsLetIn) {
+  const auto before = Claims("A").SigningKeys;
+  temp_.Nsc({"edit", "account", "-n", "A", "--sk", "generate"});
+  Reload();
+  std::string key;
+  for (const auto& [k, scope] : Claims("A").SigningKeys) {
+    if (!before.contains(k)) key = k;
+  }
+  ASSERT_FALSE(key.empty());
+  temp_.Nsc(
+      {"edit", "signing-key", "-a", "A", "--sk", key, "--role", "ops", "--allow-pub", "ops.>"});
+  temp_.Nsc({"add", "user", "-a", "A", "-n", "su", "-K", key});
+  temp_.Nsc({"edit", "account", "-n", "A", "--rm-sk", key});
+  temp_.Nsc({"add", "user", "-a", "A", "-n", "zero"});
+  temp_.Nsc(
+      {"edit", "user", "-a", "A", "-n", "zero", "--subs", "0", "--data", "0", "--payload", "0"});
+  Reload();
+  m_->renameUser(UserOf("A", "su"));
+  Set("name", "sv");
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(),
+            "delete user -a A -n su --rm-creds\nadd user -a A -n sv -k " + KeyOf("A", "su") + "\n");
+  Confirm();
+  Push(nsc::KindOperator, "acme");
+  EXPECT_EQ(Connect("A", "sv", "SUB orders 1"), "PONG") << server_->Log();
+  EXPECT_NE(Connect("A", "zero", "SUB orders 1"), "PONG") << server_->Log();
 }
 
 }  // namespace

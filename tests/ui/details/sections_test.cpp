@@ -280,6 +280,19 @@ TEST_F(SectionsTest, RawViewOfHostilePayloads) {
   EXPECT_EQ(Plain(detailText(*store_, Node::Of(alpha()), true, 80, {})), shown);
 }
 
+TEST_F(SectionsTest, IdentityWarnsOfAJWTFileThatIsALink) {
+  alpha().LinkTarget = "/elsewhere/alpha.jwt";
+  const std::string text = Plain(detailText(*store_, Node::Of(alpha()), false, 200, {}));
+  EXPECT_TRUE(Has(text, "JWT file") && Has(text,
+                                           "⚠ its JWT file is a symbolic link to "
+                                           "\"/elsewhere/alpha.jwt\": nsc would write any "
+                                           "change to it through the link, so corvane does "
+                                           "not change it"))
+      << text;
+  alpha().LinkTarget.clear();
+  EXPECT_FALSE(Has(Plain(detailText(*store_, Node::Of(alpha()), false, 200, {})), "symbolic"));
+}
+
 TEST_F(SectionsTest, IdentityDates) {
   claims().Claims.IssuedAt = 0;
   claims().Claims.NotBefore = 1700000000;

@@ -153,6 +153,22 @@ TEST_F(SummaryTest, MarksAnEntityWhoseJWTIsNamedForAnother) {
             "corvane changes it only by a rename");
 }
 
+// nsc writes any change to such a JWT through the link, wherever it points.
+TEST_F(SummaryTest, MarksAnEntityWhoseJWTIsALink) {
+  nsc::User& u = addUser("bob");
+  store_->Keys[u.Claims->Claims.Subject] =
+      nsc::KeyInfo{"u", u.Claims->Claims.Subject, "", false, false, "/k.nk", false, ""};
+  u.LinkTarget = "/elsewhere/bob.jwt";
+  EXPECT_EQ(summaryOf(u), "⚠ JWT is a link to \"/elsewhere/bob.jwt\"");
+  EXPECT_EQ(Node::Of(u).linkTarget(), "/elsewhere/bob.jwt");
+  alpha().LinkTarget = "../x\x1b[2J.jwt";
+  EXPECT_NE(summary(*store_, Node::Of(alpha())).find("⚠ JWT is a link to \"../x\\x1b[2J.jwt\""),
+            std::string::npos)
+      << summary(*store_, Node::Of(alpha()));
+  store_->Op->LinkTarget = "/o.jwt";
+  EXPECT_EQ(Node::Of(*store_->Op).linkTarget(), "/o.jwt");
+}
+
 TEST_F(SummaryTest, KeyStateAndVerification) {
   struct Case {
     std::string name;
