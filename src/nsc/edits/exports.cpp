@@ -1,5 +1,6 @@
 #include "nsc/edits/exports.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "nsc/claims.h"
@@ -172,8 +173,27 @@ ExportSpec ExportSpecFrom(const std::string& account, const jwt::Export& exp) {
 }
 
 std::optional<Error> ValidateExport(const ExportSpec& spec) {
-  if (spec.Private && spec.AccountTokenPosition > 0) {
-    return Error("account token position is only valid for public exports");
+  const uint64_t pos = spec.AccountTokenPosition;
+  if (pos == 0) return std::nullopt;
+  if (spec.Private) return Error("account token position is only valid for public exports");
+  // The JWT library's own check, which nsc runs before it writes the export.
+  std::vector<std::string> tokens;
+  for (size_t start = 0;;) {
+    const size_t dot = spec.Subject.find('.', start);
+    tokens.push_back(spec.Subject.substr(start, dot - start));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  if (std::find(tokens.begin(), tokens.end(), "*") == tokens.end()) {
+    return Error("an account token position needs a subject with a * token for the account");
+  }
+  if (pos > tokens.size()) {
+    return Error("account token position " + std::to_string(pos) + " is past the " +
+                 std::to_string(tokens.size()) + " tokens of " + spec.Subject);
+  }
+  if (tokens[pos - 1] != "*") {
+    return Error("account token position " + std::to_string(pos) + " is \"" + tokens[pos - 1] +
+                 "\" in " + spec.Subject + ": it must be a * token");
   }
   return std::nullopt;
 }

@@ -39,8 +39,9 @@ struct ExportSpec {
 /// The record of one decoded export of the named account.
 ExportSpec ExportSpecFrom(const std::string& account, const jwt::Export& exp);
 
-/// The one combination nsc refuses when it creates an export: an account
-/// token position on a private export. No error otherwise.
+/// What nsc refuses of an account token position when it creates an export:
+/// one on a private export, or one that is not a "*" token of the subject.
+/// No error otherwise.
 std::optional<Error> ValidateExport(const ExportSpec& spec);
 
 /// Creates the export, then sets its description and info URL when given.

@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "nsc/claims.h"
 #include "nsc/subjects.h"
+#include "nsc/time_zone.h"
 
 namespace corvane::ui {
 
@@ -136,6 +137,10 @@ std::optional<std::string> checkTimes(const std::string& text) {
   auto times = nsc::ParseTimes(text);
   if (!times) return times.error().Message();
   return std::nullopt;
+}
+
+std::optional<std::string> checkTimeZone(const std::string& text) {
+  return nsc::CheckTimeZone(std::string(base::TrimSpace(text)));
 }
 
 Expected<nsc::PermLimits> permLimitsFromEditor(const Editor& ed, nsc::PermLimits base) {

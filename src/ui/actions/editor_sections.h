@@ -54,6 +54,9 @@ std::optional<std::string> checkConnTypes(const std::string& text);
 /// ParseTimes as a field check: its message, or none for a readable text.
 std::optional<std::string> checkTimes(const std::string& text);
 
+/// CheckTimeZone of the trimmed text as a field check: none for a zone nsc loads.
+std::optional<std::string> checkTimeZone(const std::string& text);
+
 /// base with what the user and scope editors share read back from their rows:
 /// permissions, "bearer", "payload", "data", "subs", "src", "times", "locale"
 /// and "conn". Fails with the message of unreadable times or an unknown

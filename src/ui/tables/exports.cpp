@@ -1,8 +1,12 @@
 // The exports table of an account: its rows, its keys, the export editor and
 // the pickers of an export's activation revocations. Every change is a plan
 // of the export builders, previewed before it runs.
+#include <cctype>
+#include <charconv>
 #include <chrono>
 
+#include "base/quote.h"
+#include "base/strings.h"
 #include "nsc/claims.h"
 #include "nsc/edits/exports.h"
 #include "nsc/edits/revocations.h"
@@ -27,6 +31,33 @@ std::string details(const jwt::Export& e) {
   return joinParts(parts);
 }
 
+// nsc takes a whole percentage from 1 to 100, or "header(s)"; it refuses
+// other numbers and takes any other text, 50.5 included, as headers.
+std::optional<std::string> checkLatencySampling(const std::string& text) {
+  const std::string_view t = base::TrimSpace(text);
+  std::string word(t);
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (word.empty() || word == "header" || word == "headers") return std::nullopt;
+  int percent = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), percent);
+  if (ec == std::errc() && end == t.data() + t.size() && percent >= 1 && percent <= 100) {
+    return std::nullopt;
+  }
+  return "latency sampling " + base::Quote(std::string(t)) +
+         ": use a whole percentage from 1 to 100, or header";
+}
+
+// A token position counts from 1; blank or 0 is none.
+std::optional<std::string> checkTokenPosition(const std::string& text) {
+  const std::string_view t = base::TrimSpace(text);
+  const Expected<int64_t> pos = nsc::ParseLimit(text);
+  if (pos && *pos < 0 && !t.empty()) {
+    return "account token position " + base::Quote(std::string(t)) +
+           ": use the number of a subject token, from 1 (0: none)";
+  }
+  return std::nullopt;
+}
+
 // The export as the editor's rows describe it, over the record as opened.
 nsc::ExportSpec exportFromEditor(const nsc::ExportSpec& opened, const Editor& ed) {
   nsc::ExportSpec s = opened;
@@ -47,6 +78,11 @@ nsc::ExportSpec exportFromEditor(const nsc::ExportSpec& opened, const Editor& ed
   return s;
 }
 
+Field withCheck(Field f, Validator check) {
+  f.validate = std::move(check);
+  return f;
+}
+
 std::vector<Field> exportRows(const nsc::ExportSpec& s) {
   return {
       section("Export"),
@@ -57,8 +93,11 @@ std::vector<Field> exportRows(const nsc::ExportSpec& s) {
                   "stream: importers subscribe; service: importers send requests"),
       boolField("private", "Private (importers need an activation token from this account)",
                 s.Private, ""),
-      intField("pos", "Account token position", static_cast<int64_t>(s.AccountTokenPosition),
-               "public exports: subject token that must be the importing account's key (0: none)"),
+      withCheck(
+          intField("pos", "Account token position", static_cast<int64_t>(s.AccountTokenPosition),
+                   "public exports: subject token that must be the importing account's "
+                   "key (0: none)"),
+          checkTokenPosition),
       boolField("trace", "Allow message tracing across the export", s.AllowTrace, ""),
       section("Service options"),
       choiceField("resp", "Response type", {"Singleton", "Stream", "Chunked"}, s.ResponseType,
@@ -69,7 +108,8 @@ std::vector<Field> exportRows(const nsc::ExportSpec& s) {
                 "subject the server publishes latency metrics to (blank: none)", "(none)",
                 optionalLiteralSubject),
       textField("sampling", "Latency sampling", s.Sampling,
-                "1-100 percent, or header (clients ask with a header)", "100"),
+                "1-100 percent, or header (clients ask with a header)", "100",
+                checkLatencySampling),
       section("Info"),
       textField("description", "Description", s.Description, "", "(none)"),
       textField("info_url", "Info URL", s.InfoURL, "", "(none)"),
