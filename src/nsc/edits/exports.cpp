@@ -1,8 +1,12 @@
 #include "nsc/edits/exports.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <utility>
 
+#include "base/quote.h"
+#include "base/strings.h"
 #include "nsc/claims.h"
 #include "nsc/flags.h"
 
@@ -170,6 +174,20 @@ ExportSpec ExportSpecFrom(const std::string& account, const jwt::Export& exp) {
   s.Advertise = exp.Advertise;
   s.Revocations = exp.Revocations;
   return s;
+}
+
+std::optional<std::string> CheckLatencySampling(const std::string& text) {
+  const std::string_view t = base::TrimSpace(text);
+  std::string word(t);
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (word.empty() || word == "header" || word == "headers") return std::nullopt;
+  int percent = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), percent);
+  if (ec == std::errc() && end == t.data() + t.size() && percent >= 1 && percent <= 100) {
+    return std::nullopt;
+  }
+  return "latency sampling " + base::Quote(std::string(t)) +
+         ": use a whole percentage from 1 to 100, or header";
 }
 
 std::optional<Error> ValidateExport(const ExportSpec& spec) {

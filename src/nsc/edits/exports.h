@@ -39,6 +39,11 @@ struct ExportSpec {
 /// The record of one decoded export of the named account.
 ExportSpec ExportSpecFrom(const std::string& account, const jwt::Export& exp);
 
+/// None for a latency sampling nsc takes as the editor shows it: blank, a
+/// whole percentage from 1 to 100, or "header(s)" in any case; otherwise why
+/// not. nsc refuses other numbers and reads any other text (50.5) as headers.
+std::optional<std::string> CheckLatencySampling(const std::string& text);
+
 /// What nsc refuses of an account token position when it creates an export:
 /// one on a private export, or one that is not a "*" token of the subject.
 /// No error otherwise.

@@ -1,8 +1,6 @@
 // The exports table of an account: its rows, its keys, the export editor and
 // the pickers of an export's activation revocations. Every change is a plan
 // of the export builders, previewed before it runs.
-#include <cctype>
-#include <charconv>
 #include <chrono>
 
 #include "base/quote.h"
@@ -29,22 +27,6 @@ std::string details(const jwt::Export& e) {
   if (e.AllowTrace) parts.push_back("trace");
   parts.push_back(e.Description);
   return joinParts(parts);
-}
-
-// nsc takes a whole percentage from 1 to 100, or "header(s)"; it refuses
-// other numbers and takes any other text, 50.5 included, as headers.
-std::optional<std::string> checkLatencySampling(const std::string& text) {
-  const std::string_view t = base::TrimSpace(text);
-  std::string word(t);
-  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (word.empty() || word == "header" || word == "headers") return std::nullopt;
-  int percent = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), percent);
-  if (ec == std::errc() && end == t.data() + t.size() && percent >= 1 && percent <= 100) {
-    return std::nullopt;
-  }
-  return "latency sampling " + base::Quote(std::string(t)) +
-         ": use a whole percentage from 1 to 100, or header";
 }
 
 // A token position counts from 1; blank or 0 is none.
@@ -109,7 +91,7 @@ std::vector<Field> exportRows(const nsc::ExportSpec& s) {
                 optionalLiteralSubject),
       textField("sampling", "Latency sampling", s.Sampling,
                 "1-100 percent, or header (clients ask with a header)", "100",
-                checkLatencySampling),
+                nsc::CheckLatencySampling),
       section("Info"),
       textField("description", "Description", s.Description, "", "(none)"),
       textField("info_url", "Info URL", s.InfoURL, "", "(none)"),
