@@ -111,10 +111,11 @@ void BM_KeysTableFirstOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_KeysTableFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// What the resident set grows by over each later opening (the table left
-// each time, as a user does), once the first opening has been paid for.
+// What the resident set grows by over the first opening, and over each later
+// one (the table left each time, as a user does).
 void BM_KeysTableResidentGrowth(benchmark::State& state) {
   auto m = LoadedModel(store());
+  const double loaded = residentMiB();
   openDrawLeave(*m);
   const double before = residentMiB();
   for (auto _ : state) {
@@ -123,6 +124,7 @@ void BM_KeysTableResidentGrowth(benchmark::State& state) {
       return;
     }
   }
+  state.counters["MiB_first_opening"] = before - loaded;
   state.counters["MiB_per_opening"] =
       (residentMiB() - before) / static_cast<double>(state.iterations());
 }
