@@ -139,8 +139,12 @@ std::optional<std::string> checkTimes(const std::string& text) {
   return std::nullopt;
 }
 
-std::optional<std::string> checkTimeZone(const std::string& text) {
-  return nsc::CheckTimeZone(std::string(base::TrimSpace(text)));
+Validator timeZoneCheck(const std::string& kept) {
+  return [kept](const std::string& text) -> std::optional<std::string> {
+    const std::string zone(base::TrimSpace(text));
+    if (zone == kept) return std::nullopt;
+    return nsc::CheckTimeZone(zone);
+  };
 }
 
 Expected<nsc::PermLimits> permLimitsFromEditor(const Editor& ed, nsc::PermLimits base) {
