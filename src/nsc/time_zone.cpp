@@ -16,35 +16,35 @@ namespace {
 constexpr char kExample[] = " (use an IANA name such as Europe/Rome)";
 
 // What reading the zone's file tells: found and valid, absent, or refused.
-enum class lookup { found, absent, refused };
+enum class Lookup { found, absent, refused };
 
-struct outcome {
-  lookup result;
+struct Outcome {
+  Lookup result;
   std::string why;
 };
 
-outcome readZone(const std::string& source, const std::string& name) {
+Outcome readZone(const std::string& source, const std::string& name) {
   const std::string path = source + "/" + name;
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) {
     // Go moves on to the next source only when the file does not exist.
-    if (ec && ec != std::errc::no_such_file_or_directory) return {lookup::refused, ec.message()};
-    return {lookup::absent, ""};
+    if (ec && ec != std::errc::no_such_file_or_directory) return {Lookup::refused, ec.message()};
+    return {Lookup::absent, ""};
   }
   if (std::filesystem::is_directory(status)) {
-    return {lookup::refused, "a directory of zones, not a zone"};
+    return {Lookup::refused, "a directory of zones, not a zone"};
   }
   std::ifstream in(path, std::ios::binary);
   char magic[4] = {};
   if (!in.read(magic, sizeof magic)) {
-    if (!in.is_open()) return {lookup::refused, std::strerror(errno)};
-    return {lookup::refused, "not time zone information"};
+    if (!in.is_open()) return {Lookup::refused, std::strerror(errno)};
+    return {Lookup::refused, "not time zone information"};
   }
   if (std::string_view(magic, sizeof magic) != "TZif") {
-    return {lookup::refused, "not time zone information"};
+    return {Lookup::refused, "not time zone information"};
   }
-  return {lookup::found, ""};
+  return {Lookup::found, ""};
 }
 
 }  // namespace
@@ -74,9 +74,9 @@ std::optional<std::string> CheckTimeZone(const std::string& name,
       unjudged = true;
       continue;
     }
-    const outcome o = readZone(source, name);
-    if (o.result == lookup::found) return std::nullopt;
-    if (o.result == lookup::refused && !firstRefusal) {
+    const Outcome o = readZone(source, name);
+    if (o.result == Lookup::found) return std::nullopt;
+    if (o.result == Lookup::refused && !firstRefusal) {
       firstRefusal = "time zone " + base::Quote(name) + ": " + o.why;
     }
   }

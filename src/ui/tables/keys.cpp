@@ -27,11 +27,11 @@ int rank(const nsc::KeyInfo& key) {
 }
 
 // A key with its rank worked out once: the sort compares it in place.
-struct rankedKey {
+struct RankedKey {
   int rank;
   const nsc::KeyInfo* key;
 
-  bool operator<(const rankedKey& o) const {
+  bool operator<(const RankedKey& o) const {
     if (rank != o.rank) return rank < o.rank;
     if (const int c = key->Name.compare(o.key->Name); c != 0) return c < 0;
     return key->Pub < o.key->Pub;
@@ -83,7 +83,7 @@ Table Model::keysTable() const {
   t.store = store;
   if (!store) return t;
   if (!store->KeysListed) t.empty = "no key is known: " + base::Printable(listingFailure(*store));
-  std::vector<rankedKey> keys;
+  std::vector<RankedKey> keys;
   keys.reserve(store->Keys.size());
   for (const auto& [pub, key] : store->Keys) keys.push_back({rank(key), &key});
   std::sort(keys.begin(), keys.end());
