@@ -4,6 +4,7 @@
 // Printable where it enters a screen or standard error, so the terminal only
 // ever sees it as characters, with its control characters made visible.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ inline bool hidden(char32_t r) {
 }
 
 inline std::string visible(std::string_view text, bool keepLines) {
+  // Most texts are printable ASCII and come back as they are, in one copy.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) {
+    return std::string(text);
+  }
   std::string out;
   out.reserve(text.size());
   const std::string s(text);

@@ -90,6 +90,13 @@ bool isTimeRange(std::string_view t) {
   return true;
 }
 
+// nsc reads each end with Go's "15:04:05", which refuses an hour past 23
+// and a minute or second past 59.
+bool isTimeOfDay(std::string_view clock) {
+  const auto two = [&](size_t at) { return (clock[at] - '0') * 10 + (clock[at + 1] - '0'); };
+  return two(0) <= 23 && two(3) <= 59 && two(6) <= 59;
+}
+
 }  // namespace
 
 std::string Bytes(int64_t size) {
@@ -185,7 +192,14 @@ Expected<std::vector<jwt::TimeRange>> ParseTimes(const std::string& text) {
       return std::unexpected(Error("time range " + Quote(item) + ": use hh:mm:ss-hh:mm:ss"));
     }
     const size_t dash = item.find('-');
-    ranges.push_back({item.substr(0, dash), item.substr(dash + 1)});
+    std::string start = item.substr(0, dash), end = item.substr(dash + 1);
+    for (const std::string* clock : {&start, &end}) {
+      if (!isTimeOfDay(*clock)) {
+        return std::unexpected(Error("time range " + Quote(item) + ": no time of day " +
+                                     Quote(*clock) + " (00:00:00 to 23:59:59)"));
+      }
+    }
+    ranges.push_back({std::move(start), std::move(end)});
   }
   return ranges;
 }

@@ -187,7 +187,26 @@ TEST(ClaimsValuesTest, TimeRanges) {
   const auto none = ParseTimes("  ");
   ASSERT_TRUE(none.has_value());
   EXPECT_TRUE(none->empty());
-  EXPECT_TRUE(ParseTimes("99:99:99-00:00:00").has_value());
+  const auto latest = ParseTimes("23:59:59-00:00:00");
+  ASSERT_TRUE(latest.has_value());
+  EXPECT_EQ(Times(*latest), "23:59:59-00:00:00");
+
+  // Times of day nsc refuses ("hour out of range" and so on).
+  struct OutOfDay {
+    const char* in;
+    const char* clock;
+  } late[] = {
+      {"25:00:00-26:00:00", "25:00:00"}, {"24:00:00-23:00:00", "24:00:00"},
+      {"08:00:00-12:60:00", "12:60:00"}, {"08:00:60-12:00:00", "08:00:60"},
+      {"99:99:99-00:00:00", "99:99:99"},
+  };
+  for (const auto& c : late) {
+    SCOPED_TRACE(c.in);
+    const auto got = ParseTimes(c.in);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().Message(), std::string("time range \"") + c.in + "\": no time of day \"" +
+                                         c.clock + "\" (00:00:00 to 23:59:59)");
+  }
 
   struct Case {
     const char* in;

@@ -1,7 +1,12 @@
 #include "nsc/edits/exports.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <utility>
 
+#include "base/quote.h"
+#include "base/strings.h"
 #include "nsc/claims.h"
 #include "nsc/flags.h"
 
@@ -171,9 +176,42 @@ ExportSpec ExportSpecFrom(const std::string& account, const jwt::Export& exp) {
   return s;
 }
 
+std::optional<std::string> CheckLatencySampling(const std::string& text) {
+  const std::string_view t = base::TrimSpace(text);
+  std::string word(t);
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (word.empty() || word == "header" || word == "headers") return std::nullopt;
+  int percent = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), percent);
+  if (ec == std::errc() && end == t.data() + t.size() && percent >= 1 && percent <= 100) {
+    return std::nullopt;
+  }
+  return "latency sampling " + base::Quote(std::string(t)) +
+         ": use a whole percentage from 1 to 100, or header";
+}
+
 std::optional<Error> ValidateExport(const ExportSpec& spec) {
-  if (spec.Private && spec.AccountTokenPosition > 0) {
-    return Error("account token position is only valid for public exports");
+  const uint64_t pos = spec.AccountTokenPosition;
+  if (pos == 0) return std::nullopt;
+  if (spec.Private) return Error("account token position is only valid for public exports");
+  // The JWT library's own check, which nsc runs before it writes the export.
+  std::vector<std::string> tokens;
+  for (size_t start = 0;;) {
+    const size_t dot = spec.Subject.find('.', start);
+    tokens.push_back(spec.Subject.substr(start, dot - start));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  if (std::find(tokens.begin(), tokens.end(), "*") == tokens.end()) {
+    return Error("an account token position needs a subject with a * token for the account");
+  }
+  if (pos > tokens.size()) {
+    return Error("account token position " + std::to_string(pos) + " is past the " +
+                 std::to_string(tokens.size()) + " tokens of " + spec.Subject);
+  }
+  if (tokens[pos - 1] != "*") {
+    return Error("account token position " + std::to_string(pos) + " is \"" + tokens[pos - 1] +
+                 "\" in " + spec.Subject + ": it must be a * token");
   }
   return std::nullopt;
 }

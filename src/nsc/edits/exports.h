@@ -39,8 +39,14 @@ struct ExportSpec {
 /// The record of one decoded export of the named account.
 ExportSpec ExportSpecFrom(const std::string& account, const jwt::Export& exp);
 
-/// The one combination nsc refuses when it creates an export: an account
-/// token position on a private export. No error otherwise.
+/// None for a latency sampling nsc takes as the editor shows it: blank, a
+/// whole percentage from 1 to 100, or "header(s)" in any case; otherwise why
+/// not. nsc refuses other numbers and reads any other text (50.5) as headers.
+std::optional<std::string> CheckLatencySampling(const std::string& text);
+
+/// What nsc refuses of an account token position when it creates an export:
+/// one on a private export, or one that is not a "*" token of the subject.
+/// No error otherwise.
 std::optional<Error> ValidateExport(const ExportSpec& spec);
 
 /// Creates the export, then sets its description and info URL when given.

@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "nsc/claims.h"
 #include "nsc/subjects.h"
+#include "nsc/time_zone.h"
 
 namespace corvane::ui {
 
@@ -136,6 +137,14 @@ std::optional<std::string> checkTimes(const std::string& text) {
   auto times = nsc::ParseTimes(text);
   if (!times) return times.error().Message();
   return std::nullopt;
+}
+
+Validator timeZoneCheck(const std::string& kept) {
+  return [kept](const std::string& text) -> std::optional<std::string> {
+    const std::string zone(base::TrimSpace(text));
+    if (zone == kept) return std::nullopt;
+    return nsc::CheckTimeZone(zone);
+  };
 }
 
 Expected<nsc::PermLimits> permLimitsFromEditor(const Editor& ed, nsc::PermLimits base) {

@@ -54,6 +54,10 @@ std::optional<std::string> checkConnTypes(const std::string& text);
 /// ParseTimes as a field check: its message, or none for a readable text.
 std::optional<std::string> checkTimes(const std::string& text);
 
+/// CheckTimeZone of the trimmed text as a field check: none for a zone nsc
+/// loads, and for kept, the zone as opened, which an unchanged row never sends.
+Validator timeZoneCheck(const std::string& kept);
+
 /// base with what the user and scope editors share read back from their rows:
 /// permissions, "bearer", "payload", "data", "subs", "src", "times", "locale"
 /// and "conn". Fails with the message of unreadable times or an unknown

@@ -50,7 +50,8 @@ std::vector<Field> scopeFields(const nsc::SigningKeySpec& spec) {
            textField("times", "Times", nsc::Times(spec.Times),
                      "hh:mm:ss-hh:mm:ss ranges, comma-separated (blank: any)", "(any)", checkTimes),
            textField("locale", "Time zone", spec.Locale,
-                     "IANA name for the times, e.g. Europe/Rome", "(UTC)"),
+                     "IANA name for the times, e.g. Europe/Rome", "(UTC)",
+                     timeZoneCheck(spec.Locale)),
            listField("conn", "Connection types", spec.ConnTypes,
                      "STANDARD, WEBSOCKET, LEAFNODE, LEAFNODE_WS, MQTT, MQTT_WS, IN_PROCESS "
                      "(blank: all)"),

@@ -51,7 +51,8 @@ std::vector<Field> Model::userFields(const jwt::UserClaims* claims, const nsc::U
                            "hh:mm:ss-hh:mm:ss ranges, comma-separated (blank: any)", "(any)",
                            checkTimes));
   rows.push_back(textField("locale", "Time zone", spec.Locale,
-                           "IANA name for the times, e.g. Europe/Rome", "(UTC)"));
+                           "IANA name for the times, e.g. Europe/Rome", "(UTC)",
+                           timeZoneCheck(spec.Locale)));
   Field conn = listField("conn", "Connection types", spec.ConnTypes,
                          "STANDARD, WEBSOCKET, LEAFNODE, LEAFNODE_WS, MQTT, MQTT_WS, IN_PROCESS "
                          "(blank: all)");

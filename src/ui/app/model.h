@@ -247,6 +247,8 @@ class Model : public term::Model {
   term::Cmd showKeys();
   /// The store's keys, sorted by kind (curve keys last), name and key.
   Table keysTable() const;
+  /// keysTable of the store, built on the first call for each store and shared after.
+  std::shared_ptr<Table> sharedKeysTable();
   /// The keys table's keys: generate an nkey, export and import keys.
   term::Cmd keysKeys(const std::string& key);
 
@@ -472,6 +474,7 @@ class Model : public term::Model {
   Screen runBack = screenMain;              // where an ended read-only run returns
   // table
   std::shared_ptr<Table> tbl;
+  std::shared_ptr<Table> keysTbl;  // the keys table of store: built once for each store
   // details
   Node detail;
   bool rawJSON = false;

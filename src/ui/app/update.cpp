@@ -94,14 +94,18 @@ void Model::onWindowSize(const term::WindowSizeMsg& msg) {
 
 term::Cmd Model::onLoaded(const LoadedMsg& msg) {
   std::shared_ptr<const nsc::Store> old = store;
+  std::shared_ptr<Table> oldKeys = keysTbl;
   term::Cmd cmd = takeLoaded(msg);
   if (store == old) return cmd;
   // The store is replaced: whatever kept the old one and is no longer shown
   // goes. The old one is then freed on a worker, and the memory given back to
-  // the system: on a large store that takes longer than a frame.
+  // the system: on a large store that takes longer than a frame. So is the
+  // keys table built on it, as large.
+  if (keysTbl == oldKeys) keysTbl.reset();
   dropHidden();
   if (!old) return cmd;
-  term::Cmd release = [old = std::move(old)]() mutable -> term::Msg {
+  term::Cmd release = [old = std::move(old), oldKeys = std::move(oldKeys)]() mutable -> term::Msg {
+    oldKeys.reset();
     old.reset();
     returnFreedMemory();
     return term::Msg{std::shared_ptr<term::AppMsg>(std::make_shared<ReleasedMsg>())};

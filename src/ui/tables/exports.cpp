@@ -3,6 +3,8 @@
 // of the export builders, previewed before it runs.
 #include <chrono>
 
+#include "base/quote.h"
+#include "base/strings.h"
 #include "nsc/claims.h"
 #include "nsc/edits/exports.h"
 #include "nsc/edits/revocations.h"
@@ -27,6 +29,17 @@ std::string details(const jwt::Export& e) {
   return joinParts(parts);
 }
 
+// A token position counts from 1; blank or 0 is none.
+std::optional<std::string> checkTokenPosition(const std::string& text) {
+  const std::string_view t = base::TrimSpace(text);
+  const Expected<int64_t> pos = nsc::ParseLimit(text);
+  if (pos && *pos < 0 && !t.empty()) {
+    return "account token position " + base::Quote(std::string(t)) +
+           ": use the number of a subject token, from 1 (0: none)";
+  }
+  return std::nullopt;
+}
+
 // The export as the editor's rows describe it, over the record as opened.
 nsc::ExportSpec exportFromEditor(const nsc::ExportSpec& opened, const Editor& ed) {
   nsc::ExportSpec s = opened;
@@ -47,6 +60,11 @@ nsc::ExportSpec exportFromEditor(const nsc::ExportSpec& opened, const Editor& ed
   return s;
 }
 
+Field withCheck(Field f, Validator check) {
+  f.validate = std::move(check);
+  return f;
+}
+
 std::vector<Field> exportRows(const nsc::ExportSpec& s) {
   return {
       section("Export"),
@@ -57,8 +75,11 @@ std::vector<Field> exportRows(const nsc::ExportSpec& s) {
                   "stream: importers subscribe; service: importers send requests"),
       boolField("private", "Private (importers need an activation token from this account)",
                 s.Private, ""),
-      intField("pos", "Account token position", static_cast<int64_t>(s.AccountTokenPosition),
-               "public exports: subject token that must be the importing account's key (0: none)"),
+      withCheck(
+          intField("pos", "Account token position", static_cast<int64_t>(s.AccountTokenPosition),
+                   "public exports: subject token that must be the importing account's "
+                   "key (0: none)"),
+          checkTokenPosition),
       boolField("trace", "Allow message tracing across the export", s.AllowTrace, ""),
       section("Service options"),
       choiceField("resp", "Response type", {"Singleton", "Stream", "Chunked"}, s.ResponseType,
@@ -69,7 +90,8 @@ std::vector<Field> exportRows(const nsc::ExportSpec& s) {
                 "subject the server publishes latency metrics to (blank: none)", "(none)",
                 optionalLiteralSubject),
       textField("sampling", "Latency sampling", s.Sampling,
-                "1-100 percent, or header (clients ask with a header)", "100"),
+                "1-100 percent, or header (clients ask with a header)", "100",
+                nsc::CheckLatencySampling),
       section("Info"),
       textField("description", "Description", s.Description, "", "(none)"),
       textField("info_url", "Info URL", s.InfoURL, "", "(none)"),

@@ -75,6 +75,25 @@ std::optional<std::pair<std::string, std::string>> importProblem(const nsc::Impo
                   (s.Service ? "service" : "stream"));
 }
 
+// nsc adds an import of a subject the source account does not export, and
+// its validate finds nothing wrong, but the server gives the import nothing.
+// A source account outside the store is not judged.
+std::optional<std::string> unexportedNote(const nsc::ImportSpec& s, const Sources& sources,
+                                          const Exported& exported) {
+  const auto exports = exported.find(s.SrcAccount);
+  if (s.Subject.empty() || exports == exported.end()) return std::nullopt;
+  for (const auto& [subject, service] : exports->second) {
+    if (service == s.Service && covers(subject, s.Subject)) return std::nullopt;
+  }
+  std::string name = s.SrcAccount;
+  for (const auto& [n, key] : sources) {
+    if (key == s.SrcAccount) name = n;
+  }
+  const char* type = s.Service ? "service" : "stream";
+  return "account " + name + " exports no " + type + " that covers " + s.Subject +
+         ": the import is added, but it receives nothing until " + name + " exports one";
+}
+
 nsc::ImportSpec importFromEditor(const nsc::ImportSpec& opened, const Sources& sources,
                                  const Editor& ed) {
   nsc::ImportSpec s = opened;
@@ -203,13 +222,14 @@ term::Cmd Model::editImport(const nsc::Account& acct, const jwt::Import* imp) {
     return std::nullopt;
   };
   const bool isNew = imp == nullptr;
-  openEditor(std::move(ed), [opened, sources, isNew](Model& m, Editor& e) {
+  openEditor(std::move(ed), [opened, sources, exported, isNew](Model& m, Editor& e) {
     const nsc::ImportSpec edited = importFromEditor(opened, sources, e);
-    if (isNew) return m.runPlan(nsc::AddImport(edited));
     // A re-add that fails (an expired token, a removed export) would lose
     // the import: an unchanged one is not touched.
-    if (edited == opened) return m.runPlan(nsc::Plan{});
-    return m.runPlan(nsc::EditImport(opened, edited));
+    if (!isNew && edited == opened) return m.runPlan(nsc::Plan{});
+    nsc::Plan plan = isNew ? nsc::AddImport(edited) : nsc::EditImport(opened, edited);
+    if (auto note = unexportedNote(edited, sources, exported)) plan.Notes.push_back(*note);
+    return m.runPlan(std::move(plan));
   });
   return nullptr;
 }

@@ -2,6 +2,7 @@
 // whether its private key is in the keystore. nsc files the curve key of an
 // authorization callout among the account keys; it is shown as what it is.
 #include <algorithm>
+#include <string_view>
 
 #include "base/printable.h"
 #include "ui/app/model.h"
@@ -11,19 +12,31 @@
 namespace corvane::ui {
 namespace {
 
-std::string kindOf(const nsc::KeyInfo& key) {
-  return key.Curve ? "curve" : key.ExpectedKind;
+std::string_view kindOf(const nsc::KeyInfo& key) {
+  return key.Curve ? std::string_view("curve") : std::string_view(key.ExpectedKind);
 }
 
 // Operator keys first (with any kind nsc may add later), then accounts,
 // users, and the curve keys last.
 int rank(const nsc::KeyInfo& key) {
-  const std::string kind = kindOf(key);
+  const std::string_view kind = kindOf(key);
   if (kind == "account") return 1;
   if (kind == "user") return 2;
   if (kind == "curve") return 3;
   return 0;
 }
+
+// A key with its rank worked out once: the sort compares it in place.
+struct RankedKey {
+  int rank;
+  const nsc::KeyInfo* key;
+
+  bool operator<(const RankedKey& o) const {
+    if (rank != o.rank) return rank < o.rank;
+    if (const int c = key->Name.compare(o.key->Name); c != 0) return c < 0;
+    return key->Pub < o.key->Pub;
+  }
+};
 
 // Why nsc listed no key, when its listing failed or was not run: the load's
 // warning about it.
@@ -38,8 +51,21 @@ std::string listingFailure(const nsc::Store& store) {
 
 term::Cmd Model::showKeys() {
   if (!store || !store->Op) return nullptr;
-  openTable(keysTable());
+  std::shared_ptr<Table> t = sharedKeysTable();
+  // Opened anew, the table starts at the top, as any table does.
+  if (t != tbl || scr != screenTable) {
+    t->cursor = 0;
+    t->offset = 0;
+  }
+  t->setSize(width, height);
+  tbl = std::move(t);
+  scr = screenTable;
   return nullptr;
+}
+
+std::shared_ptr<Table> Model::sharedKeysTable() {
+  if (!keysTbl || keysTbl->store != store) keysTbl = std::make_shared<Table>(keysTable());
+  return keysTbl;
 }
 
 Table Model::keysTable() const {
@@ -57,17 +83,18 @@ Table Model::keysTable() const {
   t.store = store;
   if (!store) return t;
   if (!store->KeysListed) t.empty = "no key is known: " + base::Printable(listingFailure(*store));
-  std::vector<const nsc::KeyInfo*> keys;
-  for (const auto& [pub, key] : store->Keys) keys.push_back(&key);
-  std::sort(keys.begin(), keys.end(), [](const nsc::KeyInfo* a, const nsc::KeyInfo* b) {
-    return std::tuple(rank(*a), a->Name, a->Pub) < std::tuple(rank(*b), b->Name, b->Pub);
-  });
-  for (const nsc::KeyInfo* key : keys) {
+  std::vector<RankedKey> keys;
+  keys.reserve(store->Keys.size());
+  for (const auto& [pub, key] : store->Keys) keys.push_back({rank(key), &key});
+  std::sort(keys.begin(), keys.end());
+  t.rows.reserve(keys.size());
+  for (const auto& [_, key] : keys) {
     // Names and paths come from nsc's listing: shown as visible characters.
-    t.rows.push_back(trow{base::PrintableAll(std::vector<std::string>{
-                              key->Name, kindOf(*key), key->Pub, key->Signing ? "yes" : "",
-                              key->Stored() ? "yes" : "no", key->KeyPath}),
-                          key->Stored() ? nullptr : &palette().warnStyle, *key});
+    t.rows.emplace_back(
+        std::vector<std::string>{base::Printable(key->Name), base::Printable(kindOf(*key)),
+                                 base::Printable(key->Pub), key->Signing ? "yes" : "",
+                                 key->Stored() ? "yes" : "no", base::Printable(key->KeyPath)},
+        key->Stored() ? nullptr : &palette().warnStyle, *key);
   }
   return t;
 }

@@ -29,6 +29,17 @@ void Model::openTable(Table t) {
 
 void Model::refreshTable() {
   if (!tbl) return;
+  if (tbl->kind == ui::tableKeys) {
+    // The store's keys table is shared, not rebuilt for each showing.
+    std::shared_ptr<Table> fresh = sharedKeysTable();
+    if (fresh != tbl) {
+      fresh->cursor = tbl->cursor;
+      fresh->offset = tbl->offset;
+    }
+    fresh->setSize(width, height);
+    tbl = std::move(fresh);
+    return;
+  }
   const nsc::Account* acct = nullptr;
   if (tbl->acct != nullptr) {
     acct = store && store->Op ? store->FindAccount(tbl->acct->Name) : nullptr;

@@ -117,5 +117,17 @@ TEST(ConnTypesTest, UpperCasesKnownTypesAndNamesTheFirstUnknown) {
   EXPECT_EQ(checkConnTypes("foo"), "connection type \"FOO\"" + known);
 }
 
+// A zone the entity already has is not sent again when kept, so it passes
+// even when this system cannot load it; any other goes through the check.
+TEST(TimeZoneCheckTest, KeepsTheOpenedZoneAndChecksAnyOther) {
+  const Validator kept = timeZoneCheck("Mars/Olympus");
+  EXPECT_EQ(kept("Mars/Olympus"), std::nullopt);
+  EXPECT_EQ(kept(" Mars/Olympus "), std::nullopt);
+  EXPECT_EQ(kept(""), std::nullopt);
+  EXPECT_EQ(kept("Venus/Maxwell"),
+            "unknown time zone \"Venus/Maxwell\" (use an IANA name such as Europe/Rome)");
+  EXPECT_EQ(timeZoneCheck("")(" UTC "), std::nullopt);
+}
+
 }  // namespace
 }  // namespace corvane::ui

@@ -247,6 +247,43 @@ TEST_F(UserEditorTest, AnUnknownConnectionTypeKeepsTheEditorOpen) {
   EXPECT_EQ(m_->scr, screenPreview);
 }
 
+// nsc refused these only when the plan ran, and the form was lost.
+TEST_F(UserEditorTest, TimesAndTimeZonesNscRefusesStayInTheirRows) {
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Row("tags").text = "blue";
+  struct Case {
+    const char* row;
+    const char* typed;
+    const char* error;
+  } cases[] = {
+      {"times", "25:00:00-26:00:00",
+       "time range \"25:00:00-26:00:00\": no time of day \"25:00:00\" (00:00:00 to 23:59:59)"},
+      {"locale", "Mars/Olympus",
+       "unknown time zone \"Mars/Olympus\" (use an IANA name such as Europe/Rome)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeInto(c.row, c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.error);
+    Press("esc");
+    Row(c.row).text = c.typed;  // as if pasted past the row's check
+    Press({"ctrl+s"});
+    ASSERT_EQ(m_->scr, screenEditor);
+    EXPECT_EQ(m_->editor->row().key, c.row);
+    EXPECT_EQ(Row("tags").text, "blue");  // nothing typed is lost
+    Row(c.row).text = "";
+  }
+  Set("times", "23:00:00-23:59:59");
+  Set("locale", "Europe/Rome");
+  Press({"ctrl+s"});
+  ASSERT_EQ(m_->scr, screenPreview);
+  Press({"y", "q"});
+  const nlohmann::json nats = DescribeUser("A", "u")["nats"];
+  EXPECT_EQ(nats["times_location"], "Europe/Rome");
+  EXPECT_EQ(nats["times"][0]["start"], "23:00:00");
+}
+
 TEST_F(UserEditorTest, AClearedTimeZoneSaysWhatNscDoes) {
   temp_.Nsc({"edit", "user", "-a", "A", "-n", "u", "--locale", "Europe/Rome", "--subs", "-1"});
   Reload();

@@ -37,6 +37,7 @@ TEST(HiddenTest, AReloadLetsGoOfWhatNoScreenShows) {
   };
   const std::vector<Case> cases = {
       {"keys table left", {"K", "q"}, screenMain, false},
+      {"keys table left for another table", {"K", "q", "down", "R", "q"}, screenMain, false},
       {"exports table left", {"down", "x", "q"}, screenMain, false},
       {"revoked users table left", {"down", "R", "q"}, screenMain, false},
       {"details left", {"down", "enter", "esc"}, screenMain, false},
@@ -80,6 +81,20 @@ TEST(HiddenTest, TheReplacedStoreIsFreedByTheCommandTheLoadReturns) {
   EXPECT_TRUE(watch.expired());
   EXPECT_FALSE(m->Update(msg)) << "the command's message asks for nothing more";
   EXPECT_EQ(m->scr, screenMain);
+}
+
+TEST(HiddenTest, TheReplacedStoresKeysTableIsFreedByTheCommandTheLoadReturns) {
+  std::unique_ptr<Model> m = OfflineModel(120, 30);
+  m->Update(Loaded(Store()));
+  m->Update(Key("K"));
+  const std::weak_ptr<Table> watch = m->tbl;
+  m->Update(Key("q"));
+  term::Cmd cmd = m->Update(Loaded(Store()));
+  ASSERT_TRUE(cmd);
+  EXPECT_FALSE(watch.expired()) << "not freed on the loop's thread";
+  term::Msg msg = cmd();
+  for (const term::Cmd& c : term::BatchCmds(msg)) msg = c();
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST(HiddenTest, AScreenKeptOverAReloadStillWorks) {

@@ -115,6 +115,54 @@ TEST_F(ExportsLiveTest, SubjectsNscRefusesStayInTheirRow) {
   ASSERT_NE(Export("alpha", "svc.a"), nullptr);
 }
 
+// nsc refused these when the plan ran (or took 50.5 as headers), and the form was lost.
+TEST_F(ExportsLiveTest, SamplingsAndTokenPositionsNscRefusesStayInTheEditor) {
+  Drive(m_->showExports(&Acct("alpha")));
+  Press({"a"});
+  struct Case {
+    const char* row;
+    const char* typed;
+    const char* error;
+  } cases[] = {
+      {"sampling", "101",
+       "latency sampling \"101\": use a whole percentage from 1 to 100, or header"},
+      {"sampling", "50.5",
+       "latency sampling \"50.5\": use a whole percentage from 1 to 100, or header"},
+      {"sampling", "-1",
+       "latency sampling \"-1\": use a whole percentage from 1 to 100, or header"},
+      {"pos", "-1",
+       "account token position \"-1\": use the number of a subject token, from 1 (0: none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeInto(c.row, c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.error);
+    Press("esc");
+  }
+  SetText("subject", "req.*.svc");
+  Choose("type", "service");
+  SetText("latency", "lat.req");
+  SetText("sampling", "headers");
+  SetText("pos", "3");
+  Press({"ctrl+s"});
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->errMsg,
+            "Account token position: account token position 3 is \"svc\" in req.*.svc: it must be "
+            "a * token");
+  SetText("pos", "4");
+  Press({"ctrl+s"});
+  EXPECT_EQ(m_->editor->errMsg,
+            "Account token position: account token position 4 is past the 3 tokens of req.*.svc");
+  SetText("pos", "2");
+  Press({"ctrl+s"});
+  Confirm();
+  const jwt::Export* e = Export("alpha", "req.*.svc");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->AccountTokenPosition, 2u);
+  ASSERT_TRUE(e->Latency.has_value());
+  EXPECT_LE(e->Latency->Sampling, 0) << "headers";
+}
+
 TEST_F(ExportsLiveTest, PrivateExportWithATokenPositionIsRefusedInTheEditor) {
   Drive(m_->showExports(&Acct("alpha")));
   Press({"a"});

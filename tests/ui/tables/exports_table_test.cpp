@@ -112,7 +112,7 @@ TEST_F(ExportsTableTest, ANewExportOpensWithDefaultsAndSavesItsSubjectOnly) {
   EXPECT_EQ(m_->scr, screenTable);
 }
 
-TEST_F(ExportsTableTest, ANegativeTokenPositionIsSavedAsNone) {
+TEST_F(ExportsTableTest, ANegativeTokenPositionIsRefusedInItsRow) {
   Open(Exports({Stream("a.b")}));
   m_->Update(Key("e"));
   for (Field& f : m_->editor->fields) {
@@ -120,10 +120,11 @@ TEST_F(ExportsTableTest, ANegativeTokenPositionIsSavedAsNone) {
     if (f.key == "description") f.text = "changed";
   }
   m_->Update(Key("ctrl+s"));
-  ASSERT_EQ(m_->scr, screenPreview);
-  for (const nsc::Command& c : m_->plan.Cmds) {
-    for (const std::string& arg : c.Args) EXPECT_NE(arg, "--account-token-position");
-  }
+  ASSERT_EQ(m_->scr, screenEditor) << "not dropped from the plan without a word";
+  EXPECT_EQ(m_->editor->row().key, "pos");
+  EXPECT_EQ(m_->editor->errMsg,
+            "Account token position: account token position \"-1\": use the number of a subject "
+            "token, from 1 (0: none)");
 }
 
 TEST_F(ExportsTableTest, ChangingTheTypeReplacesTheExportWithANote) {

@@ -3,6 +3,7 @@
 // changed one that replaces the import, and the check that keeps the editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "ui/live_test.h"
@@ -21,6 +22,38 @@ class ImportsLiveTest : public LiveTablesTest {
     return nullptr;
   }
 };
+
+// nsc adds an import of a subject the source account does not export, and
+// its validate finds nothing wrong: the preview says so before it runs.
+TEST_F(ImportsLiveTest, AnImportOfASubjectTheSourceDoesNotExportIsNoted) {
+  temp_.Nsc({"add", "export", "-a", "alpha", "-s", "pub.*"});
+  Drive(m_->busyReload());
+  Drive(m_->showImports(&Acct("beta")));
+  const std::string note =
+      "account alpha exports no stream that covers nothing.here: the import is added, but it "
+      "receives nothing until alpha exports one";
+  struct Case {
+    const char* subject;
+    bool noted;
+  } cases[] = {{"pub.covered", false}, {"nothing.here", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subject);
+    Press({"a"});
+    Choose("src", "alpha");
+    SetText("subject", c.subject);
+    Press({"ctrl+s"});
+    ASSERT_EQ(m_->scr, screenPreview);
+    const bool noted =
+        std::find(m_->plan.Notes.begin(), m_->plan.Notes.end(), note) != m_->plan.Notes.end();
+    EXPECT_EQ(noted, c.noted);
+    if (c.noted) EXPECT_NE(Screen().find("receives nothing until alpha"), std::string::npos);
+    Confirm();
+    EXPECT_NE(Import("beta", c.subject), nullptr) << "nsc takes it either way";
+  }
+  const nsc::Result validate = temp_.Nsc({"validate", "-a", "beta"});
+  EXPECT_NE((validate.Stdout + validate.Stderr).find("No issues found"), std::string::npos)
+      << validate.Stdout << validate.Stderr;
+}
 
 TEST_F(ImportsLiveTest, ImportsAPublicExportThenSavesItUnchangedAndChanged) {
   temp_.Nsc({"add", "export", "-a", "alpha", "-s", "pub.data"});

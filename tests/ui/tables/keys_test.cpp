@@ -128,6 +128,56 @@ TEST(KeysTableOrderTest, UnknownKindsSortWithTheOperatorsAndCurvesLast) {
   EXPECT_EQ(order, (std::vector<std::string>{"O1", "O2", "S1", "A1", "U2", "X1"}));
 }
 
+// A store of one operator and the users named, each with a key.
+std::shared_ptr<const nsc::Store> usersStore(const std::vector<std::string>& names) {
+  auto store = std::make_shared<nsc::Store>();
+  store->Op = std::make_unique<nsc::Operator>();
+  store->Op->Name = "acme";
+  for (const std::string& name : names) {
+    nsc::KeyInfo info;
+    info.Name = name;
+    info.Pub = "U" + name;
+    info.ExpectedKind = "user";
+    store->Keys[info.Pub] = info;
+  }
+  return store;
+}
+
+// On a large store the table takes long to build: it is built once for each
+// loaded store, opened again at the top, and built anew on the next store.
+TEST(KeysTableSharingTest, BuiltOnceForEachStoreAndOpenedAgainAtTheTop) {
+  auto m = New(nullptr, {});
+  m->Update(Size(120, 30));
+  m->Update(Loaded(usersStore({"a", "b", "c"})));
+  m->Update(Key("K"));
+  ASSERT_EQ(m->scr, screenTable);
+  const Table* built = m->tbl.get();
+  m->Update(Key("down"));
+  m->Update(Key("down"));
+  m->Update(Key("q"));
+  m->Update(Key("K"));
+  ASSERT_EQ(m->scr, screenTable);
+  EXPECT_EQ(m->tbl.get(), built) << "not built again on the same store";
+  EXPECT_EQ(m->tbl->cursor, 0);
+
+  // Shown over a reload, the table is of the new store and keeps its place.
+  m->Update(Key("down"));
+  const auto next = usersStore({"a", "b", "c", "d"});
+  m->Update(Loaded(next));
+  ASSERT_EQ(m->scr, screenTable);
+  EXPECT_EQ(m->tbl->store, next);
+  EXPECT_EQ(m->tbl->rows.size(), 4u);
+  EXPECT_EQ(m->tbl->cursor, 1);
+  EXPECT_EQ(m->tbl->selectedAs<nsc::KeyInfo>()->Name, "b");
+
+  // Left, then opened on a store loaded since: that store's keys.
+  m->Update(Key("q"));
+  m->Update(Loaded(usersStore({"e"})));
+  m->Update(Key("K"));
+  ASSERT_EQ(m->tbl->rows.size(), 1u);
+  EXPECT_EQ(m->tbl->rows[0].cells[0], "e");
+}
+
 TEST(KeysTableTextTest, NamesAndPathsShowAsVisibleCharacters) {
   auto store = std::make_shared<nsc::Store>();
   store->Op = std::make_unique<nsc::Operator>();

@@ -1,0 +1,135 @@
+// The keys table ("K") on a store of 1,000 accounts x 100 users built in
+// memory (claims set directly, no files, no nsc): 101,001 keys. One iteration
+// opens the table from the main screen, draws it and leaves it, through
+// Model::Update and Model::View as the event loop does: a frame is 16 ms.
+// The first opening after a load is measured apart from the later ones.
+//
+// keys_bench [benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "memory_store.h"
+#include "nsc/store.h"
+#include "term/msg.h"
+#include "ui/app/model.h"
+
+namespace {
+
+using namespace corvane;
+using namespace corvane::bench;
+
+constexpr int kAccounts = 1000;
+constexpr int kUsers = 100;
+
+// Every key listed with the kind nsc gives it, from its prefix letter.
+std::shared_ptr<const nsc::Store> bigStore() {
+  std::shared_ptr<nsc::Store> s = OperatorStore();
+  nsc::Operator& op = *s->Op;
+  AddAccounts(*s, kAccounts);
+  for (int a = 0; a < kAccounts; ++a) {
+    nsc::Account& acct = op.Accounts[a];
+    acct.Users.resize(kUsers);
+    for (int u = 0; u < kUsers; ++u) {
+      nsc::User& user = acct.Users[u];
+      char name[32];
+      std::snprintf(name, sizeof name, "user-%04d-%02d", a, u);
+      user.Name = name;
+      user.Path = acct.Dir + "/users/" + user.Name + ".jwt";
+      user.Claims = ClaimsFor<jwt::UserClaims>(user.Name, FakeKey('U', a, u), FakeKey('A', a, 0));
+      user.Verified = true;
+      user.Acct = &acct;
+      AddKey(*s, user.Name, FakeKey('U', a, u));
+    }
+  }
+  for (auto& [pub, key] : s->Keys) {
+    key.ExpectedKind = pub[0] == 'O' ? "operator" : pub[0] == 'A' ? "account" : "user";
+  }
+  s->KeysListed = true;
+  return s;
+}
+
+const std::shared_ptr<const nsc::Store>& store() {
+  static const std::shared_ptr<const nsc::Store> s = bigStore();
+  return s;
+}
+
+// VmRSS of this process in MiB, or -1 when /proc cannot tell.
+double residentMiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+  }
+  return -1;
+}
+
+// Opens the keys table, draws it and leaves it; false when it did not open.
+bool openDrawLeave(ui::Model& m) {
+  m.Update(KeyMsg("K"));
+  std::string view = m.View();
+  benchmark::DoNotOptimize(view);
+  const bool opened = m.scr == ui::screenTable;
+  m.Update(KeyMsg("esc"));
+  return opened;
+}
+
+// Opening the table again on the same loaded store.
+void BM_KeysTable(benchmark::State& state) {
+  auto m = LoadedModel(store());
+  openDrawLeave(*m);
+  for (auto _ : state) {
+    if (!openDrawLeave(*m)) {
+      state.SkipWithError("the table did not open");
+      return;
+    }
+  }
+  state.counters["keys"] = static_cast<double>(store()->Keys.size());
+}
+BENCHMARK(BM_KeysTable)->Unit(benchmark::kMillisecond);
+
+// The first opening after a load: each iteration on a model just loaded.
+void BM_KeysTableFirstOpen(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto m = LoadedModel(store());
+    state.ResumeTiming();
+    if (!openDrawLeave(*m)) {
+      state.SkipWithError("the table did not open");
+      return;
+    }
+    state.PauseTiming();
+    m.reset();
+    state.ResumeTiming();
+  }
+  state.counters["keys"] = static_cast<double>(store()->Keys.size());
+}
+BENCHMARK(BM_KeysTableFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What the resident set grows by over the first opening, and over each later
+// one (the table left each time, as a user does).
+void BM_KeysTableResidentGrowth(benchmark::State& state) {
+  auto m = LoadedModel(store());
+  const double loaded = residentMiB();
+  openDrawLeave(*m);
+  const double before = residentMiB();
+  for (auto _ : state) {
+    if (!openDrawLeave(*m)) {
+      state.SkipWithError("the table did not open");
+      return;
+    }
+  }
+  state.counters["MiB_first_opening"] = before - loaded;
+  state.counters["MiB_per_opening"] =
+      (residentMiB() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_KeysTableResidentGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,135 @@
+// The editors' row checks of values nsc reads itself (time zones, times of
+// day, account token positions, latency samplings) against the real nsc: a
+// value the row accepts is one nsc takes as the editor means it, and one nsc
+// refuses is refused in the row, before any plan runs.
+
+#include <gtest/gtest.h>
+
+#include "nsc/claims.h"
+#include "nsc/edits/exports.h"
+#include "nsc/time_zone.h"
+#include "plan_store_fixture.h"
+
+namespace corvane::nsc {
+namespace {
+
+class RowChecksStoreTest : public PlanStoreTest {
+ protected:
+  // Whether nsc refuses the command; nsc's output when the test fails.
+  bool Refused(const ArgList& args, std::string& output) {
+    const Result r = store.Runner().Run(args);
+    output = r.Stdout + r.Stderr;
+    return !r.OK();
+  }
+};
+
+TEST_F(RowChecksStoreTest, TimeZonesAsNscLoadsThem) {
+  const char* names[] = {"Mars/Olympus",   "Europe/Rome", "UTC",      "Local",
+                         "europe/rome",    "Europe",      "zone.tab", "../zoneinfo/UTC",
+                         "/etc/localtime", "Etc/GMT+5",   "EST5EDT",  "Europe/Rome "};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    std::string output;
+    // --subs: nsc wants an option beside --locale.
+    const bool refused = Refused(
+        {"edit", "user", "-a", "alpha", "-n", "alice", "--locale", name, "--subs", "-1"}, output);
+    EXPECT_EQ(CheckTimeZone(name).has_value(), refused) << output;
+  }
+  EXPECT_EQ(CheckTimeZone("Mars/Olympus"),
+            "unknown time zone \"Mars/Olympus\" (use an IANA name such as Europe/Rome)");
+  EXPECT_EQ(CheckTimeZone("Europe"),
+            "time zone \"Europe\": a directory of zones, not a zone (use an IANA name such as "
+            "Europe/Rome)");
+  EXPECT_EQ(CheckTimeZone("../x"),
+            "time zone \"../x\": not a zone name (use an IANA name such as Europe/Rome)");
+}
+
+TEST_F(RowChecksStoreTest, TimesOfDayAsNscReadsThem) {
+  const char* ranges[] = {"25:00:00-26:00:00", "24:00:00-23:00:00", "08:00:00-12:60:00",
+                          "08:00:60-12:00:00", "23:59:59-00:00:00", "10:00:00-09:00:00",
+                          "00:00:00-00:00:00"};
+  for (const char* range : ranges) {
+    SCOPED_TRACE(range);
+    std::string output;
+    const bool refused =
+        Refused({"edit", "user", "-a", "alpha", "-n", "alice", "--time", range}, output);
+    EXPECT_EQ(!ParseTimes(range).has_value(), refused) << output;
+  }
+}
+
+TEST_F(RowChecksStoreTest, AccountTokenPositionsAsNscChecksThem) {
+  struct Case {
+    const char* subject;
+    uint64_t pos;
+    bool privately;
+    const char* error;  // empty when nsc takes it
+  } cases[] = {
+      {"a.*.b", 5, false, "account token position 5 is past the 3 tokens of a.*.b"},
+      {"b.*.c", 1, false, "account token position 1 is \"b\" in b.*.c: it must be a * token"},
+      {"c.*.d", 2, false, ""},
+      {"d.e", 1, false, "an account token position needs a subject with a * token for the account"},
+      {"e.*.>", 3, false, "account token position 3 is \">\" in e.*.>: it must be a * token"},
+      {"f.*", 1, true, "account token position is only valid for public exports"},
+      {"g.*.*", 3, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subject);
+    ExportSpec spec;
+    spec.Account = "alpha";
+    spec.Subject = c.subject;
+    spec.AccountTokenPosition = c.pos;
+    spec.Private = c.privately;
+    const std::optional<Error> bad = ValidateExport(spec);
+    EXPECT_EQ(bad ? bad->Message() : "", c.error);
+    ArgList args = {"add",
+                    "export",
+                    "-a",
+                    "alpha",
+                    "-s",
+                    c.subject,
+                    "--account-token-position",
+                    std::to_string(c.pos)};
+    if (c.privately) args.push_back("--private");
+    std::string output;
+    EXPECT_EQ(Refused(args, output), bad.has_value()) << output;
+  }
+}
+
+TEST_F(RowChecksStoreTest, LatencySamplingsAsNscTakesThem) {
+  struct Case {
+    const char* typed;
+    bool rowTakes;
+    const char* nsc;  // what nsc does with it: "refused", or the sampling it stores
+  } cases[] = {
+      {"1", true, "1"},           {"100", true, "100"},      {"headers", true, "header"},
+      {"Header", true, "header"}, {"101", false, "refused"}, {"-1", false, "refused"},
+      {"0", false, "header"},     {"50.5", false, "header"}, {"abc", false, "header"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(!CheckLatencySampling(c.typed).has_value(), c.rowTakes);
+    const std::string subject = "lat.svc." + std::to_string(++n);
+    std::string output;
+    const bool refused =
+        Refused({"add", "export", "-a", "alpha", "-s", subject, "--service", "--latency",
+                 "lat.results." + std::to_string(n), "--sampling", c.typed},
+                output);
+    if (refused) {
+      EXPECT_EQ(std::string(c.nsc), "refused") << output;
+      continue;
+    }
+    const auto s = Reload();
+    ASSERT_TRUE(s);
+    std::string stored = "missing";
+    for (const jwt::Export& e : Claims(*s, "alpha").Exports) {
+      if (e.Subject == subject) stored = ExportSpecFrom("alpha", e).Sampling;
+    }
+    EXPECT_EQ(stored, c.nsc);
+  }
+  EXPECT_EQ(CheckLatencySampling(" 50.5 "),
+            "latency sampling \"50.5\": use a whole percentage from 1 to 100, or header");
+}
+
+}  // namespace
+}  // namespace corvane::nsc
