@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -64,7 +65,11 @@ std::optional<Time> ExpiryDate(const std::string& text);
 // Field validators: no error for a valid (or empty) input.
 /// ValidExpiry refuses a date that is not on the calendar (2027-02-30).
 std::optional<std::string> ValidExpiry(const std::string& text);
+/// ValidTTL takes what ParseDuration reads, but no negative duration.
 std::optional<std::string> ValidTTL(const std::string& text);
+/// The nanoseconds of a duration as nsc reads it (Go's time.ParseDuration:
+/// 1h30m, 1m0s, 1.5s, 500ms, 250us, 0); none for a text nsc refuses.
+std::optional<int64_t> ParseDuration(std::string_view text);
 
 // Sizes, limits and lists.
 std::string Bytes(int64_t size);
