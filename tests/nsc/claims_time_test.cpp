@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "nsc/flags.h"
 #include "support/scoped_env.h"
 
 namespace corvane::nsc {
@@ -292,6 +293,20 @@ TEST(ClaimsTimeTest, ParseDurationReadsAsGoDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(ParseDuration(c.in), c.nanos);
+  }
+}
+
+// Every duration the screens write reads back as itself, so an editor can
+// be saved with the TTL or threshold it was opened with.
+TEST(ClaimsTimeTest, DurationsAsTheScreensWriteThemReadBack) {
+  for (int64_t nanos : {int64_t{1}, int64_t{999}, int64_t{1'000}, int64_t{1'500},
+                        int64_t{500'000'000}, int64_t{1'500'000'000}, int64_t{60'000'000'000},
+                        int64_t{90'000'000'000}, int64_t{3'600'000'000'000},
+                        int64_t{5'400'000'000'001}, std::numeric_limits<int64_t>::max()}) {
+    const std::string text = durationText(nanos);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ParseDuration(text), nanos);
+    EXPECT_EQ(ValidTTL(text), std::nullopt);
   }
 }
 
