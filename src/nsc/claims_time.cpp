@@ -62,7 +62,6 @@ bool isExpiry(std::string_view t) {
          std::string_view("mhdwMy").find(t[n]) != std::string_view::npos;
 }
 
-// Digits and one of the units ms s m h.
 }  // namespace
 
 Time ExpiresAt(const jwt::Common* claims) {
