@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -64,14 +65,22 @@ std::optional<Time> ExpiryDate(const std::string& text);
 // Field validators: no error for a valid (or empty) input.
 /// ValidExpiry refuses a date that is not on the calendar (2027-02-30).
 std::optional<std::string> ValidExpiry(const std::string& text);
+/// ValidTTL takes what ParseDuration reads, but no negative duration.
 std::optional<std::string> ValidTTL(const std::string& text);
+/// The nanoseconds of a duration as nsc reads it (Go's time.ParseDuration:
+/// 1h30m, 1m0s, 1.5s, 500ms, 250us, 0); none for a text nsc refuses.
+std::optional<int64_t> ParseDuration(std::string_view text);
 
 // Sizes, limits and lists.
 std::string Bytes(int64_t size);
 std::string trimFloat(double number);
-/// A size in bytes: a number with an optional unit (b, k/kb … t/tb,
-/// kib … tib) and nothing else; -1, "unlimited" or nothing give -1. Fails
-/// "not a size: …" on anything else, another negative value included.
+/// A size in bytes: digits with an optional fraction and an optional unit
+/// (b, k/kb … t/tb, kib … tib) and nothing else, read exactly; -1,
+/// "unlimited" or nothing give -1. Fails "not a size: …" on anything else
+/// (an exponent or another negative value included), "not a whole number of
+/// bytes: …" on 0.5 or 1.5, and on a size that nsc, reading sizes through a
+/// double, would keep as another value: "too large a size: …" past
+/// 9223372036854774784, "a size nsc cannot store exactly: …" past 2^53.
 Expected<int64_t> ParseBytes(const std::string& text);
 std::string Limit(int64_t value);
 /// A decimal count in its canonical form; -1, "unlimited" or nothing give -1.

@@ -62,13 +62,6 @@ bool isExpiry(std::string_view t) {
          std::string_view("mhdwMy").find(t[n]) != std::string_view::npos;
 }
 
-// Digits and one of the units ms s m h.
-bool isTTL(std::string_view t) {
-  const size_t n = digits(t);
-  const std::string_view unit = t.substr(n);
-  return n > 0 && (unit == "ms" || unit == "s" || unit == "m" || unit == "h");
-}
-
 }  // namespace
 
 Time ExpiresAt(const jwt::Common* claims) {
@@ -170,9 +163,88 @@ std::optional<std::string> ValidExpiry(const std::string& text) {
   return "use 0, yyyy-mm-dd, or a relative amount: 30d, 2w, 6M, 1y (m=minutes, h=hours)";
 }
 
+std::optional<int64_t> ParseDuration(std::string_view s) {
+  // Go's time.ParseDuration step by step, its overflow checks and its
+  // rounding of fractions included, so that what passes here nsc takes.
+  constexpr uint64_t kMax = uint64_t{1} << 63;
+  struct Unit {
+    std::string_view name;
+    uint64_t nanos;
+  };
+  static constexpr Unit kUnits[] = {
+      {"ns", 1},
+      {"us", 1'000},
+      {"\xC2\xB5s", 1'000},
+      {"\xCE\xBCs", 1'000},  // µs (micro sign) and μs (Greek mu)
+      {"ms", 1'000'000},
+      {"s", 1'000'000'000},
+      {"m", 60'000'000'000},
+      {"h", 3'600'000'000'000},
+  };
+  bool negative = false;
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s == "0") return 0;
+  if (s.empty()) return std::nullopt;
+  uint64_t total = 0;
+  while (!s.empty()) {
+    if (s[0] != '.' && !digit(s[0])) return std::nullopt;
+    uint64_t whole = 0;
+    const size_t pre = digits(s);
+    for (size_t i = 0; i < pre; ++i) {
+      if (whole > kMax / 10) return std::nullopt;
+      whole = whole * 10 + static_cast<uint64_t>(s[i] - '0');
+      if (whole > kMax) return std::nullopt;
+    }
+    s.remove_prefix(pre);
+    uint64_t fraction = 0;
+    double scale = 1;
+    size_t post = 0;
+    if (!s.empty() && s[0] == '.') {
+      s.remove_prefix(1);
+      post = digits(s);
+      bool overflow = false;
+      for (size_t i = 0; i < post && !overflow; ++i) {
+        const uint64_t next = fraction * 10 + static_cast<uint64_t>(s[i] - '0');
+        overflow = fraction > (kMax - 1) / 10 || next > kMax;
+        if (!overflow) {
+          fraction = next;
+          scale *= 10;
+        }
+      }
+      s.remove_prefix(post);
+    }
+    if (pre == 0 && post == 0) return std::nullopt;
+    size_t n = 0;
+    while (n < s.size() && s[n] != '.' && !digit(s[n])) ++n;
+    const Unit* unit = nullptr;
+    for (const Unit& u : kUnits) {
+      if (u.name == s.substr(0, n)) unit = &u;
+    }
+    if (unit == nullptr) return std::nullopt;
+    s.remove_prefix(n);
+    if (whole > kMax / unit->nanos) return std::nullopt;
+    whole *= unit->nanos;
+    if (fraction > 0) {
+      whole += static_cast<uint64_t>(static_cast<double>(fraction) *
+                                     (static_cast<double>(unit->nanos) / scale));
+      if (whole > kMax) return std::nullopt;
+    }
+    total += whole;
+    if (total > kMax) return std::nullopt;
+  }
+  if (negative) return static_cast<int64_t>(0 - total);
+  if (total > kMax - 1) return std::nullopt;
+  return static_cast<int64_t>(total);
+}
+
 std::optional<std::string> ValidTTL(const std::string& text) {
   const std::string t(base::TrimSpace(text));
-  if (t.empty() || isTTL(t)) return std::nullopt;
+  // Every duration nsc reads, as the screens write them (1m30s, 1.5s) or
+  // typed (1h30m); a negative one means nothing for a time to live.
+  if (t.empty() || (!t.starts_with('-') && ParseDuration(t))) return std::nullopt;
   return "use a duration like 500ms, 5s, 2m or 1h";
 }
 

@@ -1,7 +1,10 @@
 // Sizes, limits, lists and connection time ranges: their texts and parsers.
 // Numbers are formatted and read without the C locale, which the interface
 // may have switched to the user's.
+#include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "base/strings.h"
@@ -22,35 +25,6 @@ bool digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// s read whole as a non-negative decimal number (digits with an optional
-// fraction and exponent); none when anything else is there, so that a typo
-// such as "1,000", "0x10" or "1.5.3" is refused rather than read in part.
-std::optional<double> wholeNumber(const std::string& s) {
-  size_t i = 0;
-  if (i < s.size() && s[i] == '+') ++i;
-  const size_t start = i;
-  size_t digits = 0;
-  while (i < s.size() && digit(s[i])) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && digit(s[i])) ++i, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < s.size() && digit(s[j])) {
-      while (j < s.size() && digit(s[j])) ++j;
-      i = j;
-    }
-  }
-  if (i != s.size()) return std::nullopt;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(s.data() + start, s.data() + i, value);
-  if (ec != std::errc{} || end != s.data() + i) return std::nullopt;
-  return value;
-}
-
 // Removes suffix when text ends with it.
 bool cut(std::string& text, std::string_view suffix) {
   if (!text.ends_with(suffix)) return false;
@@ -58,26 +32,57 @@ bool cut(std::string& text, std::string_view suffix) {
   return true;
 }
 
-// The units a size may end in, longest first so that "kib" is not read as "b".
+// The units a size may end in, longest first so that "kib" is not read as
+// "b". Each multiplier is 2^twos * 5^fives, which lets a fraction be
+// checked for a whole number of bytes exactly.
 struct SizeUnit {
   std::string_view suffix;
-  double multiplier;
+  int twos, fives;
 };
 constexpr SizeUnit kSizeUnits[] = {
-    {"tib", 1099511627776.0},
-    {"gib", 1073741824.0},
-    {"mib", 1048576.0},
-    {"kib", 1024.0},
-    {"tb", 1e12},
-    {"gb", 1e9},
-    {"mb", 1e6},
-    {"kb", 1e3},
-    {"t", 1e12},
-    {"g", 1e9},
-    {"m", 1e6},
-    {"k", 1e3},
-    {"b", 1},
+    {"tib", 40, 0}, {"gib", 30, 0}, {"mib", 20, 0}, {"kib", 10, 0}, {"tb", 12, 12},
+    {"gb", 9, 9},   {"mb", 6, 6},   {"kb", 3, 3},   {"t", 12, 12},  {"g", 9, 9},
+    {"m", 6, 6},    {"k", 3, 3},    {"b", 0, 0},
 };
+
+__extension__ using Wide = unsigned __int128;
+
+Wide power(Wide base, int exponent) {
+  Wide out = 1;
+  while (exponent-- > 0) out *= base;
+  return out;
+}
+
+// The decimal digits as a number and the remainder left by dividing it by
+// divisor (below 10^29, so that no step overflows).
+std::pair<Wide, Wide> divide(std::string_view digits, Wide divisor) {
+  Wide quotient = 0, rest = 0;
+  for (char c : digits) {
+    rest = rest * 10 + static_cast<Wide>(c - '0');
+    quotient = quotient * 10 + rest / divisor;
+    rest %= divisor;
+  }
+  return {quotient, rest};
+}
+
+// The size "whole.fraction" times unit names, read exactly, when it is a
+// whole number of bytes below 2^64; none otherwise. Both parts are digits.
+std::optional<Wide> exactSize(std::string_view whole, std::string_view fraction, SizeUnit unit) {
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (whole.size() > 19) return std::nullopt;
+  Wide size = divide(whole, 1).first * power(2, unit.twos) * power(5, unit.fives);
+  if (fraction.empty()) return size;
+  // fraction / 10^k times the unit is whole only when 2^(k - twos) and
+  // 5^(k - fives) divide the fraction; it ends in no 0, so they cannot both.
+  const int k = static_cast<int>(fraction.size());
+  const int twos = k - unit.twos, fives = k - unit.fives;
+  if ((twos > 0 && fives > 0) || k > 40) return std::nullopt;
+  const Wide divisor = power(2, std::max(twos, 0)) * power(5, std::max(fives, 0));
+  const auto [quotient, rest] = divide(fraction, divisor);
+  if (rest != 0) return std::nullopt;
+  return size + quotient * power(2, std::max(-twos, 0)) * power(5, std::max(-fives, 0));
+}
 
 // "hh:mm:ss-hh:mm:ss" with any two digits in each place, matched by hand as
 // the expiry texts are (std::regex recurses per character).
@@ -123,26 +128,49 @@ std::string trimFloat(double number) {
 }
 
 Expected<int64_t> ParseBytes(const std::string& text) {
-  std::string t(base::TrimSpace(lower(text)));
-  if (t.empty() || t == "unlimited" || t == "-1") return -1;
-  double multiplier = 1;
-  for (const SizeUnit& unit : kSizeUnits) {
-    if (cut(t, unit.suffix)) {
-      multiplier = unit.multiplier;
+  const std::string typed(base::TrimSpace(lower(text)));
+  if (typed.empty() || typed == "unlimited" || typed == "-1") return -1;
+  std::string t = typed;
+  SizeUnit unit = kSizeUnits[std::size(kSizeUnits) - 1];
+  for (const SizeUnit& u : kSizeUnits) {
+    if (cut(t, u.suffix)) {
+      unit = u;
       break;
     }
   }
   t = std::string(base::TrimSpace(t));
-  // Only -1 stands for unlimited: any other negative size is a typo, such
-  // as a size typed after the -1 the field started with.
-  const auto number = wholeNumber(t);
-  const double size = number ? *number * multiplier : 0;
-  // A size the 64-bit value cannot hold is refused rather than wrapped.
-  if (!number || !(size < 9223372036854775808.0)) {
+  // Digits with an optional fraction and nothing else, so that a typo such as
+  // "1,000", "0x10", "1e3" or "1.5.3" is refused rather than read in part.
+  // Only -1 stands for unlimited: any other negative size is a typo, such as
+  // a size typed after the -1 the field started with.
+  std::string_view number = t;
+  if (number.starts_with('+')) number.remove_prefix(1);
+  const size_t dot = number.find('.');
+  const std::string_view whole = number.substr(0, dot);
+  const std::string_view fraction =
+      dot == std::string_view::npos ? std::string_view() : number.substr(dot + 1);
+  const auto digits = [](std::string_view d) { return std::ranges::all_of(d, digit); };
+  if (whole.size() + fraction.size() == 0 || !digits(whole) || !digits(fraction)) {
     return std::unexpected(
-        Error("not a size: " + Quote(t) + " (use a number, optionally with k/m/g/t)"));
+        Error("not a size: " + Quote(typed) + " (use a number, optionally with k/m/g/t)"));
   }
-  return static_cast<int64_t>(size);
+  const std::optional<Wide> size = exactSize(whole, fraction, unit);
+  if (!size && exactSize(whole, "", unit).has_value()) {
+    return std::unexpected(Error("not a whole number of bytes: " + Quote(typed)));
+  }
+  // nsc reads a size through a double: past 2^53 it keeps the nearest one,
+  // and a double of 2^63 or more it stores as a negative size.
+  constexpr int64_t kLargest = (int64_t{1} << 62) + ((int64_t{1} << 62) - 1024);
+  if (!size || *size > static_cast<Wide>(kLargest)) {
+    return std::unexpected(Error("too large a size: " + Quote(typed) + " (at most " +
+                                 std::to_string(kLargest) + " bytes)"));
+  }
+  const auto value = static_cast<int64_t>(*size);
+  if (const auto kept = static_cast<int64_t>(static_cast<double>(value)); kept != value) {
+    return std::unexpected(Error("a size nsc cannot store exactly: " + Quote(typed) +
+                                 " (it would keep " + std::to_string(kept) + ")"));
+  }
+  return value;
 }
 
 std::string Limit(int64_t value) {

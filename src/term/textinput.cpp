@@ -29,12 +29,6 @@ bool isSpace(char32_t c) {
   return c == U' ';
 }
 
-int cellsOf(std::u32string_view runes) {
-  int n = 0;
-  for (char32_t r : runes) n += RuneWidth(r);
-  return n;
-}
-
 }  // namespace
 
 std::string TextInput::Value() const {
@@ -42,9 +36,8 @@ std::string TextInput::Value() const {
 }
 
 void TextInput::SetValue(std::string_view value) {
-  value_.clear();
-  pos_ = 0;
-  insert(ToRunes(value));
+  value_ = sanitize(ToRunes(value));
+  pos_ = static_cast<int>(value_.size());
 }
 
 void TextInput::SetCursor(int pos) {
@@ -60,14 +53,16 @@ void TextInput::Reset() {
   pos_ = 0;
 }
 
-void TextInput::insert(std::u32string_view text) {
-  std::u32string clean = sanitize(text);
-  if (charLimit > 0) {
-    const int room = std::max(0, charLimit - static_cast<int>(value_.size()));
-    if (static_cast<int>(clean.size()) > room) clean.resize(static_cast<size_t>(room));
+bool TextInput::insert(std::u32string_view text) {
+  const std::u32string clean = sanitize(text);
+  // A cut paste would pass for the whole of it, so what does not fit goes in
+  // not at all.
+  if (charLimit > 0 && clean.size() + value_.size() > static_cast<size_t>(charLimit)) {
+    return false;
   }
   value_.insert(static_cast<size_t>(pos_), clean);
   pos_ += static_cast<int>(clean.size());
+  return true;
 }
 
 void TextInput::deleteBefore(int n) {
@@ -101,8 +96,9 @@ int TextInput::wordRight() const {
 Cmd TextInput::Update(const Msg& msg) {
   const KeyMsg* k = AsKey(msg);
   if (!focused_ || k == nullptr) return nullptr;
+  refused_ = false;
   if (k->paste) {
-    insert(ToRunes(k->runes));
+    refused_ = !insert(ToRunes(k->runes));
     return nullptr;
   }
   const std::string& key = k->key;
@@ -132,7 +128,7 @@ Cmd TextInput::Update(const Msg& msg) {
   } else if (key == "alt+f" || key == "ctrl+right" || key == "alt+right") {
     SetCursor(wordRight());
   } else if (!k->runes.empty() && !k->alt) {
-    insert(ToRunes(k->runes));
+    refused_ = !insert(ToRunes(k->runes));
   }
   return nullptr;
 }
@@ -151,12 +147,12 @@ std::string TextInput::View() const {
   size_t start = 0;
   size_t end = all.size();
   if (width > 0) {
-    const int cursorCells = pos_ < static_cast<int>(all.size()) ? RuneWidth(all[pos_]) : 1;
-    while (start < static_cast<size_t>(pos_) &&
-           cellsOf(all.substr(start, pos_ - start)) + cursorCells > width) {
-      ++start;
-    }
-    int used = 0;
+    // The window starts as far left as the cursor allows, walked back from
+    // the cursor so that a long text costs one pass.
+    int used = pos_ < static_cast<int>(all.size()) ? RuneWidth(all[pos_]) : 1;
+    start = static_cast<size_t>(pos_);
+    while (start > 0 && used + RuneWidth(all[start - 1]) <= width) used += RuneWidth(all[--start]);
+    used = 0;
     end = start;
     while (end < all.size() && used + RuneWidth(all[end]) <= width) used += RuneWidth(all[end++]);
   }

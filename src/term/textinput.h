@@ -16,7 +16,8 @@ class TextInput {
   std::string prompt;
   /// Shown in placeholderStyle while the text is empty.
   std::string placeholder;
-  /// Maximum number of characters; 0 for no limit. Typing and paste stop at it.
+  /// Maximum number of characters; 0 for no limit. Typing or a paste that would
+  /// pass it is refused whole (see Refused); SetValue never cuts.
   int charLimit = 0;
   /// Cells the text may take in View; a longer text scrolls to keep the cursor
   /// in sight. 0 shows the whole text.
@@ -29,8 +30,8 @@ class TextInput {
 
   /// The text, in UTF-8.
   std::string Value() const;
-  /// Replaces the text (cut to the character limit, newlines and controls made
-  /// spaces or dropped) and puts the cursor at its end.
+  /// Replaces the text (newlines and controls made spaces or dropped, never
+  /// cut, even past the character limit) and puts the cursor at its end.
   void SetValue(std::string_view value);
   /// Cursor position in characters, 0 .. length.
   int Position() const { return pos_; }
@@ -53,11 +54,17 @@ class TextInput {
   /// alt+f/ctrl+right (word right). Returns no command (kept for symmetry).
   Cmd Update(const Msg& msg);
 
+  /// True when the last Update refused typed or pasted text because it would
+  /// have passed the character limit; the text was left as it was.
+  bool Refused() const { return refused_; }
+
   /// Prompt and text, the cursor drawn while focused; the placeholder when empty.
   std::string View() const;
 
  private:
-  void insert(std::u32string_view text);
+  /// Inserts text at the cursor; false, inserting nothing, when it would pass
+  /// the character limit.
+  bool insert(std::u32string_view text);
   void deleteBefore(int n);
   void deleteAfter(int n);
   int wordLeft() const;
@@ -66,6 +73,7 @@ class TextInput {
   std::u32string value_;
   int pos_ = 0;
   bool focused_ = false;
+  bool refused_ = false;
 };
 
 }  // namespace corvane::term

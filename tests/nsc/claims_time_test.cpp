@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "nsc/flags.h"
 #include "support/scoped_env.h"
 
 namespace corvane::nsc {
@@ -201,7 +202,7 @@ TEST(ClaimsTimeTest, Validators) {
       {"1y", true, false},
       {"15m", true, true},
       {" 2h ", true, true},
-      {"0", true, false},
+      {"0", true, true},
       {"2025-01-31", true, false},
       {"30 days", false, false},
       {"1.5d", false, false},
@@ -209,7 +210,19 @@ TEST(ClaimsTimeTest, Validators) {
       {"2025-1-31", false, false},
       {"500ms", false, true},
       {"5s", false, true},
-      {"1m30s", false, false},
+      // Durations as the screens write them and as nsc reads them.
+      {"1m30s", false, true},
+      {"1m0s", false, true},
+      {"1h0m0s", false, true},
+      {"1.5s", false, true},
+      {"500\xC2\xB5s", false, true},
+      {"1h30m", false, true},
+      {" 250us ", false, true},
+      {"5S", false, false},
+      {"1d", true, false},
+      {"1e3s", false, false},
+      {"1", false, false},
+      {"-0", false, false},
       {"ms", false, false},
       {"-5m", false, false},
       {"5\xd9\xa3m", false, false},
@@ -227,6 +240,73 @@ TEST(ClaimsTimeTest, Validators) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(ValidExpiry(c.in), c.expiryOK ? std::nullopt : std::optional(expiryHelp));
     EXPECT_EQ(ValidTTL(c.in), c.ttlOK ? std::nullopt : std::optional(ttlHelp));
+  }
+}
+
+// nsc reads --response-ttl and --response-threshold with Go's
+// time.ParseDuration; the nanoseconds here are what Go gives for each text.
+TEST(ClaimsTimeTest, ParseDurationReadsAsGoDoes) {
+  struct Case {
+    const char* in;
+    std::optional<int64_t> nanos;
+  } cases[] = {
+      {"1m0s", 60'000'000'000},
+      {"1h0m0s", 3'600'000'000'000},
+      {"1m30s", 90'000'000'000},
+      {"1.5s", 1'500'000'000},
+      {"1h30m", 5'400'000'000'000},
+      {"500ms", 500'000'000},
+      {"0", 0},
+      {"0s", 0},
+      {"-0", 0},
+      {"-5s", -5'000'000'000},
+      {"+5s", 5'000'000'000},
+      {"1.s", 1'000'000'000},
+      {".5s", 500'000'000},
+      {"1us", 1'000},
+      {"1\xC2\xB5s", 1'000},
+      {"1\xCE\xBCs", 1'000},
+      {"1ns", 1},
+      {"1h1h", 7'200'000'000'000},
+      {"0.5m", 30'000'000'000},
+      {"1.0000000001s", 1'000'000'000},
+      {"0.1ns", 0},
+      {"1.123456789123456789s", 1'123'456'789},
+      {"2562047h47m16.854775807s", std::numeric_limits<int64_t>::max()},
+      {"9223372036854775807ns", std::numeric_limits<int64_t>::max()},
+      {"2562047h47m16.854775808s", std::nullopt},
+      {"9223372036854775808ns", std::nullopt},
+      {"2562048h", std::nullopt},
+      {"18446744073709551616ns", std::nullopt},
+      {"00", std::nullopt},
+      {".s", std::nullopt},
+      {"1", std::nullopt},
+      {"5S", std::nullopt},
+      {"5 s", std::nullopt},
+      {"1e3s", std::nullopt},
+      {"1d", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"1..5s", std::nullopt},
+      {"1.5.5s", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(ParseDuration(c.in), c.nanos);
+  }
+}
+
+// Every duration the screens write reads back as itself, so an editor can
+// be saved with the TTL or threshold it was opened with.
+TEST(ClaimsTimeTest, DurationsAsTheScreensWriteThemReadBack) {
+  for (int64_t nanos : {int64_t{1}, int64_t{999}, int64_t{1'000}, int64_t{1'500},
+                        int64_t{500'000'000}, int64_t{1'500'000'000}, int64_t{60'000'000'000},
+                        int64_t{90'000'000'000}, int64_t{3'600'000'000'000},
+                        int64_t{5'400'000'000'001}, std::numeric_limits<int64_t>::max()}) {
+    const std::string text = durationText(nanos);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ParseDuration(text), nanos);
+    EXPECT_EQ(ValidTTL(text), std::nullopt);
   }
 }
 
@@ -261,7 +341,8 @@ TEST(ClaimsTimeTest, ExpiryDateReadsDatesAsNscDoes) {
 TEST(ClaimsTimeTest, ValidatorsReadLongDigitRunsWithoutRecursing) {
   const std::string run(1'000'000, '7');
   EXPECT_EQ(ValidExpiry(run + "d"), std::nullopt);
-  EXPECT_EQ(ValidTTL(run + "ms"), std::nullopt);
+  EXPECT_NE(ValidTTL(run + "ms"), std::nullopt) << "past 64 bits of nanoseconds nsc refuses it";
+  EXPECT_EQ(ValidTTL("000" + run.substr(0, 3) + "ms"), std::nullopt);
   EXPECT_NE(ValidExpiry(run), std::nullopt);
   EXPECT_NE(ValidTTL(run + "d"), std::nullopt);
 }
@@ -272,7 +353,7 @@ TEST(ClaimsTimeTest, ValidatorsReadLongDigitRunsWithoutRecursing) {
 // and dates with one character changed.
 TEST(ClaimsTimeTest, ValidatorsAcceptExactlyTheirPatterns) {
   const std::regex expiry("^(0|[0-9]{4}-[0-9]{2}-[0-9]{2}|[0-9]+[mhdwMy])$");
-  const std::regex ttl("^[0-9]+(ms|s|m|h)$");
+  const std::regex ttl("^(0|([0-9]+(ms|s|m|h))+)$");
   // Of the dates the pattern takes, only those on the calendar pass.
   const auto onCalendar = [](const std::string& t) {
     if (t.size() != 10 || t[4] != '-') return true;

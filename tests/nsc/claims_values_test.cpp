@@ -65,11 +65,20 @@ TEST(ClaimsValuesTest, ParseBytes) {
       {"7", 7},
       {"7b", 7},
       {"512 B", 512},
-      {"1e3", 1000},
       {".5k", 500},
-      {"2.9", 2},
+      {"1.k", 1000},
       {"+5", 5},
       {"0", 0},
+      {"007", 7},
+      // Read exactly: a fraction is fine while the size is whole bytes.
+      {"1.0000000000k", 1000},
+      {"1.5kib", 1536},
+      {"0.0009765625kib", 1},
+      {"0.000001t", 1'000'000},
+      {"1.000000000001tb", 1'000'000'000'001},
+      {"9007199254740992", 9'007'199'254'740'992},
+      {"9223372036854774784", 9'223'372'036'854'774'784},
+      {"9007199254740994", 9'007'199'254'740'994},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -85,32 +94,37 @@ TEST(ClaimsValuesTest, ParseBytesErrors) {
     const char* quoted;
   } cases[] = {
       {"Lots", "\"lots\""},
-      {"KB", "\"\""},
-      {"Many MB", "\"many\""},
+      {"KB", "\"kb\""},
+      {"Many MB", "\"many mb\""},
       {"inf", "\"inf\""},
       {"nan", "\"nan\""},
-      {"1e30k", "\"1e30\""},
+      {"1e30k", "\"1e30k\""},
       {"1e400", "\"1e400\""},
       {"x\"y", "\"x\\\"y\""},
       // Only the number and its unit: whatever else was typed is refused,
       // not read up to the first character that is not part of a number.
       {"1,000", "\"1,000\""},
       {"0x10", "\"0x10\""},
-      {"10xb", "\"10x\""},
+      {"10xb", "\"10xb\""},
       {"2mb3", "\"2mb3\""},
       {"5k5", "\"5k5\""},
       {"10 x", "\"10 x\""},
-      {"1.5.3m", "\"1.5.3\""},
+      {"1.5.3m", "\"1.5.3m\""},
       {"12abc", "\"12abc\""},
       {"1e", "\"1e\""},
-      {"3bt", "\"3b\""},
-      {"5kbkb", "\"5kb\""},
-      {"5 k b", "\"5 k\""},
+      {"3bt", "\"3bt\""},
+      {"5kbkb", "\"5kbkb\""},
+      {"5 k b", "\"5 k b\""},
       // -1 is the only negative size: a size typed after the field's -1 is refused.
-      {"-1512MiB", "\"-1512\""},
+      {"-1512MiB", "\"-1512mib\""},
       {"-5", "\"-5\""},
-      {"-2k", "\"-2\""},
+      {"-2k", "\"-2k\""},
       {"-1.9", "\"-1.9\""},
+      {"-1k", "\"-1k\""},
+      // nsc refuses an exponent ("unhandled size name: e3").
+      {"1e3", "\"1e3\""},
+      {".", "\".\""},
+      {"+", "\"+\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -119,6 +133,51 @@ TEST(ClaimsValuesTest, ParseBytesErrors) {
     EXPECT_EQ(got.error().Message(),
               std::string("not a size: ") + c.quoted + " (use a number, optionally with k/m/g/t)");
   }
+}
+
+// A size names whole bytes, and one that nsc would keep as another value
+// (it reads sizes through a double, and one of 2^63 or more it stores as a
+// negative size) is refused with what it would keep.
+TEST(ClaimsValuesTest, ParseBytesRefusesWhatNscWouldChange) {
+  struct Case {
+    std::string in;
+    const char* error;  // null: only the kind of message is checked, below
+  } cases[] = {
+      {"0.5", "not a whole number of bytes: \"0.5\""},
+      {"1.5", "not a whole number of bytes: \"1.5\""},
+      {"2.9", "not a whole number of bytes: \"2.9\""},
+      {"1.0000000001K", "not a whole number of bytes: \"1.0000000001k\""},
+      {"0.1kib", "not a whole number of bytes: \"0.1kib\""},
+      {"0.00048828125kib", "not a whole number of bytes: \"0.00048828125kib\""},
+      {"1." + std::string(60, '5') + "tib", nullptr},
+      {"9007199254740993",
+       "a size nsc cannot store exactly: \"9007199254740993\" (it would keep 9007199254740992)"},
+      {"9223372036854775806",
+       "too large a size: \"9223372036854775806\" (at most 9223372036854774784 bytes)"},
+      {"9223372036854775807",
+       "too large a size: \"9223372036854775807\" (at most 9223372036854774784 bytes)"},
+      {"9223372036854774785",
+       "too large a size: \"9223372036854774785\" (at most 9223372036854774784 bytes)"},
+      {"18446744073709551616",
+       "too large a size: \"18446744073709551616\" (at most 9223372036854774784 bytes)"},
+      {"10000000t", "too large a size: \"10000000t\" (at most 9223372036854774784 bytes)"},
+      {"1" + std::string(400, '0'), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    const auto got = ParseBytes(c.in);
+    ASSERT_FALSE(got.has_value()) << *got;
+    if (c.error != nullptr) {
+      EXPECT_EQ(got.error().Message(), c.error);
+    }
+  }
+  EXPECT_EQ(ParseBytes("1" + std::string(400, '0')).error().Message().rfind("too large a size", 0),
+            0u);
+  EXPECT_EQ(ParseBytes("1." + std::string(60, '5') + "tib")
+                .error()
+                .Message()
+                .rfind("not a whole number of bytes", 0),
+            0u);
 }
 
 TEST(ClaimsValuesTest, LimitAndParseLimit) {

@@ -94,20 +94,52 @@ TEST(TextInput, EditingKeys) {
   }
 }
 
-TEST(TextInput, CharacterLimitStopsTypingAndPaste) {
+// A paste cut at the limit once passed for the whole of it: what would pass
+// the limit is refused whole and said so, and a preset value is never cut.
+TEST(TextInput, CharacterLimitRefusesTypingAndPasteWhole) {
   TextInput ti;
   ti.charLimit = 5;
   ti.Focus();
   ti.Update(paste("abcdefgh"));
+  EXPECT_EQ(ti.Value(), "");
+  EXPECT_TRUE(ti.Refused());
+  ti.Update(paste("abcd"));
+  EXPECT_EQ(ti.Value(), "abcd");
+  EXPECT_FALSE(ti.Refused());
+  ti.Update(typed("e"));
   EXPECT_EQ(ti.Value(), "abcde");
+  EXPECT_FALSE(ti.Refused());
   ti.Update(typed("x"));
   EXPECT_EQ(ti.Value(), "abcde");
+  EXPECT_TRUE(ti.Refused());
+  ti.Update(cmd("left"));
+  EXPECT_FALSE(ti.Refused()) << "a key that types nothing refuses nothing";
   ti.Update(cmd("home"));
   ti.Update(cmd("delete"));
   ti.Update(typed("中"));
   EXPECT_EQ(ti.Value(), "中bcde") << "the limit counts characters, not bytes or cells";
+
   ti.SetValue("0123456789");
-  EXPECT_EQ(ti.Value(), "01234");
+  EXPECT_EQ(ti.Value(), "0123456789") << "a value set whole stays whole";
+  EXPECT_EQ(ti.Position(), 10);
+  ti.Update(typed("x"));
+  EXPECT_EQ(ti.Value(), "0123456789");
+  EXPECT_TRUE(ti.Refused());
+  ti.Update(cmd("backspace"));
+  EXPECT_EQ(ti.Value(), "012345678");
+  EXPECT_FALSE(ti.Refused());
+}
+
+// The window of a long text is found in one pass: a megabyte value with
+// the cursor at its end draws its tail.
+TEST(TextInput, LongTextDrawsTheWindowAtTheCursor) {
+  TextInput ti;
+  ti.width = 6;
+  ti.Focus();
+  ti.SetValue(std::string(1 << 20, 'a') + "xyz");
+  EXPECT_EQ(StripEscapes(ti.View()), "aaxyz ");
+  ti.SetCursor(1);
+  EXPECT_EQ(StripEscapes(ti.View()), "aaaaaa");
 }
 
 TEST(TextInput, IgnoresKeysWithoutFocusAndOtherMessages) {

@@ -12,7 +12,7 @@ namespace corvane::ui {
 
 class EditLine {
  public:
-  /// Most characters the line holds.
+  /// Most characters typing and pastes bring the line to; more is refused whole.
   static constexpr int kCharLimit = 8192;
 
   EditLine();

@@ -29,7 +29,6 @@ Editor newEditor(const std::string& title, std::vector<Field> fields, int width,
   Field buttons;
   buttons.kind = fieldButtons;
   e.fields.push_back(std::move(buttons));
-  e.input.charLimit = Editor::kCharLimit;
   e.width = width;
   e.height = height;
   e.cursor = e.firstFocusableRow();
@@ -118,6 +117,8 @@ void Editor::startEdit() {
   Field& f = row();
   editing = true;
   input.SetValue(f.text);
+  input.charLimit = f.kind == fieldList ? kListCharLimit : kCharLimit;
+  opened = input.Value();
   input.placeholder = f.placeholder;
   input.width = std::max(12, width - labelW - 5);
   input.CursorEnd();
@@ -125,7 +126,9 @@ void Editor::startEdit() {
 }
 
 std::optional<std::string> Editor::commitEdit() {
-  const std::string value = trim(input.Value());
+  // A row opened and left as it was keeps its text exactly, even where the
+  // input cleaned it (a control character, blanks around it).
+  const std::string value = input.Value() == opened ? row().text : trim(input.Value());
   if (auto bad = row().check(value)) return bad;
   row().text = value;
   editing = false;
@@ -276,6 +279,12 @@ int Editor::updateEditing(const term::KeyMsg& k) {
     return editStay;
   }
   input.Update(term::Msg{k});
+  const std::string tooLong = overLimitMessage(input.charLimit);
+  if (input.Refused()) {
+    errMsg = tooLong;
+  } else if (errMsg == tooLong) {
+    errMsg.clear();
+  }
   return editStay;
 }
 

@@ -23,7 +23,11 @@ enum EditOutcome : int { editStay = 0, editOK = 1, editCancel = 2, editPick = 3 
 
 class Editor {
  public:
+  /// Most characters typed into a row; a longer loaded value still opens whole.
   static constexpr int kCharLimit = 4096;
+  /// Most characters of a list row: the largest JWT a server takes by default
+  /// (its max_payload, the limit of a pushed account JWT) holds no more.
+  static constexpr int kListCharLimit = 1 << 20;
 
   std::string title;
   std::vector<Field> fields;  // the last row is always the buttons row
@@ -44,6 +48,7 @@ class Editor {
   /// follow it; may change other rows' texts.
   std::function<void(Editor&)> committed;
   int okX0 = 0, okX1 = 0, cancelX0 = 0, cancelX1 = 0;  // button columns as last drawn
+  std::string opened;  // the input's text when the row was opened for editing
 
   /// The first row with this key; an empty row when none has it.
   const Field& get(const std::string& key) const;

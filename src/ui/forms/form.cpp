@@ -26,6 +26,10 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
+std::string overLimitMessage(int charLimit) {
+  return "not added: the field holds at most " + std::to_string(charLimit) + " characters";
+}
+
 term::Cmd Form::Update(const term::Msg& msg) {
   const term::KeyMsg* k = term::AsKey(msg);
   if (k == nullptr || state != FormState::kNormal) return nullptr;
@@ -46,10 +50,14 @@ term::Cmd Form::Update(const term::Msg& msg) {
   }
   const std::string before = input.Value();
   input.Update(msg);
+  if (input.Refused()) {
+    err = overLimitMessage(input.charLimit);
+    return nullptr;
+  }
   // A rejected value is checked again as it is corrected, so the message goes
   // away as soon as the text passes.
-  if (!err.empty() && input.Value() != before && validate) {
-    const auto bad = validate(input.Value());
+  if (!err.empty() && input.Value() != before) {
+    const auto bad = validate ? validate(input.Value()) : std::nullopt;
     err = bad ? *bad : "";
   }
   return nullptr;

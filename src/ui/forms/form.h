@@ -16,6 +16,9 @@ namespace corvane::ui {
 /// A field check: an error phrase, or none when the text is accepted.
 using Validator = std::function<std::optional<std::string>(const std::string&)>;
 
+/// The message for typing or a paste refused at an input's character limit.
+std::string overLimitMessage(int charLimit);
+
 enum class FormState { kNormal, kCompleted, kAborted };
 
 class Form {

@@ -98,7 +98,7 @@ TEST_F(AccountEditorTest, TypedSizesAndLimitsMeanWhatTheySay) {
   Press("enter");
   Type("512MiB");
   Press("enter");
-  EXPECT_EQ(m_->editor->errMsg, "not a size: \"-1512\" (use a number, optionally with k/m/g/t)");
+  EXPECT_EQ(m_->editor->errMsg, "not a size: \"-1512mib\" (use a number, optionally with k/m/g/t)");
   Press("esc");
   EXPECT_EQ(m_->editor->get("js_mem").text, "-1");
 
@@ -111,8 +111,18 @@ TEST_F(AccountEditorTest, TypedSizesAndLimitsMeanWhatTheySay) {
       {"data", "1,000", "not a size: \"1,000\" (use a number, optionally with k/m/g/t)"},
       {"data", "0x10", "not a size: \"0x10\" (use a number, optionally with k/m/g/t)"},
       {"data", "2mb3", "not a size: \"2mb3\" (use a number, optionally with k/m/g/t)"},
-      {"payload", "1.5.3m", "not a size: \"1.5.3\" (use a number, optionally with k/m/g/t)"},
+      {"payload", "1.5.3m", "not a size: \"1.5.3m\" (use a number, optionally with k/m/g/t)"},
       {"data", "-5", "not a size: \"-5\" (use a number, optionally with k/m/g/t)"},
+      {"payload", "-1k", "not a size: \"-1k\" (use a number, optionally with k/m/g/t)"},
+      {"data", "1e3", "not a size: \"1e3\" (use a number, optionally with k/m/g/t)"},
+      // A size names whole bytes and reaches nsc, which reads it through a
+      // double, as the value typed.
+      {"data", "0.5", "not a whole number of bytes: \"0.5\""},
+      {"data", "1.0000000001k", "not a whole number of bytes: \"1.0000000001k\""},
+      {"js_disk", "9007199254740993",
+       "a size nsc cannot store exactly: \"9007199254740993\" (it would keep 9007199254740992)"},
+      {"js_mem", "9223372036854775806",
+       "too large a size: \"9223372036854775806\" (at most 9223372036854774784 bytes)"},
       {"conns", "-5", "not a number: \"-5\" (use -1 for unlimited)"},
       {"js_streams", "10 x", "not a number: \"10 x\" (use -1 for unlimited)"},
   };

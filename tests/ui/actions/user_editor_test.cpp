@@ -203,6 +203,54 @@ TEST_F(UserEditorTest, ImpossibleDatesStayInTheRowAndPastOnesAreNoted) {
 
 // nsc wrote orders..x into a permission and the server then refused the
 // user; a queue name goes only with a subscribe permission.
+// A list longer than the input's old 4,096 characters was cut when opened,
+// and keeping it previewed the removal of the subjects past the cut (and the
+// cut one added as a new subject). It opens whole now and, kept, changes
+// nothing; pasted whole it lands whole; a paste past the row's limit is
+// refused with a message instead of being cut.
+TEST_F(UserEditorTest, ALongListOpensWholeAndAPastePastTheLimitIsRefused) {
+  std::vector<std::string> subjects;
+  for (int i = 0; i < 400; ++i) {
+    char subject[32];
+    snprintf(subject, sizeof subject, "team.%03d.orders", i);
+    subjects.push_back(subject);
+  }
+  temp_.Nsc({"edit", "user", "-a", "A", "-n", "u", "--deny-pub", base::Join(subjects, ",")});
+  temp_.Nsc({"add", "user", "-a", "A", "-n", "v"});
+  Reload();
+  const std::string list = nsc::JoinList(subjects);
+  ASSERT_GT(list.size(), 4096u);
+
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  GoTo("pub_deny");
+  EXPECT_EQ(Row("pub_deny").text, list);
+  Press("enter");
+  EXPECT_EQ(m_->editor->input.Value(), list);
+  Press("enter");
+  EXPECT_EQ(Row("pub_deny").text, list);
+  Press("ctrl+s");
+  EXPECT_EQ(m_->scr, screenMain);
+  EXPECT_EQ(m_->status, "Nothing to change");
+
+  Select(nsc::KindUser, "v");
+  Press({"e"});
+  GoTo("pub_deny");
+  Press("enter");
+  const std::string tooLong(Editor::kListCharLimit + 1, 'x');
+  Drive(m_->Update(term::KeyMsg{"paste", tooLong, false, true}));
+  EXPECT_EQ(m_->editor->input.Value(), "");
+  EXPECT_EQ(m_->editor->errMsg, "not added: the field holds at most 1048576 characters");
+  EXPECT_NE(Screen().find("not added: the field holds at most 1048576 characters"),
+            std::string::npos);
+  Drive(m_->Update(term::KeyMsg{"paste", list, false, true}));
+  EXPECT_EQ(m_->editor->errMsg, "");
+  Press("enter");
+  SaveAndRun();
+  const nlohmann::json deny = DescribeUser("A", "v")["nats"]["pub"]["deny"];
+  EXPECT_EQ(deny.get<std::vector<std::string>>(), subjects);
+}
+
 TEST_F(UserEditorTest, PermissionSubjectsAreCheckedInTheirRows) {
   Select(nsc::KindUser, "u");
   Press({"e"});

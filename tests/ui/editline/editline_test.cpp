@@ -53,17 +53,23 @@ TEST(EditLineTest, PristineTextShowsWithoutCursor) {
   EXPECT_EQ(term::StripEscapes(line.View()), "alpha ");
 }
 
+// Typing and pastes stop at 8192 characters: a paste that would pass them is
+// refused whole rather than cut; a preset text is never cut.
 TEST(EditLineTest, HoldsAtMost8192Characters) {
   EditLine line;
   line.Focus();
   line.Set(std::string(9000, 'a'));
-  EXPECT_EQ(line.Value().size(), 8192u);
+  EXPECT_EQ(line.Value().size(), 9000u);
+  line.Set(std::string(8190, 'a'));
   line.Update(KeyOf("end"));  // touched: a paste now adds to the text
-  line.Update(KeyOf("backspace"));
-  line.Update(KeyOf("backspace"));
   term::KeyMsg paste{"paste", std::string(100, 'b'), false, true};
+  EXPECT_FALSE(line.Update(paste));
+  EXPECT_EQ(line.Value(), std::string(8190, 'a'));
+  paste.runes = "bb";
   EXPECT_TRUE(line.Update(paste));
   EXPECT_EQ(line.Value(), std::string(8190, 'a') + "bb");
+  EXPECT_FALSE(line.Update(KeyOf("c")));
+  EXPECT_EQ(line.Value().size(), 8192u);
 }
 
 }  // namespace

@@ -159,6 +159,49 @@ TEST(EditorTest, CommitKeysStoreTheTrimmedTextAndMove) {
   EXPECT_EQ(*e.int64("conn"), 10);
 }
 
+// A row opened and left as it was keeps its text byte for byte, even where
+// the one-line input cleans it; a text row takes 4,096 typed characters and
+// a list row the size of a JWT, and what would pass that is refused, said.
+TEST(EditorTest, KeptRowsStayExactAndTypingPastTheLimitIsRefused) {
+  Editor e = newEditor("Edit",
+                       {textField("desc", "Description", "a\tb ", "", ""),
+                        listField("subs", "Subjects", {"a", "b"}, "")},
+                       80, 24);
+  Press(e, "enter");
+  EXPECT_EQ(e.input.Value(), "a b ");
+  Press(e, "enter");
+  EXPECT_EQ(e.fields[0].text, "a\tb ");
+  Press(e, "enter");
+  Type(e, "x");
+  Press(e, "backspace");
+  Press(e, "enter");
+  EXPECT_EQ(e.fields[0].text, "a\tb ") << "an edit that ends where it began";
+  Press(e, "enter");
+  Type(e, "c");
+  Press(e, "enter");
+  EXPECT_EQ(e.fields[0].text, "a b c");
+
+  const std::string tooLong = "not added: the field holds at most 4096 characters";
+  Press(e, "enter");
+  e.input.SetValue(std::string(4096, 'x'));
+  Type(e, "y");
+  EXPECT_EQ(e.errMsg, tooLong);
+  EXPECT_EQ(e.input.Value(), std::string(4096, 'x'));
+  EXPECT_NE(Plain(e).find(tooLong), std::string::npos);
+  Press(e, "backspace");
+  EXPECT_EQ(e.errMsg, "") << "the message is about the key refused";
+  Type(e, "y");
+  EXPECT_EQ(e.errMsg, "");
+  Press(e, "esc");
+
+  Press(e, "down");
+  Press(e, "enter");
+  EXPECT_EQ(e.input.charLimit, Editor::kListCharLimit);
+  e.input.Update(term::KeyMsg{"paste", std::string(8192, 'z'), false, true});
+  EXPECT_EQ(e.errMsg, "");
+  EXPECT_EQ(e.input.Value().size(), 8192u + 4u);
+}
+
 TEST(EditorTest, TogglesAndChoicesCycle) {
   Editor e = Sample();
   Press(e, "down");

@@ -40,6 +40,21 @@ TEST(FormTest, PresetValueIsEditedAndSubmitted) {
   EXPECT_EQ(f.Value(), "3w");
 }
 
+// A paste that would pass the input's limit is refused whole with a message,
+// which goes at the next change even in a form without a check.
+TEST(FormTest, APastePastTheLimitIsRefusedWithAMessage) {
+  Form f = inputForm("Path", "", "", "abc");
+  f.Update(term::KeyMsg{"paste", std::string(4096, 'x'), false, true});
+  EXPECT_EQ(f.Value(), "abc");
+  EXPECT_EQ(f.err, "not added: the field holds at most 4096 characters");
+  EXPECT_NE(term::StripEscapes(f.View()).find(f.err), std::string::npos);
+  f.Update(Key("backspace"));
+  EXPECT_EQ(f.err, "");
+  EXPECT_EQ(f.Value(), "ab");
+  f.Update(Key("enter"));
+  EXPECT_EQ(f.state, FormState::kCompleted);
+}
+
 TEST(FormTest, EscAndCtrlCAbort) {
   for (const char* key : {"esc", "ctrl+c"}) {
     SCOPED_TRACE(key);
