@@ -63,7 +63,7 @@ term::Cmd Model::exportKeysToDir() {
   openEditor(newEditor("Export keys", std::move(fields), width, height),
              [curves, keep](Model& m, Editor& ed) -> term::Cmd {
                nsc::KeyExportSpec spec;
-               spec.Dir = expandPath(ed.str("dir"));
+               spec.Dir = fullPath(ed.str("dir"));
                spec.Operator = ed.on("op");
                spec.Accounts = ed.on("accts");
                spec.Users = ed.on("users");

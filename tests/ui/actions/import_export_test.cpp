@@ -96,7 +96,7 @@ TEST_F(ImportExportTest, MenuListsItsSixEntriesForTheRow) {
 TEST_F(ImportExportTest, UserJWTGoesToAFileThatNscReadsBack) {
   choose("alice", "jwt");
   ASSERT_EQ(m_->scr, screenForm);
-  EXPECT_EQ(m_->form->Value(), "alice.jwt");
+  EXPECT_EQ(m_->form->fallback, "alice.jwt");
   const std::string path = (out.Path() / "alice.jwt").string();
   submitPath(path);
   ASSERT_EQ(m_->scr, screenPreview);
@@ -121,7 +121,7 @@ TEST_F(ImportExportTest, EachKindIsWrittenByItsOwnDescribe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     choose(c.row, "jwt");
-    EXPECT_EQ(m_->form->Value(), c.row + ".jwt");
+    EXPECT_EQ(m_->form->fallback, c.row + ".jwt");
     submitPath("~/out.jwt");
     ASSERT_EQ(m_->scr, screenPreview);
     nsc::ArgList want = c.head;
@@ -177,7 +177,7 @@ TEST_F(ImportExportTest, AJWTPathThatLooksLikeAFlagIsWrittenAsAFile) {
   choose("alice", "jwt");
   submitPath("--");
   ASSERT_EQ(m_->scr, screenPreview);
-  EXPECT_EQ(m_->plan.Cmds.at(0).Args.back(), "./--");
+  EXPECT_EQ(m_->plan.Cmds.at(0).Args.back(), (out.Path() / "--").string());
   Confirm();
   EXPECT_TRUE(contentOf((out.Path() / "--").string()).starts_with("-----BEGIN NATS USER JWT"))
       << contentOf((out.Path() / "--").string());
@@ -202,7 +202,8 @@ TEST_F(ImportExportTest, KeyFilesEndPrivateAndLinksAmongThemAreRefused) {
   };
   exportUsers(true);
   EXPECT_EQ(Previewed().substr(0, Previewed().find('\n')),
-            "find " + dir.string() + " -maxdepth 1 -name '*.nk' -type f -exec chmod 600 '{}' +");
+            "test '!' -e " + dir.string() + " || find " + dir.string() +
+                " -maxdepth 1 -name '*.nk' -type f -exec chmod 600 '{}' +");
   Confirm();
   struct stat st {};
   ASSERT_EQ(::stat(alice.c_str(), &st), 0);
