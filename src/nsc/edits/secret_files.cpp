@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "nsc/fileio.h"
+#include "nsc/shell_line.h"
 
 namespace corvane::nsc {
 namespace {
@@ -90,7 +91,9 @@ Command SecretFileStep(const std::string& path, std::vector<Protected> keep) {
     if (auto why = CheckOutputFile(path, keep)) return refused(path, *why);
     return MakePrivate(path);
   };
-  return Command{{"chmod", "600", PathArg(path)},
+  const std::string shown = PathArg(path);
+  // Nothing there is no failure: nsc makes the file.
+  return Command{{"test", "!", "-e", shown, ShellOp("||"), "chmod", "600", shown},
                  "make the file readable by its owner only before the secret goes in",
                  false,
                  std::move(step),
@@ -123,8 +126,10 @@ Command KeyDirStep(const std::string& dir, std::vector<Protected> keep) {
     }
     return std::nullopt;
   };
-  return Command{{"find", PathArg(dir), "-maxdepth", "1", "-name", "*.nk", "-type", "f", "-exec",
-                  "chmod", "600", "{}", "+"},
+  const std::string shown = PathArg(dir);
+  // No directory there is no failure: nsc makes it.
+  return Command{{"test", "!", "-e", shown, ShellOp("||"), "find", shown, "-maxdepth", "1", "-name",
+                  "*.nk", "-type", "f", "-exec", "chmod", "600", "{}", "+"},
                  "make the key files already in the directory readable by their owner only",
                  false,
                  std::move(step),

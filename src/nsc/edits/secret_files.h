@@ -22,14 +22,15 @@ std::optional<Error> MakePrivate(const std::string& path);
 
 /// A step that checks path with CheckOutputFile when the plan runs, then
 /// makes what is there private (MakePrivate) before nsc writes a secret into
-/// it. Shown as "chmod 600 <path>" (the path through PathArg); not dangerous.
+/// it. Shown as the shell line "test ! -e <path> || chmod 600 <path>" (the
+/// path through PathArg); not dangerous.
 Command SecretFileStep(const std::string& path, std::vector<Protected> keep);
 
 /// A step for a directory that nsc writes keys into: checks it with
 /// CheckOutputDir when the plan runs, refuses a .nk or .jwt name there that is
 /// a symbolic link or not a regular file (nsc would write through or into
-/// it), and makes every .nk file there private. Shown as the find command
-/// that does the chmod (the directory through PathArg); not dangerous.
+/// it), and makes every .nk file there private. Shown as the shell line that
+/// does the chmod when the directory is there (through PathArg); not dangerous.
 Command KeyDirStep(const std::string& dir, std::vector<Protected> keep);
 
 }  // namespace corvane::nsc

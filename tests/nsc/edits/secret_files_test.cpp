@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "nsc/shell_line.h"
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 
@@ -97,8 +98,7 @@ TEST(SecretStepsTest, TheShownLinesDoWhatTheStepsDo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string line;
-    for (const std::string& word : c.step.Args) line += " " + ShellQuote(word);
+    const std::string line = ShellLine(c.step.Args);
     for (const bool shell : {true, false}) {
       std::ofstream(c.file) << "seed";
       fs::permissions(c.file, fs::perms(0644));

@@ -106,7 +106,9 @@ TEST_F(CredentialsTest, SavingWritesAPrivateFileAlsoOverAnOpenOne) {
   ASSERT_EQ(m_->scr, screenPreview);
   EXPECT_EQ(m_->plan.Title, "Save credentials of u");
   ASSERT_EQ(m_->plan.Cmds.size(), 2u);
-  EXPECT_EQ(m_->commandLine(m_->plan.Cmds[0]), "chmod 600 " + nsc::ShellQuote(fresh.string()));
+  EXPECT_EQ(m_->commandLine(m_->plan.Cmds[0]), "test '!' -e " + nsc::ShellQuote(fresh.string()) +
+                                                   " || chmod 600 " +
+                                                   nsc::ShellQuote(fresh.string()));
   EXPECT_EQ(m_->plan.Cmds[1].Args,
             (nsc::ArgList{"generate", "creds", "-a", "A", "-n", "u", "-o", fresh.string()}));
   EXPECT_FALSE(m_->plan.Dangerous());
@@ -126,7 +128,9 @@ TEST_F(CredentialsTest, SavingWritesAPrivateFileAlsoOverAnOpenOne) {
   EXPECT_EQ(m_->plan.Notes,
             std::vector<std::string>{open.string() + " exists and will be overwritten"});
   ASSERT_EQ(m_->plan.Cmds.size(), 2u);
-  EXPECT_EQ(m_->commandLine(m_->plan.Cmds[0]), "chmod 600 " + nsc::ShellQuote(open.string()));
+  EXPECT_EQ(m_->commandLine(m_->plan.Cmds[0]), "test '!' -e " + nsc::ShellQuote(open.string()) +
+                                                   " || chmod 600 " +
+                                                   nsc::ShellQuote(open.string()));
   EXPECT_EQ(m_->plan.Cmds[1].Args[0], "generate");
   Press({"y"});
   EXPECT_NE(Screen().find("✓ 2 command(s) ran."), std::string::npos) << Screen();
