@@ -224,6 +224,42 @@ TEST_F(ImportExportTest, KeyFilesEndPrivateAndLinksAmongThemAreRefused) {
   EXPECT_FALSE(fs::exists(elsewhere));
 }
 
+// An export only adds copies: no danger line. With removal the danger line
+// shows, and the note is true of what nsc leaves: the keystore holds no
+// copy, the user's creds file still holds its seed.
+TEST_F(ImportExportTest, KeyExportWarnsOnlyWhenItRemovesAndNamesTheCredsFiles) {
+  const std::string danger = "⚠ This changes what servers or other accounts see";
+  auto exportUsers = [&](const fs::path& dir, bool remove) {
+    m_->exportKeysToDir();
+    ASSERT_EQ(m_->scr, screenEditor);
+    Row("dir").text = dir.string();
+    for (const char* kind : {"op", "accts", "curves"}) Row(kind).on = false;
+    Row("user").text = "alice";
+    Choose("acct", "alpha");
+    Row("remove").on = remove;
+    Press("ctrl+s");
+    ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  };
+  exportUsers(out.Path() / "copy", false);
+  EXPECT_EQ(Screen().find(danger), std::string::npos) << Screen();
+  EXPECT_EQ(Screen().find("only copy"), std::string::npos) << Screen();
+  Confirm();
+
+  const std::string creds = m_->store->Creds.at(sample_.Alice.Key);
+  const std::string keyFile = m_->store->Keys.at(sample_.Alice.Key).KeyPath;
+  ASSERT_TRUE(fs::exists(keyFile));
+  exportUsers(out.Path() / "moved", true);
+  EXPECT_NE(Screen().find(danger), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find("Note: --remove takes each key out of the keystore once it is written; "
+                          "the creds files of the users still hold their seeds"),
+            std::string::npos)
+      << Screen();
+  Confirm();
+  EXPECT_FALSE(fs::exists(keyFile));
+  EXPECT_TRUE(fs::exists(out.Path() / "moved" / (sample_.Alice.Key + ".nk")));
+  EXPECT_NE(contentOf(creds).find("-----BEGIN USER NKEY SEED-----"), std::string::npos);
+}
+
 TEST_F(ImportExportTest, KeysOfEachKindGoToADirectoryAndIntoAnotherStore) {
   // A curve key, which nsc lists among the account keys.
   temp_.Nsc(
