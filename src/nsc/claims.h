@@ -63,8 +63,12 @@ std::string TimeFlag(Time t);
 std::optional<Time> ExpiryDate(const std::string& text);
 
 // Field validators: no error for a valid (or empty) input.
-/// ValidExpiry refuses a date that is not on the calendar (2027-02-30).
+/// ValidExpiry refuses a date that is not on the calendar (2027-02-30) with
+/// "no such date: <date>".
 std::optional<std::string> ValidExpiry(const std::string& text);
+/// The window of an expirations report: a date or an amount other than 0
+/// (nsc reads 0, 0d … as no window and reports against 1970); blank refused.
+std::optional<std::string> ValidWindow(const std::string& text);
 /// ValidTTL takes what ParseDuration reads, but no negative duration.
 std::optional<std::string> ValidTTL(const std::string& text);
 /// The nanoseconds of a duration as nsc reads it (Go's time.ParseDuration:

@@ -160,6 +160,11 @@ std::optional<Time> ExpiryDate(const std::string& text) {
 std::optional<std::string> ValidExpiry(const std::string& text) {
   const std::string t(base::TrimSpace(text));
   if (t.empty() || isExpiry(t)) return std::nullopt;
+  // Written as a date, but one the calendar lacks: the format is not the fault.
+  if (t.size() == 10 && t[4] == '-' && t[7] == '-' && number(t, 0, 4) >= 0 &&
+      number(t, 5, 2) >= 0 && number(t, 8, 2) >= 0) {
+    return "no such date: " + t;
+  }
   return "use 0, yyyy-mm-dd, or a relative amount: 30d, 2w, 6M, 1y (m=minutes, h=hours)";
 }
 
@@ -238,6 +243,21 @@ std::optional<int64_t> ParseDuration(std::string_view s) {
   if (negative) return static_cast<int64_t>(0 - total);
   if (total > kMax - 1) return std::nullopt;
   return static_cast<int64_t>(total);
+}
+
+std::optional<std::string> ValidWindow(const std::string& text) {
+  const std::string t(base::TrimSpace(text));
+  if (auto bad = ValidExpiry(t); bad && bad->starts_with("no such date")) return bad;
+  if (t.empty() || ValidExpiry(t)) return "a date or a relative amount like 2w, 3M, 1y";
+  // nsc reads an amount of 0 as no window and reports against 1970. A valid
+  // text that is not a date is "0" or digits and one unit.
+  const size_t n = digits(t);
+  const bool amount = t == "0" || n + 1 == t.size();
+  if (amount && t.substr(0, n).find_first_not_of('0') == std::string::npos) {
+    return "a window of 0 is none to nsc (its threshold would be 1970): give a date or an amount "
+           "like 1d or 2w";
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> ValidTTL(const std::string& text) {

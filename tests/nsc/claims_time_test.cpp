@@ -193,6 +193,7 @@ TEST(ClaimsTimeTest, Validators) {
   struct Case {
     const char* in;
     bool expiryOK, ttlOK;
+    const char* expiryErr = nullptr;  // expiryHelp when none
   } cases[] = {
       {"", true, true},
       {"  ", true, true},
@@ -227,18 +228,22 @@ TEST(ClaimsTimeTest, Validators) {
       {"-5m", false, false},
       {"5\xd9\xa3m", false, false},
       // A date must be on the calendar, or nsc refuses it only when it runs.
-      {"2027-13-01", false, false},
-      {"2027-02-30", false, false},
-      {"2027-00-10", false, false},
-      {"2027-04-31", false, false},
-      {"2027-02-29", false, false},
+      {"2027-13-01", false, false, "no such date: 2027-13-01"},
+      {"2027-02-30", false, false, "no such date: 2027-02-30"},
+      {"2027-00-10", false, false, "no such date: 2027-00-10"},
+      {"2027-04-31", false, false, "no such date: 2027-04-31"},
+      {"2027-02-29", false, false, "no such date: 2027-02-29"},
+      {" 2027-02-29 ", false, false, "no such date: 2027-02-29"},
       {"2028-02-29", true, false},
       {"2027-12-31", true, false},
-      {"2027-01-00", false, false},
+      {"2027-01-00", false, false, "no such date: 2027-01-00"},
+      {"2027-01-3x", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(ValidExpiry(c.in), c.expiryOK ? std::nullopt : std::optional(expiryHelp));
+    EXPECT_EQ(ValidExpiry(c.in), c.expiryOK    ? std::nullopt
+                                 : c.expiryErr ? std::optional<std::string>(c.expiryErr)
+                                               : std::optional(expiryHelp));
     EXPECT_EQ(ValidTTL(c.in), c.ttlOK ? std::nullopt : std::optional(ttlHelp));
   }
 }
@@ -307,6 +312,34 @@ TEST(ClaimsTimeTest, DurationsAsTheScreensWriteThemReadBack) {
     SCOPED_TRACE(text);
     EXPECT_EQ(ParseDuration(text), nanos);
     EXPECT_EQ(ValidTTL(text), std::nullopt);
+  }
+}
+
+TEST(ClaimsTimeTest, WindowRefusesZeroAndNamesImpossibleDates) {
+  const std::string help = "a date or a relative amount like 2w, 3M, 1y";
+  const std::string zero =
+      "a window of 0 is none to nsc (its threshold would be 1970): give a date or an amount like "
+      "1d or 2w";
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"1M", std::nullopt},
+      {" 2w ", std::nullopt},
+      {"10d", std::nullopt},
+      {"2099-01-01", std::nullopt},
+      {"0000-01-01", std::nullopt},
+      {"100y", std::nullopt},
+      {"0", zero},
+      {"0m", zero},
+      {"000d", zero},
+      {" 0y ", zero},
+      {"", help},
+      {"  ", help},
+      {"soon", help},
+      {"2027-1-01", help},
+      {"2027-02-30", "no such date: 2027-02-30"},
+  };
+  for (const auto& [in, want] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(ValidWindow(in), want);
   }
 }
 

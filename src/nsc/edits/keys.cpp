@@ -28,6 +28,39 @@ void addOptions(flagSet& f, const KeyExportSpec& s) {
   f.boolean("--remove", s.Remove);
 }
 
+// A command of the export: dangerous only when it overwrites files there
+// (--force) or takes keys out of the keystore (--remove); a plain export
+// only adds copies.
+void addExport(Plan& plan, const KeyExportSpec& s, std::string desc, ArgList args) {
+  if (s.Force || s.Remove) {
+    plan.AddDanger(std::move(desc), std::move(args));
+  } else {
+    plan.Add(std::move(desc), std::move(args));
+  }
+}
+
+// What --remove leaves: the keystore keeps no copy, but nsc leaves the
+// users' creds files, which hold their seeds.
+std::string removeNote(const KeyExportSpec& s) {
+  std::vector<std::string> only;
+  if (s.Operator) only.push_back("operator");
+  if (s.Accounts) only.push_back("account");
+  // nsc exports an account's curve key with its account keys, and every
+  // curve key the operator does not reference.
+  if (s.Accounts || s.Curves || s.NotReferenced) only.push_back("curve");
+  std::string kinds;
+  for (size_t i = 0; i < only.size(); ++i) {
+    kinds += (i == 0 ? "" : i + 1 == only.size() ? " and " : ", ") + only[i];
+  }
+  std::string note = "--remove takes each key out of the keystore once it is written";
+  if (!kinds.empty()) note += ": the exported files become the only copy of the " + kinds + " keys";
+  if (s.Users) {
+    note += std::string(kinds.empty() ? ";" : ", while") +
+            " the creds files of the users still hold their seeds";
+  }
+  return note;
+}
+
 // One curve key by its full public key: nsc only lists it among the account
 // keys of its account, so that account's keys are chosen and filtered down.
 void addCurveKeys(Plan& plan, const KeyExportSpec& s) {
@@ -39,8 +72,8 @@ void addCurveKeys(Plan& plan, const KeyExportSpec& s) {
     f.str("--account", key.Name);
     f.boolean("--force", s.Force);
     f.boolean("--remove", s.Remove);
-    plan.AddDanger("write the curve key of account " + key.Name + " as a .nk file",
-                   std::move(f.Args));
+    addExport(plan, s, "write the curve key of account " + key.Name + " as a .nk file",
+              std::move(f.Args));
   }
 }
 
@@ -54,7 +87,7 @@ Plan ExportKeys(const KeyExportSpec& s) {
     flagSet f(base);
     f.boolean("--all", true);
     addOptions(f, s);
-    plan.AddDanger(kExportDesc, std::move(f.Args));
+    addExport(plan, s, kExportDesc, std::move(f.Args));
   } else if (s.NotReferenced) {
     // Keys the operator does not reference carry their own kind, and nsc
     // keeps every curve key among them whatever kinds are chosen.
@@ -67,7 +100,7 @@ Plan ExportKeys(const KeyExportSpec& s) {
     // kind of its current account.
     if (s.Curves && !s.Operator && !s.Accounts && !s.Users) f.setBool("--all", false);
     addOptions(f, s);
-    plan.AddDanger(kExportDesc, std::move(f.Args));
+    addExport(plan, s, kExportDesc, std::move(f.Args));
     if (!s.Curves && (s.Operator || s.Accounts || s.Users)) {
       plan.Notes.push_back(
           "nsc writes the curve keys the operator does not reference whichever kinds are chosen");
@@ -80,7 +113,7 @@ Plan ExportKeys(const KeyExportSpec& s) {
       f.boolean("--users", s.Users);
       f.boolean("--curves", s.Curves && s.Accounts);
       addOptions(f, s);
-      plan.AddDanger(kExportDesc, std::move(f.Args));
+      addExport(plan, s, kExportDesc, std::move(f.Args));
     }
     if (s.Curves && !s.Accounts) addCurveKeys(plan, s);
     if (s.Accounts && !s.Curves) {
@@ -90,11 +123,7 @@ Plan ExportKeys(const KeyExportSpec& s) {
     }
     if (plan.Empty() && s.Curves) plan.Notes.push_back("the store has no curve key to export");
   }
-  if (s.Remove) {
-    plan.Notes.push_back(
-        "--remove takes each key out of the keystore once it is written: the exported files "
-        "become the only copy");
-  }
+  if (s.Remove && !plan.Empty()) plan.Notes.push_back(removeNote(s));
   return plan;
 }
 

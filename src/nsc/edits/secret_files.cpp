@@ -11,6 +11,7 @@
 
 #include "nsc/fileio.h"
 #include "nsc/private_dir.h"
+#include "nsc/shell_line.h"
 
 namespace corvane::nsc {
 namespace {
@@ -205,8 +206,10 @@ Command KeyDirStep(const std::string& dir, std::vector<Protected> keep) {
     }
     return std::nullopt;
   };
-  return Command{{"find", PathArg(dir), "-maxdepth", "1", "-name", "*.nk", "-type", "f", "-exec",
-                  "chmod", "600", "{}", "+"},
+  const std::string shown = PathArg(dir);
+  // No directory there is no failure: nsc makes it.
+  return Command{{"test", "!", "-e", shown, ShellOp("||"), "find", shown, "-maxdepth", "1", "-name",
+                  "*.nk", "-type", "f", "-exec", "chmod", "600", "{}", "+"},
                  "make the key files already in the directory readable by their owner only",
                  false,
                  std::move(step),

@@ -50,8 +50,8 @@ std::vector<Command> SecretFileSteps(const PrivateOutput& out, Command write,
 /// CheckOutputDir and OthersCanReplace (nsc creates the files) when the
 /// plan runs, refuses a .nk or .jwt name there that is
 /// a symbolic link or not a regular file (nsc would write through or into
-/// it), and makes every .nk file there private. Shown as the find command
-/// that does the chmod (the directory through PathArg); not dangerous.
+/// it), and makes every .nk file there private. Shown as the shell line that
+/// does the chmod when the directory is there (through PathArg); not dangerous.
 Command KeyDirStep(const std::string& dir, std::vector<Protected> keep);
 
 /// A step that makes a key directory that is not there yet, as "mkdir -p -m

@@ -15,6 +15,7 @@
 #include <random>
 
 #include "nsc/fileio.h"
+#include "nsc/shell_line.h"
 
 namespace corvane::nsc {
 
@@ -168,7 +169,12 @@ void TokenFile::AddWrite(Plan& plan) const {
                               false,
                               std::move(makeDir),
                               {}});
-  plan.Cmds.push_back(Command{{"install", "-m", "600", "/dev/stdin", path_},
+  // Shown as the shell line that writes the file the same way: mode 600,
+  // failing on any name already there (noclobber creates exclusively).
+  ArgList shownWrite = {ShellOp("("), "umask",       "077",       ShellOp("&&"), "set",
+                        "-C",         ShellOp("&&"), "printf",    "%s",          state_->token,
+                        ShellOp(">"), path_,         ShellOp(")")};
+  plan.Cmds.push_back(Command{std::move(shownWrite),
                               "write " + what_ + " there (nsc reads it from a file)",
                               false,
                               std::move(write),

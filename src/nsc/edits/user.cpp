@@ -36,9 +36,14 @@ ArgList editBase(const UserSpec& spec) {
 }
 
 // nsc's edit user refuses a command whose only flag is --locale ("specify an
-// edit option"), so the subscription limit rides along at its unchanged value.
-void keepLocaleAccepted(flagSet& flags, int64_t subs) {
-  if (flags.size() == 2 && flags.Args[0] == "--locale") flags.num("--subs", subs);
+// edit option"), so the subscription limit rides along at its unchanged
+// value, and the plan says why.
+void keepLocaleAccepted(Plan& plan, flagSet& flags, int64_t subs) {
+  if (flags.size() != 2 || flags.Args[0] != "--locale") return;
+  flags.num("--subs", subs);
+  plan.Notes.push_back("--subs " + std::to_string(subs) +
+                       " repeats the subscription limit as it is: nsc's edit user refuses a time "
+                       "zone given alone (\"specify an edit option\")");
 }
 
 // nsc has no way to remove a time zone, but "--locale UTC" gives the one that
@@ -78,7 +83,7 @@ Plan addUser(const UserSpec& spec, const std::string& key, const std::string& si
   limits.str("--locale", spec.Locale);
   limits.list("--conn-type", spec.ConnTypes);
   if (!limits.empty()) {
-    keepLocaleAccepted(limits, spec.Subs);
+    keepLocaleAccepted(plan, limits, spec.Subs);
     flagSet edit(editBase(spec));
     edit.str("-K", signingKey);
     edit.raw(limits.Args);
@@ -112,7 +117,7 @@ Plan EditUser(const UserSpec& oldSpec, const UserSpec& newSpec) {
   flags.str("--expiry", newSpec.Expiry);
   flags.str("--start", newSpec.Start);
   if (!flags.empty()) {
-    keepLocaleAccepted(flags, newSpec.Subs);
+    keepLocaleAccepted(plan, flags, newSpec.Subs);
     flagSet apply(base);
     apply.raw(flags.Args);
     plan.Add("apply the changes", apply.Args);

@@ -23,10 +23,10 @@ term::Cmd saveCreds(Model& m, const CredsOf& c) {
   m.formVals.str.clear();
   const std::vector<nsc::Protected> keep = protectedDirs(m.store.get(), m.dirs);
   return m.openForm(
-      inputForm("Save credentials to", "Path of the .creds file to write (it is overwritten).",
-                c.user + ".creds", "", secretOutputPath(keep)),
+      defaultForm("Save credentials to", "Path of the .creds file to write (it is overwritten).",
+                  c.user + ".creds", secretOutputPath(keep)),
       [c, keep](Model& m) -> term::Cmd {
-        const std::string path = expandPath(m.formVals.str);
+        const std::string path = fullPath(m.formVals.str);
         return m.runPlan(outputPlan(
             "Save credentials of " + c.user, "write the creds file",
             {"generate", "creds", "-a", c.account, "-n", c.user, "-o", nsc::PathArg(path)}, path,
@@ -55,20 +55,21 @@ std::optional<std::string> contextNote(const nsc::Dirs& dirs) {
 }
 
 term::Cmd makeContext(Model& m, const CredsOf& c) {
-  m.formVals.str = c.account + "-" + c.user;
-  return m.openForm(inputForm("nats CLI context name",
-                              "Written to the nats CLI context directory (~/.config/nats/context).",
-                              "", m.formVals.str, validName),
-                    [c](Model& m) -> term::Cmd {
-                      nsc::Plan plan;
-                      plan.Title = "nats context for " + c.user;
-                      plan.Add("create the context", {"generate", "context", "-a", c.account, "-u",
-                                                      c.user, "--context", m.formVals.str});
-                      // nsc exits 0 when the context already exists; only this line tells.
-                      plan.FailsOn = "[ERR ]";
-                      if (auto note = contextNote(m.dirs)) plan.Notes.push_back(*note);
-                      return m.runPlan(plan);
-                    });
+  m.formVals.str.clear();
+  return m.openForm(
+      defaultForm("nats CLI context name",
+                  "Written to the nats CLI context directory (~/.config/nats/context).",
+                  c.account + "-" + c.user, validName),
+      [c](Model& m) -> term::Cmd {
+        nsc::Plan plan;
+        plan.Title = "nats context for " + c.user;
+        plan.Add("create the context", {"generate", "context", "-a", c.account, "-u", c.user,
+                                        "--context", m.formVals.str});
+        // nsc exits 0 when the context already exists; only this line tells.
+        plan.FailsOn = "[ERR ]";
+        if (auto note = contextNote(m.dirs)) plan.Notes.push_back(*note);
+        return m.runPlan(plan);
+      });
 }
 
 term::Cmd chosen(Model& m, const CredsOf& c, const std::string& value) {

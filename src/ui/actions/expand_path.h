@@ -10,4 +10,10 @@ namespace corvane::ui {
 /// unknown. Nothing is trimmed; "~" alone and "~user/" are left as they are.
 std::string expandPath(const std::string& path);
 
+/// The full path a typed output path is written to: expandPath's, put after
+/// the working directory when it is relative (a leading "./" dropped), so
+/// that the preview names the file nsc writes. Unchanged when the working
+/// directory is unknown.
+std::string fullPath(const std::string& path);
+
 }  // namespace corvane::ui

@@ -18,14 +18,14 @@ term::Cmd Model::exportJWT(const Node& row) {
   const std::string kindWord = nsc::KindString(kind);
 
   Validator check = requiredOutputPath(protectedDirs(store.get(), dirs));
-  formVals.str = name + ".jwt";
-  Form f = inputForm("Write the JWT of " + name + " to",
-                     "The " + kindWord +
-                         " JWT is written as it is signed (nsc describe --raw); the file is "
-                         "overwritten.",
-                     name + ".jwt", formVals.str, std::move(check));
+  formVals.str.clear();
+  Form f = defaultForm("Write the JWT of " + name + " to",
+                       "The " + kindWord +
+                           " JWT is written as it is signed (nsc describe --raw); the file is "
+                           "overwritten.",
+                       name + ".jwt", std::move(check));
   return openForm(std::move(f), [kind, account, name](Model& m) -> term::Cmd {
-    const std::string path = expandPath(m.formVals.str);
+    const std::string path = fullPath(m.formVals.str);
     nsc::Plan plan = nsc::ExportJWT(kind, account, name, path);
     std::error_code ec;
     if (!plan.Empty() && std::filesystem::exists(path, ec)) {

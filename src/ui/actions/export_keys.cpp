@@ -58,7 +58,7 @@ term::Cmd Model::exportKeysToDir() {
       boolField("jwts", "Also write the JWTs next to the keys", false, ""),
       boolField("force", "Overwrite files that are already there", false, ""),
       boolField("remove", "Remove each key from the keystore once it is written", false,
-                "the exported files become the only copy of those keys"),
+                "the keystore keeps no copy; the users' creds files still hold their seeds"),
   };
   std::vector<nsc::KeyInfo> curves;
   for (const auto& [pub, key] : store->Keys) {
@@ -67,7 +67,7 @@ term::Cmd Model::exportKeysToDir() {
   openEditor(newEditor("Export keys", std::move(fields), width, height),
              [curves, keep](Model& m, Editor& ed) -> term::Cmd {
                nsc::KeyExportSpec spec;
-               spec.Dir = expandPath(ed.str("dir"));
+               spec.Dir = fullPath(ed.str("dir"));
                spec.Operator = ed.on("op");
                spec.Accounts = ed.on("accts");
                spec.Users = ed.on("users");

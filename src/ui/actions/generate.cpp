@@ -38,7 +38,7 @@ term::Cmd askOutput(Model& m, const std::string& title, const std::string& desc,
                     [show = std::move(show), write = std::move(write)](Model& m) -> term::Cmd {
                       const std::string answer = m.formVals.str;
                       if (blankAnswer(answer)) return show(m);
-                      return m.runPlan(write(expandPath(answer)));
+                      return m.runPlan(write(fullPath(answer)));
                     });
 }
 

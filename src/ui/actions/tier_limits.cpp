@@ -41,7 +41,23 @@ term::Cmd Model::editTier(const nsc::Account& acct, const nsc::TierSpec& tier) {
     changed.JS = edited.JS;
     return m.runPlan(nsc::EditAccount(loaded, changed));
   };
-  return editTierLimits(name, done, tier);
+  term::Cmd cmd = editTierLimits(name, done, tier);
+  // nsc takes max-bytes-required only while a tier's limits are created: on
+  // limits already there a change is refused here, advice first and short
+  // enough to read whole on the editor's error line.
+  if (editor && tier.JS.Set()) {
+    const bool stored = tier.JS.MaxBytesRequired;
+    const std::string advice =
+        tier.Tier == 0 ? "remove the limits (d), then set them again (e on the account): nsc sets "
+                         "this only then"
+                       : "remove the tier (d) and add it again (a): nsc sets this only then";
+    editor->check =
+        [stored, advice](const Editor& ed) -> std::optional<std::pair<std::string, std::string>> {
+      if (ed.on("js_bytes_req") == stored) return std::nullopt;
+      return std::pair<std::string, std::string>{"js_bytes_req", advice};
+    };
+  }
+  return cmd;
 }
 
 }  // namespace corvane::ui

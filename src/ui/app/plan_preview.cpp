@@ -1,12 +1,14 @@
 // Previewing a plan: every command as the shell line it stands for, its
 // description, a warning when something is deleted or overwritten, the notes.
 #include <algorithm>
+#include <span>
 
 #include "base/printable.h"
 #include "nsc/blocking.h"
 #include "nsc/claims.h"
 #include "nsc/issued_by.h"
 #include "nsc/plan_targets.h"
+#include "nsc/shell_line.h"
 #include "nsc/signer.h"
 #include "term/width.h"
 #include "ui/app/model.h"
@@ -86,12 +88,7 @@ std::string Model::commandLine(const nsc::Command& command) const {
     return base::Printable(
         (command.WithoutKey ? dirs.WithoutKey() : dirs).CommandLine(command.Args));
   }
-  std::string line;
-  for (const std::string& arg : command.Args) {
-    if (!line.empty()) line += " ";
-    line += nsc::ShellQuote(arg);
-  }
-  return base::Printable(line);
+  return base::Printable(nsc::ShellLine(command.Args));
 }
 
 term::Cmd Model::runPlan(const nsc::Plan* p) {
@@ -163,7 +160,9 @@ std::string Model::planText() const {
     out += pal.accentStyle.Render("[" + std::to_string(i + 1) + "/" + std::to_string(n) + "]") +
            " " + (c.Danger ? pal.warnStyle : pal.dimStyle).Render(base::Printable(c.Desc)) + "\n";
     out += "      " + wrapCommand(commandLine(c), width - 8, "      ") + "\n";
-    for (const nsc::Command& step : c.Restore) {
+    // The restore steps of the last command never run: no later command can fail.
+    const size_t shown = i + 1 < n ? c.Restore.size() : 0;
+    for (const nsc::Command& step : std::span(c.Restore).first(shown)) {
       out += "      " +
              pal.dimStyle.Render("↺ if a later command fails: " + base::Printable(step.Desc)) +
              "\n";
@@ -184,9 +183,10 @@ std::string Model::planText() const {
          pal.dimStyle.Render(
              "The store is reloaded after the commands ran. Commands stop at the first failure.") +
          "\n";
-  const bool restores = std::any_of(plan.Cmds.begin(), plan.Cmds.end(), [](const nsc::Command& c) {
-    return !c.Restore.empty() || !c.Undo.empty();
-  });
+  // The restore steps of the last command never run; a failing command's undo may.
+  bool restores = std::any_of(plan.Cmds.begin(), plan.Cmds.end(),
+                              [](const nsc::Command& c) { return !c.Undo.empty(); });
+  for (size_t i = 0; i + 1 < n; ++i) restores = restores || !plan.Cmds[i].Restore.empty();
   if (restores) {
     out += pal.dimStyle.Render(
                "After a failure the ↺ steps of the commands that ran put back what they removed, "

@@ -39,6 +39,7 @@ term::Cmd Form::Update(const term::Msg& msg) {
   }
   if (k->key == "enter") {
     err.clear();
+    if (!fallback.empty() && trim(input.Value()).empty()) input.SetValue(fallback);
     if (validate) {
       if (auto bad = validate(input.Value())) {
         err = *bad;
@@ -108,6 +109,13 @@ Form inputForm(const std::string& title, const std::string& description,
   f.input.charLimit = kCharLimit;
   f.input.SetValue(value);
   f.input.Focus();
+  return f;
+}
+
+Form defaultForm(const std::string& title, const std::string& description,
+                 const std::string& fallback, Validator validate) {
+  Form f = inputForm(title, description, fallback, "", std::move(validate));
+  f.fallback = fallback;
   return f;
 }
 

@@ -26,16 +26,18 @@ class Form {
   std::string title;
   std::string description;
   term::TextInput input;
-  Validator validate;  // may be empty: every text is accepted
-  std::string err;     // the check's message while it rejects the value
+  Validator validate;    // may be empty: every text is accepted
+  std::string fallback;  // when set, enter on a blank input takes it (shown as the placeholder)
+  std::string err;       // the check's message while it rejects the value
   FormState state = FormState::kNormal;
   int width = 0;
   int height = 0;
 
   /// The command to run when the form opens; none.
   term::Cmd Init() const { return nullptr; }
-  /// enter submits (completes unless the check rejects), esc and ctrl+c abort,
-  /// every other key edits the text. Returns no command.
+  /// enter submits (completes unless the check rejects; a blank input takes
+  /// the fallback first), esc and ctrl+c abort, every other key edits the
+  /// text. Returns no command.
   term::Cmd Update(const term::Msg& msg);
   /// The form: title, description, the input and the check's message, then
   /// the help line.
@@ -53,5 +55,10 @@ class Form {
 /// A form asking for one text: preset with value, checked with validate.
 Form inputForm(const std::string& title, const std::string& description,
                const std::string& placeholder, const std::string& value, Validator validate = {});
+
+/// A form asking for one text that starts blank and offers fallback, shown
+/// as its placeholder: enter on the blank input takes it, typing replaces it.
+Form defaultForm(const std::string& title, const std::string& description,
+                 const std::string& fallback, Validator validate = {});
 
 }  // namespace corvane::ui

@@ -12,8 +12,12 @@ constexpr const char* kHelp =
 
 The main screen shows the current operator of the nsc store as a tree: the operator, its accounts and, under each
 expanded account, its users. Every change is built as a plan of nsc commands, shown as a preview and run only after
-you confirm it; the store is reloaded from disk afterwards. corvane writes nothing itself except through nsc, so the
-preview is exactly what you could type in a shell.
+you confirm it; the store is reloaded from disk afterwards. A few steps of a plan corvane runs itself, where nsc has
+no command for them: it makes a file or directory that is to hold a seed readable by you only before nsc writes into
+it (chmod 600), puts a token that nsc reads only from a file into a private temporary directory and removes it after
+(mkdir, write, rm), checks that a token file can be read before an import is replaced (test -r), and deletes an
+operator (rm). The preview shows each of them as a shell line that does the same, so every line of it is what you
+could type in a shell.
 
 Main screen
   ↑↓ j k, pgup pgdn        move the selection; home and end jump to the first and last row
@@ -94,9 +98,8 @@ Renaming
   credentials stay valid. An operator cannot get a new name.
 
 Deleting an operator
-  nsc has no command for it: this is the one change corvane makes itself. After you type the operator's name it
-  removes the operator's directory; its keys and creds stay unless you tick them. The preview shows the steps as
-  rm lines.
+  nsc has no command for it, so corvane removes the files itself. After you type the operator's name it removes the
+  operator's directory; its keys and creds stay unless you tick them. The preview shows the steps as rm lines.
 
 Push and pull
   Push sends account JWTs to the account server of the operator (its account server URL); pull fetches them.

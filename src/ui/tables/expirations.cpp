@@ -103,12 +103,7 @@ term::Cmd Model::expirationKeys(const std::string& key) {
   }
   if (key == "w") {
     formVals.str = tbl->within;
-    Validator check = [](const std::string& text) -> std::optional<std::string> {
-      if (base::TrimSpace(text).empty() || nsc::ValidExpiry(text)) {
-        return "a date or a relative amount like 2w, 3M, 1y";
-      }
-      return std::nullopt;
-    };
+    Validator check = [](const std::string& text) { return nsc::ValidWindow(text); };
     Form f = inputForm("Report entities expiring within", "yyyy-mm-dd, or 1w, 1M, 3M, 1y…", "1M",
                        formVals.str, std::move(check));
     return openForm(std::move(f), [](Model& m) { return m.runExpirations(m.formVals.str); });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "nsc/edits/token_file.h"
+#include "nsc/shell_line.h"
 
 namespace corvane::nsc {
 namespace {
@@ -139,7 +140,7 @@ TEST(AddImportTest, PassesAnInlineTokenThroughATemporaryFile) {
   EXPECT_FALSE(plan.Cmds[2].Local);
   EXPECT_TRUE(plan.Cmds[3].Local);
   const std::string dir = plan.Cmds[0].Args.back();
-  const std::string file = plan.Cmds[1].Args.back();
+  const std::string file = plan.Cmds[1].Args.end()[-2];
   EXPECT_EQ(file, dir + "/activation.jwt");
   EXPECT_EQ(plan.Cmds[2].Args, (ArgList{"add", "import", "-a", "B", "--token", file}));
   EXPECT_EQ(plan.Cmds[3].Args, (ArgList{"rm", "-r", dir}));
@@ -170,11 +171,12 @@ TEST(EditImportTest, WritesAStoredTokenBeforeTheDelete) {
   Plan plan = EditImport(before, after);
   ASSERT_EQ(plan.Cmds.size(), 5u);
   EXPECT_EQ(plan.Cmds[0].Args[0], "mkdir");
-  EXPECT_EQ(plan.Cmds[1].Args[0], "install");
+  EXPECT_EQ(ShellLine(plan.Cmds[1].Args), "( umask 077 && set -C && printf %s " + kJWT + " > " +
+                                              plan.Cmds[1].Args.end()[-2] + " )");
   EXPECT_EQ(plan.Cmds[2].Args,
             (ArgList{"delete", "import", "-a", "B", "-s", "a.b", "--src-account", kSrc}));
   EXPECT_EQ(plan.Cmds[3].Args, (ArgList{"add", "import", "-a", "B", "-n", "n", "--token",
-                                        plan.Cmds[1].Args.back(), "--local-subject", "l.b"}));
+                                        plan.Cmds[1].Args.end()[-2], "--local-subject", "l.b"}));
   EXPECT_EQ(plan.Cmds[4].Args[0], "rm");
   // The import as it was comes back from a copy that exists before the delete.
   ASSERT_EQ(plan.Copies.size(), 1u);

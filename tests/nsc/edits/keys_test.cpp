@@ -75,7 +75,8 @@ TEST(ExportKeysTest, ChoosesKinds) {
     Plan plan = ExportKeys(c.spec);
     EXPECT_EQ(plan.Title, "Export keys to /tmp/k");
     EXPECT_EQ(argsOf(plan), c.args);
-    for (const Command& cmd : plan.Cmds) EXPECT_TRUE(cmd.Danger);
+    // Only overwriting (--force here) makes an export dangerous: it adds copies.
+    for (const Command& cmd : plan.Cmds) EXPECT_EQ(cmd.Danger, c.spec.Force);
   }
   EXPECT_EQ(ExportKeys(kinds(true, false, false, false)).Cmds[0].Desc,
             "write the private keys as .nk files (as secret as the keystore itself)");
@@ -116,14 +117,37 @@ TEST(ExportKeysTest, SaysWhenNscWritesCurveKeysUnasked) {
   EXPECT_THAT(ExportKeys(kinds(false, true, false, true)).Notes, IsEmpty());
 }
 
-TEST(ExportKeysTest, WarnsAboutRemoval) {
+TEST(ExportKeysTest, WarnsAboutRemovalAndNamesWhatStaysInCredsFiles) {
   KeyExportSpec s = kinds(true, true, true, true);
   s.Remove = true;
   Plan plan = ExportKeys(s);
   EXPECT_THAT(argsOf(plan), ElementsAre(exportArgs({"--all", "--remove"})));
-  EXPECT_THAT(plan.Notes, ElementsAre("--remove takes each key out of the keystore once it is "
-                                      "written: the exported files become the only copy"));
+  EXPECT_TRUE(plan.Dangerous());
   EXPECT_THAT(ExportKeys(kinds(true, true, true, true)).Notes, IsEmpty());
+  EXPECT_FALSE(ExportKeys(kinds(true, true, true, true)).Dangerous());
+  struct Case {
+    std::string name;
+    KeyExportSpec spec;
+    std::string note;
+  };
+  const std::string head = "--remove takes each key out of the keystore once it is written";
+  const Case cases[] = {
+      {"all", kinds(true, true, true, true),
+       head + ": the exported files become the only copy of the operator, account and curve "
+              "keys, while the creds files of the users still hold their seeds"},
+      {"users", kinds(false, false, true, false),
+       head + "; the creds files of the users still hold their seeds"},
+      {"operator", kinds(true, false, false, false),
+       head + ": the exported files become the only copy of the operator keys"},
+      {"curves", kinds(false, false, false, true),
+       head + ": the exported files become the only copy of the curve keys"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyExportSpec spec = c.spec;
+    spec.Remove = true;
+    EXPECT_THAT(ExportKeys(spec).Notes, ElementsAre(c.note));
+  }
 }
 
 TEST(ImportKeysTest, RecursesWhenAsked) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 
+#include "nsc/shell_line.h"
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 
@@ -89,8 +90,7 @@ TEST(SecretStepsTest, TheShownLineOfTheKeyDirectoryStepDoesWhatItDoes) {
   fs::create_directory(dir.Path() / "-keys");
   const Command step = KeyDirStep("-keys", {});
   const fs::path file = dir.Path() / "-keys" / "U.nk";
-  std::string line;
-  for (const std::string& word : step.Args) line += " " + ShellQuote(word);
+  const std::string line = ShellLine(step.Args);
   for (const bool shell : {true, false}) {
     std::ofstream(file) << "seed";
     fs::permissions(file, fs::perms(0644));
@@ -104,9 +104,7 @@ TEST(SecretStepsTest, TheShownLineOfTheKeyDirectoryStepDoesWhatItDoes) {
 }
 
 std::string shellLine(const Command& step) {
-  std::string line;
-  for (const std::string& word : step.Args) line += (line.empty() ? "" : " ") + ShellQuote(word);
-  return line;
+  return ShellLine(step.Args);
 }
 
 // mkdir -p -m 700 as the shell runs it and as the step does: new directories

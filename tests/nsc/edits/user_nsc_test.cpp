@@ -155,6 +155,28 @@ TEST_F(UserPlans, LocaleAloneLands) {
   ExpectSame(Spec("u"), wanted);
 }
 
+// nsc refuses a time zone given alone; the subscription limit that goes with
+// it is the one stored, and the plan says why it is there.
+TEST_F(UserPlans, LocaleAloneCarriesTheStoredSubsLimitWithANote) {
+  EXPECT_FALSE(store_.Runner()
+                   .Run({"edit", "user", "-a", "A", "-n", "u", "--locale", "Europe/Berlin"})
+                   .OK());
+  store_.Nsc({"edit", "user", "-a", "A", "-n", "u", "--subs", "7"});
+  UserSpec loaded = Spec("u");
+  UserSpec wanted = loaded;
+  wanted.Locale = "Europe/Berlin";
+  Plan plan = EditUser(loaded, wanted);
+  ASSERT_EQ(plan.Cmds.size(), 1u);
+  EXPECT_EQ(plan.Cmds[0].Args, (ArgList{"edit", "user", "-a", "A", "-n", "u", "--locale",
+                                        "Europe/Berlin", "--subs", "7"}));
+  EXPECT_EQ(plan.Notes, StringList{"--subs 7 repeats the subscription limit as it is: nsc's edit "
+                                   "user refuses a time zone given alone (\"specify an edit "
+                                   "option\")"});
+  Run(plan);
+  ExpectSame(Spec("u"), wanted);
+  EXPECT_EQ(Spec("u").Subs, 7);
+}
+
 TEST_F(UserPlans, AClearedTimeZoneLandsAsUTC) {
   UserSpec loaded = Spec("u");
   UserSpec zoned = loaded;

@@ -75,6 +75,7 @@ TEST(EditUser, BuildsCommandsInOrder) {
     const char* name;
     UserSpec before, after;
     std::vector<Step> steps;
+    StringList notes = {};
   };
   std::vector<Case> cases;
   {
@@ -119,13 +120,15 @@ TEST(EditUser, BuildsCommandsInOrder) {
     cases.push_back({"locale alone rides with the unchanged subs limit",
                      a,
                      b,
-                     {{"apply the changes", with({"--locale", "Europe/Berlin", "--subs", "-1"})}}});
+                     {{"apply the changes", with({"--locale", "Europe/Berlin", "--subs", "-1"})}},
+                     {"--subs -1 repeats the subscription limit as it is: nsc's edit user refuses "
+                      "a time zone given alone (\"specify an edit option\")"}});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Plan plan = EditUser(c.before, c.after);
     EXPECT_EQ(plan.Title, "Edit user N in account A");
-    EXPECT_TRUE(plan.Notes.empty());
+    EXPECT_EQ(plan.Notes, c.notes);
     expectCommands(plan, c.steps);
   }
 }
@@ -137,7 +140,9 @@ TEST(EditUser, AClearedTimeZoneBecomesUTCWithANote) {
   Plan plan = EditUser(a, b);
   expectCommands(plan, {{"apply the changes", apply}});
   EXPECT_EQ(plan.Notes,
-            StringList{"nsc cannot remove a time zone: it is set to UTC, the same as none"});
+            (StringList{"nsc cannot remove a time zone: it is set to UTC, the same as none",
+                        "--subs -1 repeats the subscription limit as it is: nsc's edit user "
+                        "refuses a time zone given alone (\"specify an edit option\")"}));
 
   // Already UTC: nothing to send, but the note says why nothing changes.
   a.Locale = "UTC";

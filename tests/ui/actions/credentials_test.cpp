@@ -91,11 +91,6 @@ TEST_F(CredentialsTest, SavingWritesAPrivateFileAlsoOverAnOpenOne) {
   Press({"c"});
   Choose("save");
   ASSERT_EQ(m_->scr, screenForm);
-  Type("   ");
-  Press({"enter"});
-  EXPECT_EQ(m_->scr, screenForm);
-  EXPECT_NE(Screen().find("a path is required"), std::string::npos);
-  Press({"ctrl+u"});
   Type(dir.string());
   Press({"enter"});
   EXPECT_EQ(m_->scr, screenForm);  // a directory is no file to write
@@ -218,6 +213,66 @@ TEST_F(CredentialsTest, ThePathIsJudgedWhenThePlanRuns) {
   EXPECT_EQ(FirstLine(out.Path() / "target.creds"), "theirs");
 }
 
+// The three prompts that offer a name behave alike: they open blank with the
+// name as a grey hint, enter takes it, typing replaces it (never appends), and
+// a relative answer is previewed as the full path nsc writes.
+TEST_F(CredentialsTest, PromptsOfferTheirNameAloneAndPreviewTheFullPath) {
+  corvane::testing::ScratchDir out("corvane-prompts");
+  corvane::testing::ScopedCwd cwd(out.Path());
+  const std::string full = out.Path().string();
+  struct Case {
+    std::string name;
+    std::function<void()> open;
+    std::string hint;
+    std::string lastArg;   // of the command that writes the file, the hint taken
+    std::string typedArg;  // the same after typing "x.out"
+    size_t writes = 0;     // that command, counted from the plan's end
+  };
+  const Case cases[] = {
+      {"JWT export",
+       [&] {
+         Select(nsc::KindUser, "u");
+         m_->exportJWT(m_->rows.at(m_->cursor));
+       },
+       "u.jwt", full + "/u.jwt", full + "/x.out"},
+      {"creds",
+       [&] {
+         Select(nsc::KindUser, "u");
+         Press({"c"});
+         Choose("save");
+       },
+       // Moved into place from a private directory, which goes last.
+       "u.creds", full + "/u.creds", full + "/x.out", 1},
+      {"context",
+       [&] {
+         Select(nsc::KindUser, "u");
+         Press({"c"});
+         Choose("context");
+       },
+       "A-u", "A-u", "x.out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    ASSERT_EQ(m_->scr, screenForm);
+    EXPECT_EQ(m_->form->Value(), "");
+    EXPECT_NE(Screen().find("> " + c.hint), std::string::npos) << Screen();
+    Press({"enter"});
+    ASSERT_EQ(m_->scr, screenPreview) << Screen();
+    EXPECT_EQ(m_->plan.Cmds.end()[-1 - long(c.writes)].Args.back(), c.lastArg);
+    EXPECT_NE(Screen().find(c.lastArg), std::string::npos) << Screen();
+    Press({"esc"});
+
+    c.open();
+    Type("x.out");
+    EXPECT_EQ(m_->form->Value(), "x.out");
+    Press({"enter"});
+    ASSERT_EQ(m_->scr, screenPreview) << Screen();
+    EXPECT_EQ(m_->plan.Cmds.end()[-1 - long(c.writes)].Args.back(), c.typedArg);
+    Press({"esc"});
+  }
+}
+
 // nsc reads "--" as standard output: the seed would only reach the screen.
 TEST_F(CredentialsTest, APathThatLooksLikeAFlagIsWrittenAsAFile) {
   corvane::testing::ScratchDir out("corvane-creds");
@@ -262,8 +317,7 @@ TEST_F(CredentialsTest, AContextIsCreatedOnceAndAnExistingOneIsAFailure) {
   Press({"c"});
   Choose("context");
   ASSERT_EQ(m_->scr, screenForm);
-  EXPECT_EQ(m_->form->Value(), "A-u");
-  Press({"ctrl+u"});
+  EXPECT_EQ(m_->form->fallback, "A-u");
   Type("a b");
   Press({"enter"});
   EXPECT_NE(Screen().find("no spaces or slashes"), std::string::npos);

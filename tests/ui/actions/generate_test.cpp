@@ -138,7 +138,8 @@ TEST_F(GenerateTest, OutputPathsThatLookLikeFlagsAreWrittenAsFiles) {
     Type(c.file);
     Press({"enter"});
     ASSERT_EQ(m_->scr, screenPreview);
-    EXPECT_NE(Previewed().find(" ./" + c.file), std::string::npos) << Previewed();
+    EXPECT_NE(Previewed().find(" " + (out_.Path() / c.file).string()), std::string::npos)
+        << Previewed();
     Confirm();
     ASSERT_TRUE(fs::is_regular_file(out_.Path() / c.file));
     if (!c.firstLine.empty()) {

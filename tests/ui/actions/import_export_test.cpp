@@ -96,7 +96,7 @@ TEST_F(ImportExportTest, MenuListsItsSixEntriesForTheRow) {
 TEST_F(ImportExportTest, UserJWTGoesToAFileThatNscReadsBack) {
   choose("alice", "jwt");
   ASSERT_EQ(m_->scr, screenForm);
-  EXPECT_EQ(m_->form->Value(), "alice.jwt");
+  EXPECT_EQ(m_->form->fallback, "alice.jwt");
   const std::string path = (out.Path() / "alice.jwt").string();
   submitPath(path);
   ASSERT_EQ(m_->scr, screenPreview);
@@ -121,7 +121,7 @@ TEST_F(ImportExportTest, EachKindIsWrittenByItsOwnDescribe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     choose(c.row, "jwt");
-    EXPECT_EQ(m_->form->Value(), c.row + ".jwt");
+    EXPECT_EQ(m_->form->fallback, c.row + ".jwt");
     submitPath("~/out.jwt");
     ASSERT_EQ(m_->scr, screenPreview);
     nsc::ArgList want = c.head;
@@ -177,7 +177,7 @@ TEST_F(ImportExportTest, AJWTPathThatLooksLikeAFlagIsWrittenAsAFile) {
   choose("alice", "jwt");
   submitPath("--");
   ASSERT_EQ(m_->scr, screenPreview);
-  EXPECT_EQ(m_->plan.Cmds.at(0).Args.back(), "./--");
+  EXPECT_EQ(m_->plan.Cmds.at(0).Args.back(), (out.Path() / "--").string());
   Confirm();
   EXPECT_TRUE(contentOf((out.Path() / "--").string()).starts_with("-----BEGIN NATS USER JWT"))
       << contentOf((out.Path() / "--").string());
@@ -202,7 +202,8 @@ TEST_F(ImportExportTest, KeyFilesEndPrivateAndLinksAmongThemAreRefused) {
   };
   exportUsers(true);
   EXPECT_EQ(Previewed().substr(0, Previewed().find('\n')),
-            "find " + dir.string() + " -maxdepth 1 -name '*.nk' -type f -exec chmod 600 '{}' +");
+            "test '!' -e " + dir.string() + " || find " + dir.string() +
+                " -maxdepth 1 -name '*.nk' -type f -exec chmod 600 '{}' +");
   Confirm();
   struct stat st {};
   ASSERT_EQ(::stat(alice.c_str(), &st), 0);
@@ -221,6 +222,42 @@ TEST_F(ImportExportTest, KeyFilesEndPrivateAndLinksAmongThemAreRefused) {
             std::string::npos)
       << result;
   EXPECT_FALSE(fs::exists(elsewhere));
+}
+
+// An export only adds copies: no danger line. With removal the danger line
+// shows, and the note is true of what nsc leaves: the keystore holds no
+// copy, the user's creds file still holds its seed.
+TEST_F(ImportExportTest, KeyExportWarnsOnlyWhenItRemovesAndNamesTheCredsFiles) {
+  const std::string danger = "⚠ This changes what servers or other accounts see";
+  auto exportUsers = [&](const fs::path& dir, bool remove) {
+    m_->exportKeysToDir();
+    ASSERT_EQ(m_->scr, screenEditor);
+    Row("dir").text = dir.string();
+    for (const char* kind : {"op", "accts", "curves"}) Row(kind).on = false;
+    Row("user").text = "alice";
+    Choose("acct", "alpha");
+    Row("remove").on = remove;
+    Press("ctrl+s");
+    ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  };
+  exportUsers(out.Path() / "copy", false);
+  EXPECT_EQ(Screen().find(danger), std::string::npos) << Screen();
+  EXPECT_EQ(Screen().find("only copy"), std::string::npos) << Screen();
+  Confirm();
+
+  const std::string creds = m_->store->Creds.at(sample_.Alice.Key);
+  const std::string keyFile = m_->store->Keys.at(sample_.Alice.Key).KeyPath;
+  ASSERT_TRUE(fs::exists(keyFile));
+  exportUsers(out.Path() / "moved", true);
+  EXPECT_NE(Screen().find(danger), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find("Note: --remove takes each key out of the keystore once it is written; "
+                          "the creds files of the users still hold their seeds"),
+            std::string::npos)
+      << Screen();
+  Confirm();
+  EXPECT_FALSE(fs::exists(keyFile));
+  EXPECT_TRUE(fs::exists(out.Path() / "moved" / (sample_.Alice.Key + ".nk")));
+  EXPECT_NE(contentOf(creds).find("-----BEGIN USER NKEY SEED-----"), std::string::npos);
 }
 
 TEST_F(ImportExportTest, KeysOfEachKindGoToADirectoryAndIntoAnotherStore) {

@@ -170,12 +170,10 @@ TEST_F(UserEditorTest, AnEditIsPreviewedRunAndLandsInTheStore) {
 TEST_F(UserEditorTest, ImpossibleDatesStayInTheRowAndPastOnesAreNoted) {
   Select(nsc::KindUser, "u");
   Press({"e"});
-  const std::string help =
-      "use 0, yyyy-mm-dd, or a relative amount: 30d, 2w, 6M, 1y (m=minutes, h=hours)";
-  for (const char* day : {"2027-13-01", "2027-02-30"}) {
+  for (const std::string day : {"2027-13-01", "2027-02-30"}) {
     SCOPED_TRACE(day);
     TypeInto("expiry", day);
-    EXPECT_EQ(m_->editor->errMsg, help);
+    EXPECT_EQ(m_->editor->errMsg, "no such date: " + day);
     Press("esc");
   }
   EXPECT_EQ(Row("expiry").text, "");

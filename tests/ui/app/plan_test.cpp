@@ -162,6 +162,31 @@ TEST_F(PlanTest, RestoreStepsShowInThePreviewAndTheResultSaysWhatWasRestored) {
       << Screen();
 }
 
+// A restore step runs only when a later command fails: the last command's,
+// a single step's among them, is not promised in the preview.
+TEST_F(PlanTest, TheLastCommandPromisesNoRestoreStep) {
+  nsc::Plan p;
+  p.Title = "Delete mapping a.b";
+  p.AddDanger("delete the mapping", {"delete", "mapping", "--from", "a.b"});
+  p.Cmds.back().Restore = {
+      nsc::Command{{"add", "mapping", "--from", "a.b"}, "add back the target a.c", false, {}, {}}};
+  m_->runPlan(p);
+  ASSERT_EQ(m_->scr, screenPreview);
+  std::string preview = Screen();
+  EXPECT_EQ(preview.find("↺"), std::string::npos) << preview;
+  EXPECT_EQ(preview.find("add mapping"), std::string::npos) << preview;
+  m_->Update(Key("n"));
+
+  // Followed by another command, the same step is shown, and the footer says how it runs.
+  p.Add("add the mapping again", {"add", "mapping", "--from", "a.b", "--to", "a.d"});
+  m_->runPlan(p);
+  preview = Screen();
+  EXPECT_NE(preview.find("      ↺ if a later command fails: add back the target a.c"),
+            std::string::npos)
+      << preview;
+  EXPECT_NE(preview.find("After a failure the ↺ steps"), std::string::npos) << preview;
+}
+
 // The store changed between the preview and "y": the plan's check stops it
 // before its first command, and the result does not count a failed command.
 TEST_F(PlanTest, APlanRefusedWhenItRunsSaysNothingRan) {

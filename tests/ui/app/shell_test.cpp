@@ -110,6 +110,17 @@ TEST_F(ShellTest, StatusAndErrorLinesReplaceEachOther) {
   EXPECT_FALSE(Shows("bad thing"));
 }
 
+// Previews hold steps corvane runs itself: the help names them rather than
+// claiming every change goes through nsc.
+TEST_F(ShellTest, HelpNamesTheStepsCorvaneRunsItself) {
+  const std::string& help = helpText();
+  EXPECT_EQ(help.find("writes nothing itself"), std::string::npos);
+  for (const char* step : {"(chmod 600)", "(mkdir, write, rm)", "(test -r)", "operator (rm)",
+                           "as a shell line that does the same"}) {
+    EXPECT_NE(help.find(step), std::string::npos) << step;
+  }
+}
+
 TEST_F(ShellTest, HelpOpensAndReturnsToTheMainScreen) {
   WithStore();
   for (const char* open : {"?", "f1"}) {

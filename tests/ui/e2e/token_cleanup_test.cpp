@@ -65,7 +65,7 @@ TEST(TokenCleanupE2ETest, SigtermAfterAFailedImportLeavesNoTokenBehind) {
   tmux.Keys("Enter");
   tmux.Line(token);
   tmux.Keys("C-s");
-  ASSERT_TRUE(tmux.WaitForText("install -m 600 /dev/stdin")) << tmux.Last();
+  ASSERT_TRUE(tmux.WaitForText("( umask 077 && set -C && printf %s")) << tmux.Last();
   tmux.Keys("y");
   // The token is for beta: nsc refuses it for alpha, and the removal never runs.
   ASSERT_TRUE(tmux.WaitForText("✗ Command 3 of 4 failed")) << tmux.Last();

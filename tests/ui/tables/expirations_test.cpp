@@ -102,6 +102,42 @@ TEST_F(ExpirationsTest, WindowFormChecksAndTrimsWhatNscWouldRefuse) {
   EXPECT_EQ(m_->tbl->title, "Expiration report (within 2099-01-01)");
 }
 
+// nsc reads a window of 0 as none and reports against 1970; the form refuses
+// it. A date the calendar lacks is named as such, not as a bad format.
+TEST_F(ExpirationsTest, WindowOfZeroAndImpossibleDatesAreRefusedForWhatTheyAre) {
+  const nsc::Result zero = temp_.Runner().Run({"expirations", "--json", "--within", "0d"});
+  ASSERT_TRUE(zero.OK()) << zero.Output();
+  EXPECT_NE(zero.Stdout.find("\"expiration_threshold\": \"1970-01-01T00:00:00Z\""),
+            std::string::npos)
+      << zero.Stdout;
+  Press("X");
+  struct Case {
+    const char* text;
+    const char* err;
+  };
+  const char* none =
+      "a window of 0 is none to nsc (its threshold would be 1970): give a date or an amount like "
+      "1d or 2w";
+  const Case cases[] = {
+      {"0", none},
+      {"0d", none},
+      {" 00w ", none},
+      {"2027-02-30", "no such date: 2027-02-30"},
+      {"2027-13-01", "no such date: 2027-13-01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    window(c.text);
+    EXPECT_EQ(m_->scr, screenForm);
+    EXPECT_EQ(m_->form->err, c.err);
+    EXPECT_NE(Screen().find(c.err), std::string::npos) << Screen();
+    Press("esc");
+  }
+  window("10d");
+  ASSERT_EQ(m_->scr, screenTable) << m_->errMsg;
+  EXPECT_EQ(m_->tbl->title, "Expiration report (within 10d)");
+}
+
 TEST_F(ExpirationsTest, AnUnreadableJWTIsNamedInTheError) {
   const std::string path = m_->store->Op->Dir + "/accounts/beta/users/bob.jwt";
   std::ofstream(path) << "junk";

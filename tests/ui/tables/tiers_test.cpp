@@ -142,6 +142,49 @@ TEST_F(TiersTest, AnotherFactorIsReadWithinBounds) {
   EXPECT_EQ(cells(1)[1], "unlimited");
 }
 
+// nsc honours max-bytes-required only while a tier's limits are created: the
+// editor refuses a change of it on limits already there, with its advice read
+// whole, and the advice works.
+TEST_F(TiersTest, MaxBytesRequiredOnLimitsThereIsRefusedWithWholeAdvice) {
+  temp_.Nsc({"edit", "account", "-n", "beta", "--js-tier", "1", "--js-mem-storage", "1M"});
+  Press("r");
+  struct Case {
+    std::string account;
+    std::string advice;
+  };
+  const Case cases[] = {
+      {"alpha",
+       "remove the limits (d), then set them again (e on the account): nsc sets this only then"},
+      {"beta", "remove the tier (d) and add it again (a): nsc sets this only then"},
+  };
+  for (int width : {120, 250}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.account + " at " + std::to_string(width));
+      Drive(m_->Update(Size(width, 40)));
+      show(c.account);
+      Press("enter");
+      Toggle("js_bytes_req");
+      Press("ctrl+s");
+      ASSERT_EQ(m_->scr, screenEditor);
+      EXPECT_NE(Screen().find(" Streams must set max bytes: " + c.advice), std::string::npos)
+          << Screen();
+      Press("esc");
+    }
+  }
+
+  show("beta");
+  Press("d");
+  Confirm();
+  Press("a");
+  Choose("1");
+  ASSERT_EQ(m_->scr, screenEditor);
+  Set("js_mem", "1M");
+  Toggle("js_bytes_req");
+  SaveAndRun();
+  ASSERT_EQ(m_->tbl->rows.size(), 1u);
+  EXPECT_EQ(cells(0)[8], "yes");
+}
+
 TEST_F(TiersTest, UnlimitedCountsLeftByAnAccountEditStillGoFirst) {
   // Any account edit leaves streams, consumers and ack pending at -1 with no
   // storage: no global row, yet nsc refuses a tier beside them.
