@@ -105,8 +105,11 @@ std::string Table::View() const {
     out += (selectedRow ? p.selectedStyle.Render(line) : line) + "\n";
   }
   if (total == 0) {
-    out += p.dimStyle.Render("   " + base::Printable(empty)) + "\n";
-    ++drawn;
+    // The empty text says why there are no rows: wrapped in the rows' place.
+    for (const std::string& line : wrap(base::Printable(empty), width - 4, h)) {
+      out += p.dimStyle.Render("   " + line) + "\n";
+      ++drawn;
+    }
   }
   for (; drawn < h; ++drawn) out += "\n";
 

@@ -130,6 +130,15 @@ TEST_F(FittedScreensTest, TableDescriptionsWrapAndClicksStillFindTheirRow) {
     m_->scr = screenMain;
   }
   EXPECT_EQ(m_->tbl->firstRowLine(), 3);  // one line at 250 columns
+
+  // The text of an empty table says why: read whole too.
+  t.rows.clear();
+  t.empty = "no JetStream limits (a adds a tier; e on the account sets the global one)";
+  m_->Update(Size(60, 24));
+  m_->openTable(t);
+  EveryLineFits(60);
+  EXPECT_NE(Flowed().find(t.empty), std::string::npos) << Plain(*m_);
+  EXPECT_EQ(Lines(*m_).size(), 24u);
 }
 
 TEST_F(FittedScreensTest, PickerDescriptionsWrapAndClicksStillFindTheirEntry) {
