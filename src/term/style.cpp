@@ -26,43 +26,6 @@ std::vector<std::string> splitLines(std::string_view text) {
   }
 }
 
-// Breaks one line into pieces of at most w cells, at the last space that fits
-// when there is one (the space is dropped), otherwise inside the word.
-std::vector<std::string> wrapLine(std::string_view line, int w) {
-  std::vector<std::string> out;
-  std::string cur;
-  int curWidth = 0;
-  size_t lastSpace = std::string::npos;  // byte position in cur
-  SegmentReader reader(line);
-  Segment seg;
-  while (reader.Next(seg)) {
-    if (!seg.escape) {
-      bool dropSpace = false;
-      while (curWidth + seg.width > w && curWidth > 0) {
-        if (lastSpace != std::string::npos && seg.text != " ") {
-          std::string rest = cur.substr(lastSpace + 1);
-          cur.resize(lastSpace);
-          out.push_back(std::move(cur));
-          cur = std::move(rest);
-          curWidth = StringWidth(cur);
-        } else {
-          out.push_back(std::move(cur));
-          cur.clear();
-          curWidth = 0;
-          dropSpace = seg.text == " ";  // a space at the break goes away
-        }
-        lastSpace = std::string::npos;
-      }
-      if (dropSpace) continue;
-    }
-    if (!seg.escape && seg.text == " ") lastSpace = cur.size();
-    cur += seg.text;
-    if (!seg.escape) curWidth += seg.width;
-  }
-  out.push_back(std::move(cur));
-  return out;
-}
-
 // Text wrapped in sgr, with every reset inside it followed by sgr again so an
 // inner styled piece does not end the outer style.
 std::string wrapSgr(std::string_view text, const std::string& sgr) {
@@ -225,7 +188,7 @@ std::string Style::Render(std::string_view text, bool dark) const {
   const int inner = width_ > 0 ? width_ - padLeft_ - padRight_ : 0;
   for (std::string& line : splitLines(text)) {
     if (inner > 0 && StringWidth(line) > inner) {
-      for (std::string& piece : wrapLine(line, inner)) lines.push_back(std::move(piece));
+      for (std::string& piece : Wrap(line, inner)) lines.push_back(std::move(piece));
     } else {
       lines.push_back(std::move(line));
     }

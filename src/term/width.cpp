@@ -150,4 +150,39 @@ std::string StripEscapes(std::string_view s) {
   return out;
 }
 
+std::vector<std::string> Wrap(std::string_view line, int w) {
+  std::vector<std::string> out;
+  std::string cur;
+  int curWidth = 0;
+  size_t lastSpace = std::string::npos;  // byte position in cur
+  SegmentReader reader(line);
+  Segment seg;
+  while (reader.Next(seg)) {
+    if (!seg.escape) {
+      bool dropSpace = false;
+      while (curWidth + seg.width > w && curWidth > 0) {
+        if (lastSpace != std::string::npos && seg.text != " ") {
+          std::string rest = cur.substr(lastSpace + 1);
+          cur.resize(lastSpace);
+          out.push_back(std::move(cur));
+          cur = std::move(rest);
+          curWidth = StringWidth(cur);
+        } else {
+          out.push_back(std::move(cur));
+          cur.clear();
+          curWidth = 0;
+          dropSpace = seg.text == " ";  // a space at the break goes away
+        }
+        lastSpace = std::string::npos;
+      }
+      if (dropSpace) continue;
+    }
+    if (!seg.escape && seg.text == " ") lastSpace = cur.size();
+    cur += seg.text;
+    if (!seg.escape) curWidth += seg.width;
+  }
+  out.push_back(std::move(cur));
+  return out;
+}
+
 }  // namespace corvane::term

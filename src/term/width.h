@@ -26,6 +26,11 @@ std::string Skip(std::string_view s, int cells);
 /// default) fits after it, ending in the tail; the tail alone when nothing else fits.
 std::string Truncate(std::string_view s, int cells, std::string_view tail = "…");
 
+/// The single line s broken into lines of at most `cells` cells, at the last
+/// space that fits (the space is dropped), inside a word only when it is wider
+/// than that; escape sequences stay where they were. At least one line.
+std::vector<std::string> Wrap(std::string_view s, int cells);
+
 /// Every line of s cut to `cells` cells with Cut; shorter lines stay as they are.
 std::string CutLines(std::string_view s, int cells);
 

@@ -65,8 +65,7 @@ term::Cmd Model::editAuthCallout(const nsc::Account* acct) {
       section("Authorization callout of account " + name),
       infoField("",
                 "An external service authorizes the clients of this account: the server sends "
-                "it every"),
-      infoField("", "connection request and the service answers with a signed user JWT."),
+                "it every connection request and the service answers with a signed user JWT."),
       boolField("enabled", "Authorization callout enabled", loaded.Enabled,
                 "off: nsc edit authcallout --disable, and the account authorizes clients itself "
                 "again"),

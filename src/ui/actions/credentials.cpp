@@ -79,7 +79,7 @@ term::Cmd chosen(Model& m, const CredsOf& c, const std::string& value) {
       m.setError(text.error().message);
       return nullptr;
     }
-    m.showText(c.title(), *text, "");
+    m.showText(c.title(), *text, {});
     return nullptr;
   }
   if (value == "show") {

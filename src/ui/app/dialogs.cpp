@@ -27,7 +27,7 @@ term::Cmd Model::openForm(Form f, FormFn done, AbortFn abort) {
 }
 
 void Model::openPickerHelp(const std::string& title, const std::string& desc,
-                           const std::string& help, const std::string& current,
+                           const std::vector<std::string>& help, const std::string& current,
                            std::vector<PickItem> items, PickFn done, AbortFn abort) {
   pk = newPicker(title, desc, std::move(items), current, width, height);
   pk->help = help;
@@ -39,7 +39,7 @@ void Model::openPickerHelp(const std::string& title, const std::string& desc,
 
 void Model::openPicker(const std::string& title, const std::string& desc,
                        const std::string& current, std::vector<PickItem> items, PickFn done) {
-  openPickerHelp(title, desc, "", current, std::move(items), std::move(done));
+  openPickerHelp(title, desc, {}, current, std::move(items), std::move(done));
 }
 
 term::Cmd Model::updateEditor(const term::Msg& msg) {

@@ -33,7 +33,7 @@ struct RanMsg : term::AppMsg {
 struct TextMsg : term::AppMsg {
   std::string title;
   std::string text;
-  std::string help;
+  std::vector<std::string> help;  // keys and what they do, in pairs; empty: the default
   std::optional<Error> err;
   std::shared_ptr<nsc::RunGroup> group;  // the run's group; a message of an ended one is dropped
 };

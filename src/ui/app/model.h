@@ -92,15 +92,16 @@ class Model : public term::Model {
   term::Cmd openForm(Form f, FormFn done = {}, AbortFn abort = {});
   /// Opens a picker over the current screen with its own help line (empty:
   /// the default); done runs with the chosen value, abort on cancel.
-  void openPickerHelp(const std::string& title, const std::string& desc, const std::string& help,
-                      const std::string& current, std::vector<PickItem> items, PickFn done,
-                      AbortFn abort = {});
+  void openPickerHelp(const std::string& title, const std::string& desc,
+                      const std::vector<std::string>& help, const std::string& current,
+                      std::vector<PickItem> items, PickFn done, AbortFn abort = {});
   /// openPickerHelp with the default help line and no abort.
   void openPicker(const std::string& title, const std::string& desc, const std::string& current,
                   std::vector<PickItem> items, PickFn done);
   /// The text screen; an empty help gives the default scrolling help. Title and
   /// text (nsc's output) are shown through Printable and PrintableLines.
-  void showText(const std::string& title, const std::string& text, const std::string& help);
+  void showText(const std::string& title, const std::string& text,
+                const std::vector<std::string>& help);
   /// The long help text, returning to the current screen.
   void openHelp();
   /// The key map, returning to the current screen.
@@ -114,7 +115,7 @@ class Model : public term::Model {
   /// Title bar with the operator label, body and help line, cut to the width;
   /// the title may name entities and is shown through Printable.
   std::string frame(const std::string& title, const std::string& body,
-                    const std::string& help) const;
+                    const std::vector<std::string>& help) const;
 
   // --- plans (src/ui/app/plan_*.cpp) ---
   /// Previews plan, or reports an empty one on the status line; no command.
@@ -445,7 +446,7 @@ class Model : public term::Model {
   // text screens
   term::Viewport vp;
   std::string vpTitle;
-  std::string vpHelp;
+  std::vector<std::string> vpHelp;
   Screen textBack = screenMain;
   // editor
   std::optional<Editor> editor;
@@ -534,5 +535,8 @@ std::string keymapView(int width);
 
 /// The long help text.
 const std::string& helpText();
+
+/// The long help wrapped to a terminal of this width: nothing is cut.
+std::string helpView(int width);
 
 }  // namespace corvane::ui

@@ -146,30 +146,43 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
 
 std::string Model::planText() const {
   const Palette& pal = palette();
+  // What the preview says in words is wrapped to the width, never cut.
+  const auto paragraph = [this](const term::Style& style, const std::string& text) {
+    std::string lines;
+    for (const std::string& line : wrap(text, width - 1)) lines += style.Render(line) + "\n";
+    return lines;
+  };
   std::string out = pal.headingStyle.Render(fit(base::Printable(plan.Title), width - 1)) + "\n";
   if (plan.Dangerous()) {
-    out += pal.warnStyle.Render(
-               "⚠ This changes what servers or other accounts see, or deletes something. "
-               "Check the commands.") +
-           "\n";
+    out += paragraph(pal.warnStyle,
+                     "⚠ This changes what servers or other accounts see, or deletes something. "
+                     "Check the commands.");
   }
   out += "\n";
   const size_t n = plan.Cmds.size();
   for (size_t i = 0; i < n; ++i) {
     const nsc::Command& c = plan.Cmds[i];
+    // A step's title says what it does: wrapped, never cut, under itself.
+    const std::vector<std::string> title = wrap(base::Printable(c.Desc), width - 8);
+    const term::Style& titleStyle = c.Danger ? pal.warnStyle : pal.dimStyle;
     out += pal.accentStyle.Render("[" + std::to_string(i + 1) + "/" + std::to_string(n) + "]") +
-           " " + (c.Danger ? pal.warnStyle : pal.dimStyle).Render(base::Printable(c.Desc)) + "\n";
+           " " + titleStyle.Render(title.front()) + "\n";
+    for (size_t j = 1; j < title.size(); ++j) out += "      " + titleStyle.Render(title[j]) + "\n";
     out += "      " + wrapCommand(commandLine(c), width - 8, "      ") + "\n";
     // The restore steps of the last command never run: no later command can fail.
     const size_t shown = i + 1 < n ? c.Restore.size() : 0;
     for (const nsc::Command& step : std::span(c.Restore).first(shown)) {
-      out += "      " +
-             pal.dimStyle.Render("↺ if a later command fails: " + base::Printable(step.Desc)) +
-             "\n";
+      for (const std::string& line :
+           wrap("↺ if a later command fails: " + base::Printable(step.Desc), width - 8)) {
+        out += "      " + pal.dimStyle.Render(line) + "\n";
+      }
       out += "        " + wrapCommand(commandLine(step), width - 10, "        ") + "\n";
     }
     for (const nsc::Command& step : c.Undo) {
-      out += "      " + pal.dimStyle.Render("↺ if it fails: " + base::Printable(step.Desc)) + "\n";
+      for (const std::string& line :
+           wrap("↺ if it fails: " + base::Printable(step.Desc), width - 8)) {
+        out += "      " + pal.dimStyle.Render(line) + "\n";
+      }
       out += "        " + wrapCommand(commandLine(step), width - 10, "        ") + "\n";
     }
     out += "\n";
@@ -179,25 +192,22 @@ std::string Model::planText() const {
     // keys kept, the entities a removed key issued, the variables a context needs).
     out += pal.warnStyle.Width(width - 1).Render("Note: " + base::Printable(note)) + "\n";
   }
-  out += "\n" +
-         pal.dimStyle.Render(
-             "The store is reloaded after the commands ran. Commands stop at the first failure.") +
-         "\n";
+  out += "\n" + paragraph(pal.dimStyle,
+                          "The store is reloaded after the commands ran. Commands stop at the "
+                          "first failure.");
   // The restore steps of the last command never run; a failing command's undo may.
   bool restores = std::any_of(plan.Cmds.begin(), plan.Cmds.end(),
                               [](const nsc::Command& c) { return !c.Undo.empty(); });
   for (size_t i = 0; i + 1 < n; ++i) restores = restores || !plan.Cmds[i].Restore.empty();
   if (restores) {
-    out += pal.dimStyle.Render(
-               "After a failure the ↺ steps of the commands that ran put back what they removed, "
-               "the latest first.") +
-           "\n";
+    out += paragraph(pal.dimStyle,
+                     "After a failure the ↺ steps of the commands that ran put back what they "
+                     "removed, the latest first.");
   }
   for (const nsc::UndoCopy& copy : plan.Copies) {
-    out += pal.dimStyle.Render("Before the first command " + base::Printable(copy.What) +
-                               " is copied, owner-only, to " + base::Printable(copy.Path) +
-                               " for the ↺ steps; it is kept if they fail.") +
-           "\n";
+    out += paragraph(pal.dimStyle, "Before the first command " + base::Printable(copy.What) +
+                                       " is copied, owner-only, to " + base::Printable(copy.Path) +
+                                       " for the ↺ steps; it is kept if they fail.");
   }
   return out;
 }

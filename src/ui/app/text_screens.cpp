@@ -47,16 +47,17 @@ std::string expandTabs(const std::string& text) {
   return out;
 }
 
-void Model::showText(const std::string& title, const std::string& text, const std::string& help) {
+void Model::showText(const std::string& title, const std::string& text,
+                     const std::vector<std::string>& help) {
   vpTitle = base::Printable(title);
-  vpHelp = help.empty() ? helpLine({"esc/q", "back", "↑↓ ←→", "scroll"}) : help;
+  vpHelp = help.empty() ? std::vector<std::string>{"esc/q", "back", "↑↓ ←→", "scroll"} : help;
   setContent(vp, expandTabs(base::PrintableLines(text)));
   if (scr != screenText) textBack = scr;
   scr = screenText;
 }
 
 void Model::openHelp() {
-  setContent(vp, helpText());
+  setContent(vp, helpView(width));
   prevScr = scr;
   scr = screenHelp;
 }
@@ -85,7 +86,7 @@ term::Cmd Model::updateScrolling(const term::Msg& msg) {
     }
     if (scr == screenKeys && key == "?") {
       // The key map offers the full help; leaving it returns where the key map would.
-      setContent(vp, helpText());
+      setContent(vp, helpView(width));
       scr = screenHelp;
       return nullptr;
     }

@@ -84,9 +84,12 @@ void Model::onWindowSize(const term::WindowSizeMsg& msg) {
   if (pk) pk->setSize(width, height);
   if (form) form->resize(std::min(width, 110));
   if (tbl) resizeTable();
-  // The details, the preview and the result are laid out for a width: keys
-  // and paths are cut, command lines wrapped, to fit it.
+  // The details, the preview, the result, the help and the key map are laid
+  // out for a width: keys and paths are cut, texts and command lines wrapped,
+  // the key map in one or two columns.
   if (scr == screenDetails) vp.SetContent(detailText());
+  if (scr == screenHelp) vp.SetContent(helpView(width));
+  if (scr == screenKeys) vp.SetContent(keymapView(width));
   if (scr == screenPreview) vp.SetContent(planText());
   if (scr == screenResult) vp.SetContent(expandTabs(resultText()));
   clampCursor();

@@ -9,11 +9,11 @@
 namespace corvane::ui {
 
 std::string Model::frame(const std::string& title, const std::string& body,
-                         const std::string& help) const {
+                         const std::vector<std::string>& help) const {
   std::string t = "corvane — " + base::Printable(title);
   const int room = width - term::StringWidth(t) - 3;
   if (room >= 12) t += " — " + fitLeft(label(), room);
-  return clamp(width, titleBar(width, t) + "\n" + body + "\n" + help);
+  return clamp(width, titleBar(width, t) + "\n" + body + "\n" + helpLineFit(help, width));
 }
 
 std::string Model::View() {
@@ -40,17 +40,18 @@ std::string Model::View() {
     }
     case screenPreview:
       return frame("Preview — " + plan.Title, vp.View(),
-                   helpLine({"enter/y", "run", "esc/n", "back", scroll, "scroll"}));
+                   {"enter/y", "run", "esc/n", "back", scroll, "scroll"});
     case screenBusy:
       return frame("Working", "\n  " + busyMsg + "\n",
-                   runGroup ? helpLine({"esc", "stop nsc and go back"}) : "");
+                   runGroup ? std::vector<std::string>{"esc", "stop nsc and go back"}
+                            : std::vector<std::string>{});
     case screenResult:
       return frame("Result — " + plan.Title, vp.View(),
-                   helpLine({"enter/esc", "back (reloads the store)", scroll, "scroll"}));
+                   {"enter/esc", "back (reloads the store)", scroll, "scroll"});
     case screenHelp:
-      return frame("Help", vp.View(), helpLine({"esc/q", "back", scroll, "scroll"}));
+      return frame("Help", vp.View(), {"esc/q", "back", scroll, "scroll"});
     case screenKeys:
-      return frame("Keys", vp.View(), helpLine({"esc/h", "back", "?", "full help"}));
+      return frame("Keys", vp.View(), {"esc/h", "back", "?", "full help"});
     case screenText:
       return frame(vpTitle, vp.View(), vpHelp);
   }

@@ -47,11 +47,12 @@ term::Cmd Model::showJSON(const Node& row) {
 std::string Model::detailsView() {
   std::string title = nsc::KindString(detail.kind) + " " + detail.name();
   if (rawJSON) title += " (JSON)";
-  const std::string help =
+  const std::vector<std::string> help =
       detail.kind == nsc::KindAccount
-          ? helpLine({"e", "edit", "x/i/M/R", "exports/imports/mappings/revocations", "J", "json",
-                      "esc", "back"})
-          : helpLine({"e", "edit", "J", "json/details", "esc", "back", "↑↓ ←→", "scroll"});
+          ? std::vector<std::string>{"e", "edit", "x/i/M/R", "exports/imports/mappings/revocations",
+                                     "J", "json", "esc",     "back"}
+          : std::vector<std::string>{"e",   "edit", "J",     "json/details",
+                                     "esc", "back", "↑↓ ←→", "scroll"};
   return frame(title, vp.View(), help);
 }
 

@@ -79,6 +79,12 @@ std::string Editor::choice(const std::string& key) const {
 void Editor::setSize(int w, int h) {
   width = w;
   height = h;
+  if (editing) input.width = inputWidth();
+  scroll();
+}
+
+int Editor::inputWidth() const {
+  return std::max(12, width - (labelW != 0 ? labelW : labelWidth()) - 5);
 }
 
 int Editor::labelWidth() const {
@@ -107,9 +113,15 @@ void Editor::scroll() {
   int top = cursor;
   if (cursor > 0 && fields[cursor - 1].kind == fieldSection) top = cursor - 1;
   if (offset > top) offset = top;
-  const int h = listHeight();
-  if (cursor >= offset + h) offset = cursor - h + 1;
   if (offset < 0) offset = 0;
+  // Rows can take more than one line: drop rows above until the cursor row,
+  // with its note, is drawn whole.
+  int used = 0;
+  for (int i = offset; i <= cursor; ++i) used += static_cast<int>(rowLines(i).size());
+  while (offset < top && used > listHeight()) {
+    used -= static_cast<int>(rowLines(offset).size());
+    ++offset;
+  }
 }
 
 void Editor::startEdit() {
@@ -120,7 +132,7 @@ void Editor::startEdit() {
   input.charLimit = f.kind == fieldList ? kListCharLimit : kCharLimit;
   opened = input.Value();
   input.placeholder = f.placeholder;
-  input.width = std::max(12, width - labelW - 5);
+  input.width = inputWidth();
   input.CursorEnd();
   input.Focus();
 }

@@ -73,6 +73,11 @@ class Editor {
   int Mouse(const term::MouseMsg& mouse);
   /// The whole screen; records where rows and buttons were drawn.
   std::string View();
+  /// The lines row i takes as drawn now: more than one for a wrapped
+  /// information row, the cursor row's note, or the blank before the buttons.
+  std::vector<std::string> rowLines(int i) const;
+  /// Stores the terminal size in cells and lines and lays the rows, and the
+  /// text being edited, out for it.
   void setSize(int width, int height);
 
   /// Label column width: 22 to 34 cells, from the longest label.
@@ -85,6 +90,7 @@ class Editor {
  private:
   void move(int d);
   void scroll();
+  int inputWidth() const;
   void startEdit();
   std::optional<std::string> commitEdit();
   int confirm();

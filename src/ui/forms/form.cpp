@@ -1,6 +1,7 @@
 #include "ui/forms/form.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/printable.h"
 #include "term/width.h"
@@ -67,16 +68,25 @@ term::Cmd Form::Update(const term::Msg& msg) {
 std::string Form::body() const {
   const FormTheme& t = formTheme();
   const std::string bar = t.border.Render("┃") + " ";
+  // The description and the message are read whole: wrapped behind the bar.
+  const int room = width > 0 ? width - 2 : std::numeric_limits<int>::max();
+  const auto lines = [&](const std::string& text, const term::Style& style) {
+    std::string block;
+    for (const std::string& line : wrap(text, room)) {
+      block += "\n" + bar + style.Render(line);
+    }
+    return block;
+  };
   std::string out = bar + t.title.Render(base::Printable(title));
-  if (!trim(description).empty())
-    out += "\n" + bar + t.description.Render(base::PrintableLines(description));
+  if (!trim(description).empty()) out += lines(base::PrintableLines(description), t.description);
   out += "\n" + bar + input.View();
-  if (!err.empty()) out += "\n" + bar + t.error.Render("* " + base::Printable(err));
+  if (!err.empty()) out += lines("* " + base::Printable(err), t.error);
   return out;
 }
 
 std::string Form::footer() const {
-  return helpLine({"enter", "submit", "esc", "cancel"});
+  const std::vector<std::string> keys = {"enter", "submit", "esc", "cancel"};
+  return width > 0 ? helpLineFit(keys, width) : helpLine(keys);
 }
 
 std::string Form::View() const {

@@ -24,8 +24,12 @@ std::string trimSpaces(const std::string& s) {
 
 }  // namespace
 
+std::vector<std::string> Picker::descLines() const {
+  return wrap(base::Printable(desc), width - 2, kDescLines);
+}
+
 int Picker::listHeight() const {
-  return std::max(height - 5, 3);
+  return std::max(height - 4 - static_cast<int>(descLines().size()), 3);
 }
 
 void Picker::setSize(int w, int h) {
@@ -92,9 +96,10 @@ int Picker::Mouse(const term::MouseMsg& mouse) {
     cursor += 3;
   } else if (mouse.action == term::MouseAction::kPress &&
              mouse.button == term::MouseButton::kLeft) {
-    // Lines 0 to 2 hold the title bar, the description and the filter line.
-    const int pos = offset + mouse.y - 3;
-    if (mouse.y < 3 || pos >= static_cast<int>(vis.size()) || pos >= offset + listHeight()) {
+    // The title bar, the description and the filter line come first.
+    const int top = 2 + static_cast<int>(descLines().size());
+    const int pos = offset + mouse.y - top;
+    if (mouse.y < top || pos >= static_cast<int>(vis.size()) || pos >= offset + listHeight()) {
       return pickStay;
     }
     if (pos == cursor) return pickChosen;
@@ -113,7 +118,8 @@ std::string Picker::Value() const {
 std::string Picker::View() const {
   const Palette& p = palette();
   std::string out = titleBar(width, base::Printable(title)) + "\n";
-  out += " " + p.dimStyle.Render(fit(base::Printable(desc), width - 2)) + "\n";
+  // The description often says why entries are missing: it is read whole.
+  for (const std::string& line : descLines()) out += " " + p.dimStyle.Render(line) + "\n";
   out += " " + p.labelStyle.Render("Filter: ") + filter.View();
   if (vis.size() < items.size()) {
     out += p.dimStyle.Render("   " + std::to_string(vis.size()) + " of " +
@@ -136,9 +142,10 @@ std::string Picker::View() const {
     out += "\n";
   }
   for (; drawn < h; ++drawn) out += "\n";
-  out += help.empty()
-             ? helpLine({"type", "filter", "↑/↓", "move", "enter", "choose", "esc", "cancel"})
-             : help;
+  out += helpLineFit(help.empty() ? std::vector<std::string>{"type", "filter", "↑/↓", "move",
+                                                             "enter", "choose", "esc", "cancel"}
+                                  : help,
+                     width);
   return clamp(width, out);
 }
 

@@ -22,9 +22,11 @@ enum PickOutcome : int { pickStay = 0, pickChosen = 1, pickCancelled = 2 };
 
 class Picker {
  public:
+  static constexpr int kDescLines = 4;
+
   std::string title;
   std::string desc;
-  std::string help;  // empty: the default help line
+  std::vector<std::string> help;  // keys and what they do, in pairs; empty: the default
   std::vector<PickItem> items;
   EditLine filter;
   int cursor = 0;  // position in vis
@@ -33,7 +35,9 @@ class Picker {
   int height = 0;
   std::vector<int> vis;  // positions in items that match the filter
 
-  /// Rows of entries shown: height - 5, at least 3.
+  /// The description wrapped to the width: at most kDescLines lines.
+  std::vector<std::string> descLines() const;
+  /// Rows of entries shown: height - 4 - the description's lines, at least 3.
   int listHeight() const;
   /// Stores the terminal size and keeps cursor and offset in range.
   void setSize(int width, int height);

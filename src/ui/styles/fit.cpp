@@ -1,5 +1,7 @@
 #include "ui/styles/fit.h"
 
+#include <algorithm>
+
 #include "term/width.h"
 #include "ui/styles/palette.h"
 
@@ -36,6 +38,25 @@ std::string fitLeft(std::string_view text, int n) {
 std::string fitCells(std::string_view text, int n) {
   if (n <= 0) return "";
   return term::Truncate(text, n, "…");
+}
+
+std::vector<std::string> wrap(std::string_view text, int n, int maxLines) {
+  n = std::max(n, 1);
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t nl = text.find('\n', start);
+    for (std::string& piece : term::Wrap(text.substr(start, nl - start), n)) {
+      lines.push_back(std::move(piece));
+    }
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  if (maxLines > 0 && static_cast<int>(lines.size()) > maxLines) {
+    lines.resize(maxLines);
+    // The text goes on: the last line shown ends in "…", cut if it was full.
+    lines.back() = fitCells(lines.back() + "…", n);
+  }
+  return lines;
 }
 
 std::string clamp(int n, std::string_view text) {

@@ -21,6 +21,12 @@ std::string fitLeft(std::string_view text, int n);
 /// part that leaves room for "…", then "…"; empty for n <= 0.
 std::string fitCells(std::string_view text, int n);
 
+/// text broken into lines of at most n cells (n below 1 counts as 1): each
+/// "\n" starts a line, a line breaks at its last space that fits, inside a
+/// word only when the word is wider than n. At least one line; with maxLines
+/// above 0 at most that many, the last cut to end in "…" when text goes on.
+std::vector<std::string> wrap(std::string_view text, int n, int maxLines = 0);
+
 /// Every line of text cut to n cells; escape sequences kept, nothing padded.
 std::string clamp(int n, std::string_view text);
 

@@ -1,7 +1,5 @@
 #include "ui/styles/palette.h"
 
-#include "ui/styles/fit.h"
-
 namespace corvane::ui {
 
 namespace {
@@ -47,10 +45,11 @@ const Palette& palette() {
   return p;
 }
 
-const std::string& keyListHelp() {
-  static const std::string help =
-      helpLine({"type", "filter", "↑/↓", "move", "enter", "add / remove (✓ = in the list)", "esc",
-                "back to the editor"});
+const std::vector<std::string>& keyListHelp() {
+  static const std::vector<std::string> help = {"type",  "filter",
+                                                "↑/↓",   "move",
+                                                "enter", "add / remove (✓ = in the list)",
+                                                "esc",   "back to the editor"};
   return help;
 }
 

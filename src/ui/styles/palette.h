@@ -3,6 +3,7 @@
 // use and only read afterwards; views copy a style before changing it.
 
 #include <string>
+#include <vector>
 
 #include "term/style.h"
 
@@ -29,7 +30,7 @@ struct Palette {
 /// The palette; built on the first call (safe from any thread), never changed.
 const Palette& palette();
 
-/// The help line of the key-list picker, computed once.
-const std::string& keyListHelp();
+/// The keys of the key-list picker and what they do, in pairs.
+const std::vector<std::string>& keyListHelp();
 
 }  // namespace corvane::ui

@@ -74,7 +74,7 @@ Table Model::expirationsTable(const std::string& within, const nsc::ExpirationRe
   t.desc = "JWTs and creds files of the operator by expiry (nsc expirations --within " + within +
            "); threshold " + base::Printable(rep.Threshold) + ".";
   t.cols = {{"State", 8}, {"Resource", 0}, {"Expires", 22}, {"When", 14}};
-  t.help = helpLine({"w", "change the window", "s", "toggle only expiring", "esc", "back"});
+  t.help = {"w", "change the window", "s", "toggle only expiring", "esc", "back"};
   t.empty = "nothing expires within " + within;
   t.within = within;
   const Palette& pal = palette();

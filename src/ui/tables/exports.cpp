@@ -117,8 +117,8 @@ Table Model::exportsTable(const nsc::Account& acct) const {
   t.desc =
       "Subjects this account offers to other accounts: streams (they subscribe) and services "
       "(they request).";
-  t.help = helpLine({"a", "add", "enter/e", "edit", "d", "delete", "t", "activation token", "R",
-                     "revocations", "esc", "back"});
+  t.help = {"a", "add",         "enter/e", "edit", "d", "delete", "t", "activation token",
+            "R", "revocations", "esc",     "back"};
   t.empty = "no exports (a adds one)";
   t.cols = {{"Name", 18},  {"Type", 8},      {"Subject", 0},
             {"Access", 8}, {"Response", 10}, {"Details", 0}};

@@ -158,7 +158,7 @@ Table Model::importsTable(const nsc::Account& acct) const {
   t.desc =
       "Subjects this account uses from other accounts' exports, and the local subject they "
       "appear as.";
-  t.help = helpLine({"a", "add", "enter/e", "edit (delete + add)", "d", "delete", "esc", "back"});
+  t.help = {"a", "add", "enter/e", "edit (delete + add)", "d", "delete", "esc", "back"};
   t.empty = "no imports (a adds one)";
   t.cols = {{"Name", 18},         {"Type", 8},          {"Remote subject", 0},
             {"From account", 20}, {"Local subject", 0}, {"Details", 16}};

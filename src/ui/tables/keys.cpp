@@ -77,8 +77,10 @@ Table Model::keysTable() const {
       "whether the private key is in the keystore.";
   t.cols = {{"Entity", 22}, {"Kind", 9},   {"Public key", 56},
             {"Signing", 8}, {"Stored", 7}, {"Key file", 0}};
-  t.help = helpLine({"a", "generate an nkey", "E", "export keys to a directory", "I",
-                     "import keys from a directory", "esc", "back"});
+  t.help = {"a",   "generate an nkey",
+            "E",   "export keys to a directory",
+            "I",   "import keys from a directory",
+            "esc", "back"};
   t.empty = "nsc list keys returned nothing";
   t.store = store;
   if (!store) return t;

@@ -49,7 +49,7 @@ Table Model::mappingsTable(const nsc::Account& acct) const {
   t.desc =
       "Messages published to a source subject are delivered to the destination; weights split "
       "traffic between several destinations.";
-  t.help = helpLine({"a", "add", "enter/e", "edit weight", "d", "delete", "esc", "back"});
+  t.help = {"a", "add", "enter/e", "edit weight", "d", "delete", "esc", "back"};
   t.empty = "no mappings (a adds one)";
   t.cols = {{"From", 0}, {"To", 0}, {"Weight", 8}, {"Cluster", 16}};
   for (const nsc::MappingEntry& e : nsc::MappingList(storedOf(acct))) {

@@ -32,7 +32,7 @@ Table Model::revocationsTable(const nsc::Account& acct) const {
   t.desc =
       "Credentials of these keys issued before the time shown are rejected by servers once the "
       "account JWT is pushed.";
-  t.help = helpLine({"a", "revoke a user", "d", "remove the revocation", "esc", "back"});
+  t.help = {"a", "revoke a user", "d", "remove the revocation", "esc", "back"};
   t.empty = "no revocations (a revokes a user)";
   t.cols = {{"User", 20}, {"Public key", 56}, {"Issued before", 18}, {"Current JWT", 22}};
   if (!acct.Claims) return t;

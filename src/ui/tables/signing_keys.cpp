@@ -108,7 +108,7 @@ Table Model::signingKeysTable(const nsc::Account* acct) {
     t.desc =
         "Keys that may sign users of this account. A key with a role is scoped: every user it "
         "signs gets the template below, whatever its own JWT says.";
-    t.help = helpLine({"a", "add", "enter/e", "edit the scope", "d", "remove", "esc", "back"});
+    t.help = {"a", "add", "enter/e", "edit the scope", "d", "remove", "esc", "back"};
     if (!acct->Claims) return t;
     for (const std::string& key : nsc::SigningKeyList(acct->Claims->SigningKeys)) {
       trow r;
@@ -133,7 +133,7 @@ Table Model::signingKeysTable(const nsc::Account* acct) {
   t.desc =
       "Keys that may sign accounts instead of the operator's identity key: the identity key can "
       "then stay offline.";
-  t.help = helpLine({"a", "add", "d", "remove", "esc", "back"});
+  t.help = {"a", "add", "d", "remove", "esc", "back"};
   if (!op || !op->Claims) return t;
   for (const std::string& key : op->Claims->SigningKeys) {
     trow r;

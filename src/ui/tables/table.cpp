@@ -49,8 +49,16 @@ void Table::setSize(int w, int h) {
   clamp();
 }
 
+std::vector<std::string> Table::descLines() const {
+  return wrap(base::Printable(desc), width - 2, kDescLines);
+}
+
+int Table::firstRowLine() const {
+  return 2 + static_cast<int>(descLines().size());
+}
+
 int Table::listHeight() const {
-  return std::max(height - 6, 3);
+  return std::max(height - 3 - firstRowLine(), 3);
 }
 
 void Table::clamp() {
@@ -69,7 +77,8 @@ const trow* Table::selected() const {
 std::string Table::View() const {
   const Palette& p = palette();
   std::string out = titleBar(width, base::Printable(title)) + "\n";
-  out += p.dimStyle.Render(" " + fitWidth(base::Printable(desc), width - 2)) + "\n";
+  // The description says what the rows are: it is read whole, over a few lines.
+  for (const std::string& line : descLines()) out += p.dimStyle.Render(" " + line) + "\n";
 
   const std::vector<int> widths = columnWidths(cols, width);
   std::string header = " ";
@@ -96,8 +105,11 @@ std::string Table::View() const {
     out += (selectedRow ? p.selectedStyle.Render(line) : line) + "\n";
   }
   if (total == 0) {
-    out += p.dimStyle.Render("   " + base::Printable(empty)) + "\n";
-    ++drawn;
+    // The empty text says why there are no rows: wrapped in the rows' place.
+    for (const std::string& line : wrap(base::Printable(empty), width - 4, h)) {
+      out += p.dimStyle.Render("   " + line) + "\n";
+      ++drawn;
+    }
   }
   for (; drawn < h; ++drawn) out += "\n";
 
@@ -106,7 +118,7 @@ std::string Table::View() const {
                              std::to_string(std::min(offset + h, total)) + " of " +
                              std::to_string(total) + ")");
   }
-  out += "\n" + help;
+  out += "\n" + helpLineFit(help, width);
   return ui::clamp(width, out);
 }
 

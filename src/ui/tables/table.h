@@ -57,6 +57,8 @@ struct trow {
 };
 
 struct Table {
+  static constexpr int kDescLines = 3;
+
   tableKind kind = tableExports;
   std::string title;
   std::string desc;
@@ -66,7 +68,7 @@ struct Table {
   int offset = 0;
   int width = 80;
   int height = 24;
-  std::string help;  // the kind's help line, already styled
+  std::vector<std::string> help;  // the kind's keys and what they do, in pairs
   /// The account the table belongs to, or null; it lives in store.
   const nsc::Account* acct = nullptr;
   /// Keeps acct alive while a dialog over the table outlasts a reload.
@@ -76,7 +78,11 @@ struct Table {
 
   /// Stores the terminal size in cells and lines, then clamps.
   void setSize(int width, int height);
-  /// Rows shown: the larger of height - 6 and 3.
+  /// The description wrapped to the width: at most kDescLines lines.
+  std::vector<std::string> descLines() const;
+  /// Screen line of the first row: after the title, the description and the header.
+  int firstRowLine() const;
+  /// Rows shown: the larger of height - 5 - the description's lines and 3.
   int listHeight() const;
   /// Pulls the cursor into the rows, then moves the offset just far enough to show it.
   void clamp();
@@ -89,7 +95,8 @@ struct Table {
     const trow* row = selected();
     return row != nullptr ? row->as<T>() : nullptr;
   }
-  /// The table screen: list height + 5 lines, each cut to the width in cells.
+  /// The table screen: list height + 4 lines + the description's, each cut
+  /// to the width in cells.
   std::string View() const;
 };
 

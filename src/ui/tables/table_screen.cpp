@@ -12,7 +12,6 @@ namespace corvane::ui {
 namespace {
 
 constexpr int kWheelRows = 3;
-constexpr int kFirstRowLine = 3;  // title, description and header come first
 
 }  // namespace
 
@@ -143,8 +142,8 @@ term::Cmd Model::updateTable(const term::Msg& msg) {
                m->button == term::MouseButton::kWheelDown) {
       t.cursor += kWheelRows;
     } else if (m->action == term::MouseAction::kPress && m->button == term::MouseButton::kLeft) {
-      const int row = t.offset + m->y - kFirstRowLine;
-      if (m->y < kFirstRowLine || row >= static_cast<int>(t.rows.size()) ||
+      const int row = t.offset + m->y - t.firstRowLine();
+      if (m->y < t.firstRowLine() || row >= static_cast<int>(t.rows.size()) ||
           row >= t.offset + t.listHeight()) {
         return nullptr;
       }

@@ -80,14 +80,14 @@ Table Model::tiersTable(const nsc::Account& given) const {
             {"Max bytes", 0}};
   if (isSystem(acct)) {
     t.desc = kSystemNote;
-    t.help = helpLine({"esc", "back"});
+    t.help = {"esc", "back"};
     t.empty = "no JetStream limits: the system account cannot have them";
   } else {
     t.desc =
         "A tier is the allowance of the streams with that replica count: R3 covers streams with "
         "3 replicas, which cost three times the storage. The global tier covers every asset "
         "instead, and an account has either it or the replication tiers.";
-    t.help = helpLine({"a", "add a tier", "enter/e", "edit", "d", "remove", "esc", "back"});
+    t.help = {"a", "add a tier", "enter/e", "edit", "d", "remove", "esc", "back"};
     t.empty = "no JetStream limits (a adds a tier; e on the account sets the global one)";
   }
   if (!acct.Claims) return t;
@@ -142,9 +142,9 @@ term::Cmd Model::addTier(const nsc::Account& acct) {
   };
   openPicker("Add a JetStream tier to " + acct.Name,
              global ? "The account carries global JetStream limits, which are removed first: "
-                          "nsc will not let an account hold both."
-                        : "The limits of the new tier are asked next; a tier exists as soon as it "
-                          "has one.",
+                      "nsc will not let an account hold both."
+                    : "The limits of the new tier are asked next; a tier exists as soon as it "
+                      "has one.",
              "", std::move(items),
              [existing, withFactor](Model& m, const std::string& value) -> term::Cmd {
                if (value != "other") {

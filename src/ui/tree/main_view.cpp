@@ -45,12 +45,13 @@ std::string noOperatorView(const nsc::Store& store, int width, const std::string
   out += " " + p.labelStyle.Render("Store:") + " " + Printable(store.Env.StoreDir) + "\n";
   if (store.Operators.empty()) {
     out += " The store has no operators yet.\n\n " +
-           helpLine({"enter/O", "initialize an environment or add an operator", "?", "help", "q",
-                     "quit"});
+           helpLineFit({"enter/O", "initialize an environment or add an operator", "?", "help", "q",
+                        "quit"},
+                       width - 1);
   } else {
     out += " Operators: " + joined(base::PrintableAll(store.Operators), ", ") +
            " — none is selected.\n\n " +
-           helpLine({"enter/O", "select an operator", "?", "help", "q", "quit"});
+           helpLineFit({"enter/O", "select an operator", "?", "help", "q", "quit"}, width - 1);
   }
   if (!errMsg.empty()) out += "\n\n" + p.errStyle.Render(" " + fit(errMsg, width - 2));
   return out;

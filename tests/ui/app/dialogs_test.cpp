@@ -151,7 +151,7 @@ TEST_F(DialogsTest, CtrlCInAFormEndsTheProgram) {
 TEST_F(DialogsTest, PickerCancelRunsItsAbortOnTheOpeningScreen) {
   bool aborted = false;
   m_->openPickerHelp(
-      "Operators", "", "", "", {{"acme", "acme"}},
+      "Operators", "", {}, "", {{"acme", "acme"}},
       [](Model&, const std::string&) { return term::Cmd{}; },
       [&](Model& m) { aborted = m.scr == screenMain; });
   m_->Update(Key("esc"));

@@ -375,5 +375,42 @@ TEST_F(PlanTest, PreviewWrapsOnlyFrom28Cells) {
   EXPECT_NE(term::StripEscapes(m_->planText()).find(" \\\n        "), std::string::npos);
 }
 
+// Step titles were cut mid-word at narrow widths; they wrap under themselves.
+TEST_F(PlanTest, StepTitlesAndTheDangerLineWrapAtEveryWidth) {
+  const std::string title =
+      "remove the revocation of user alice from account alpha so that her credentials work again";
+  const std::string restore = "put the revocation of user alice back as it was before the plan";
+  nsc::Plan p;
+  p.Title = "Take a revocation back";
+  p.AddDanger(title, {"revocations", "delete-user", "-a", "alpha", "-n", "alice"});
+  nsc::Command back;
+  back.Desc = restore;
+  back.Args = {"revocations", "add-user", "-a", "alpha", "-n", "alice"};
+  p.Cmds[0].Restore.push_back(back);
+  p.Add("list what is left", {"describe", "account", "alpha"});
+  m_->runPlan(p);
+  ASSERT_EQ(m_->scr, screenPreview);
+  for (int width : {60, 80, 120, 250}) {
+    SCOPED_TRACE(width);
+    m_->Update(Size(width, 60));
+    std::string flowed;
+    for (const std::string& line : m_->vp.Lines()) {
+      EXPECT_LE(term::StringWidth(line), width) << line;
+      for (char c : term::StripEscapes(line) + "\n") {
+        const bool blank = c == ' ' || c == '\n';
+        if (blank && (flowed.empty() || flowed.back() == ' ')) continue;
+        flowed += blank ? ' ' : c;
+      }
+    }
+    EXPECT_NE(flowed.find("[1/2] " + title + " nsc -H /tmp/h revocations delete-user"),
+              std::string::npos)
+        << flowed;
+    EXPECT_NE(flowed.find("↺ if a later command fails: " + restore), std::string::npos);
+    EXPECT_NE(flowed.find("⚠ This changes what servers or other accounts see, or deletes "
+                          "something. Check the commands."),
+              std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace corvane::ui

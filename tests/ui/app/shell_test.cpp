@@ -146,9 +146,8 @@ TEST_F(ShellTest, HelpScrollsWithTheViewportKeys) {
   m_->Update(Key("down"));
   EXPECT_EQ(m_->vp.YOffset(), 1);
   m_->Update(Key("right"));
-  // A 20-column step, no further than the widest line allows.
-  EXPECT_GT(m_->vp.XOffset(), 0);
-  EXPECT_LE(m_->vp.XOffset(), 20);
+  // The help is wrapped to the width: there is nothing beside it to scroll to.
+  EXPECT_EQ(m_->vp.XOffset(), 0);
 }
 
 TEST_F(ShellTest, KeyMapShowsItsSectionsAndReturns) {
@@ -214,16 +213,16 @@ TEST_F(ShellTest, FrameDropsTheOperatorLabelWhenRoomIsShort) {
   WithStore();
   // room = width - width("corvane — " + title) - 3.
   const std::string title(100 - 10 - 3 - 12, 't');
-  std::string frame = term::StripEscapes(m_->frame(title, "", ""));
+  std::string frame = term::StripEscapes(m_->frame(title, "", {}));
   EXPECT_NE(frame.find("t — …erator"), std::string::npos) << frame;  // the label's end
-  frame = term::StripEscapes(m_->frame(title + "t", "", ""));
+  frame = term::StripEscapes(m_->frame(title + "t", "", {}));
   EXPECT_EQ(frame.find("t — "), std::string::npos) << frame;
 }
 
 TEST_F(ShellTest, TextScreenKeepsTheFirstReturnScreen) {
   WithStore();
   m_->scr = screenDetails;
-  m_->showText("One", "a\tb", "");
+  m_->showText("One", "a\tb", {});
   EXPECT_EQ(m_->textBack, screenDetails);
   EXPECT_EQ(m_->vp.Lines().front(), "a       b");
   auto text = std::make_shared<TextMsg>();

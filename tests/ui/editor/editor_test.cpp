@@ -6,6 +6,7 @@
 #include "nsc/claims.h"
 #include "term/width.h"
 #include "ui/driver.h"
+#include "ui/styles/fit.h"
 
 namespace corvane::ui {
 namespace {
@@ -337,6 +338,107 @@ TEST(EditorTest, ClicksToggleMoveAndStartEditing) {
   e.Mouse(std::get<term::MouseMsg>(testing::Click(0, 0, term::MouseButton::kWheelDown)));
   EXPECT_EQ(e.cursor, 2);
   EXPECT_TRUE(e.editing);
+}
+
+// The lines of the editor's view at a width, the title bar first.
+std::vector<std::string> LinesAt(Editor& e, int width, int height = 24) {
+  e.setSize(width, height);
+  std::vector<std::string> lines;
+  const std::string text = Plain(e);
+  for (size_t start = 0, nl = 0; start <= text.size(); start = nl + 1) {
+    nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    lines.push_back(text.substr(start, nl - start));
+  }
+  return lines;
+}
+
+// A toggle's label was cut mid-word with no "…", and its description beside
+// it too ("…authorizes clients itself agai" at 120 columns).
+TEST(EditorTest, ToggleLabelsEndInAnEllipsisAndDescriptionsWrapUnderTheRow) {
+  const std::string desc =
+      "off: nsc edit authcallout --disable, and the account authorizes clients itself again";
+  Editor e = newEditor(
+      "Callout",
+      {boolField("enabled", "Authorization callout enabled for every client", false, desc)}, 60,
+      24);
+  std::vector<std::string> lines = LinesAt(e, 60);
+  EXPECT_EQ(lines[1], "▸ [ ] Authorization callout enabled for every client");
+  lines = LinesAt(e, 40);
+  EXPECT_EQ(lines[1], "▸ [ ] Authorization callout enabled fo…");
+  for (int width : {40, 60, 120}) {
+    SCOPED_TRACE(width);
+    lines = LinesAt(e, width);
+    std::string note;
+    for (size_t i = 2; i < lines.size() && lines[i].rfind("      ", 0) == 0; ++i) {
+      EXPECT_LE(term::StringWidth(lines[i]), width) << lines[i];
+      note += (note.empty() ? "" : " ") + lines[i].substr(6);
+    }
+    EXPECT_EQ(note, desc);
+  }
+  e.cursor = 1;  // off the toggle: no note
+  EXPECT_EQ(LinesAt(e, 120)[2], "");
+}
+
+TEST(EditorTest, WordedInformationWrapsAndASingleWordIsCut) {
+  const std::string key(56, 'A');
+  const std::string words =
+      "the JWT is deleted and issued again with the same key, so every setting of this editor is "
+      "restated";
+  Editor e = newEditor(
+      "Info",
+      {infoField("Public key", key), infoField("Not a rename in nsc", words), infoField("", words)},
+      60, 24);
+  const std::vector<std::string> lines = LinesAt(e, 60);
+  const int valueRoom = 60 - e.labelW - 4;
+  EXPECT_EQ(lines[1], "  " + fit("Public key:", e.labelW) + " " + fit(key, valueRoom));
+  EXPECT_EQ(lines[2].rfind("  " + fit("Not a rename in nsc:", e.labelW) + " the JWT", 0), 0u);
+  std::string labelled, unlabelled;
+  size_t i = 2;
+  for (; lines[i].rfind("  " + std::string(e.labelW, ' '), 0) == 0 || i == 2; ++i) {
+    labelled += (labelled.empty() ? "" : " ") + lines[i].substr(e.labelW + 3);
+  }
+  EXPECT_EQ(labelled, words);
+  for (; i < lines.size() && !lines[i].empty(); ++i) {
+    EXPECT_LE(term::StringWidth(lines[i]), 58);
+    unlabelled += (unlabelled.empty() ? "" : " ") + lines[i].substr(2);
+  }
+  EXPECT_EQ(unlabelled, words);
+}
+
+// Rows may take several lines: the cursor row is always drawn whole.
+TEST(EditorTest, ScrollingKeepsTheCursorRowAndItsNoteInSight) {
+  std::vector<Field> rows;
+  for (int i = 0; i < 6; ++i) {
+    rows.push_back(infoField("", "a text of many words that takes a few lines at forty columns"));
+    rows.push_back(textField("t" + std::to_string(i), "Row " + std::to_string(i), "",
+                             "a note about this row that goes on over two lines or more", ""));
+  }
+  Editor e = newEditor("Tall", std::move(rows), 40, 14);
+  for (int step = 0; step < 12; ++step) {
+    SCOPED_TRACE(step);
+    const std::vector<std::string> lines = LinesAt(e, 40, 14);
+    ASSERT_GE(e.rowLine[e.cursor], 1);
+    const int drawn = static_cast<int>(e.rowLines(e.cursor).size());
+    const int own = e.cursor + 1 == static_cast<int>(e.fields.size()) ? drawn - 1 : 0;
+    EXPECT_LE(e.rowLine[e.cursor] - own + drawn - 1, e.listHeight()) << "cut at the bottom";
+    EXPECT_EQ(e.Update(Key("down")), editStay);
+  }
+  EXPECT_EQ(e.cursor, static_cast<int>(e.fields.size()) - 1);
+  for (int step = 0; step < 12; ++step) e.Update(Key("up"));
+  LinesAt(e, 40, 14);
+  EXPECT_EQ(e.cursor, 1);
+  EXPECT_EQ(e.rowLine[1], 1);
+}
+
+TEST(EditorTest, ALongNoteEndsInAnEllipsisAfterThreeLines) {
+  std::string names;
+  for (int i = 0; i < 40; ++i)
+    names += (i > 0 ? ", " : "") + std::string("key") + std::to_string(i);
+  Editor e = newEditor("Keys", {listField("sk", "Signing keys", {}, names)}, 60, 24);
+  const std::vector<std::string> lines = LinesAt(e, 60);
+  EXPECT_EQ(lines[5].find_first_not_of(' '), std::string::npos);  // only three note lines
+  EXPECT_EQ(lines[4].substr(lines[4].size() - 3), "…");
 }
 
 }  // namespace

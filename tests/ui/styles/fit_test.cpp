@@ -103,5 +103,54 @@ TEST(FitTest, HelpLineJoinsPairsWithDots) {
   EXPECT_EQ(helpLine({}), "");
 }
 
+TEST(FitTest, WrapBreaksAtSpacesAndCutsOnlyWithAnEllipsis) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int n;
+    int maxLines;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"fits", "abc def", 10, 0, {"abc def"}},
+      {"breaks at the last space that fits",
+       "the quick brown fox",
+       10,
+       0,
+       {"the quick", "brown fox"}},
+      {"a word wider than n is broken", "abcdefghijkl", 5, 0, {"abcde", "fghij", "kl"}},
+      {"a newline starts a line", "a\nb c", 3, 0, {"a", "b c"}},
+      {"wide characters count two cells", "中文 中文", 4, 0, {"中文", "中文"}},
+      {"empty text is one empty line", "", 5, 0, {""}},
+      {"n below 1 counts as 1", "ab", 0, 0, {"a", "b"}},
+      {"the cap ends in an ellipsis", "one two three four", 7, 2, {"one two", "three…"}},
+      {"a full last line is cut for it", "abcdefg hij", 7, 1, {"abcdef…"}},
+      {"a text within the cap is whole", "one two", 7, 2, {"one two"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(wrap(c.text, c.n, c.maxLines), c.want);
+  }
+}
+
+// Footers end with a whole pair, never in the middle of one ("… R rev").
+TEST(FitTest, HelpLineFitKeepsTheLeadingPairsThatFitWhole) {
+  const std::vector<std::string> pairs = {"a", "add", "d", "delete", "esc", "back"};
+  struct Case {
+    int n;
+    std::string want;
+  } cases[] = {
+      {100, "a add · d delete · esc back"},
+      {27, "a add · d delete · esc back"},
+      {26, "a add · d delete"},
+      {16, "a add · d delete"},
+      {15, "a add"},
+      {4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(StripEscapes(helpLineFit(pairs, c.n)), c.want);
+  }
+}
+
 }  // namespace
 }  // namespace corvane::ui

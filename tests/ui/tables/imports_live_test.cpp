@@ -46,7 +46,9 @@ TEST_F(ImportsLiveTest, AnImportOfASubjectTheSourceDoesNotExportIsNoted) {
     const bool noted =
         std::find(m_->plan.Notes.begin(), m_->plan.Notes.end(), note) != m_->plan.Notes.end();
     EXPECT_EQ(noted, c.noted);
-    if (c.noted) EXPECT_NE(Screen().find("receives nothing until alpha"), std::string::npos);
+    if (c.noted) {
+      EXPECT_NE(Screen().find("receives nothing until alpha"), std::string::npos);
+    }
     Confirm();
     EXPECT_NE(Import("beta", c.subject), nullptr) << "nsc takes it either way";
   }

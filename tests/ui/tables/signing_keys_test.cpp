@@ -190,9 +190,10 @@ TEST_F(SigningKeysTest, TheTemplateNoteIsDrawnInItsStyleNotAsText) {
     // The second row is not under the cursor: its note is dimmed, the first
     // row's is drawn in the cursor's style.
     const std::vector<std::string> lines = Lines(*m_);
-    ASSERT_GT(lines.size(), 4u);
-    EXPECT_NE(lines[3].find(c.shown), std::string::npos) << lines[3];
-    EXPECT_NE(lines[4].find(c.shown), std::string::npos) << lines[4];
+    const size_t first = m_->tbl->firstRowLine();  // after the wrapped description
+    ASSERT_GT(lines.size(), first + 1);
+    EXPECT_NE(lines[first].find(c.shown), std::string::npos) << lines[first];
+    EXPECT_NE(lines[first + 1].find(c.shown), std::string::npos) << lines[first + 1];
     const std::string dimmed = palette().dimStyle.Render("x");
     EXPECT_NE(view.find(dimmed.substr(0, dimmed.find('x')) + c.shown), std::string::npos);
     Press("esc");

@@ -1,0 +1,234 @@
+// Screens read whole at 60, 80, 120 and 250 columns: footers keep whole key
+// pairs, explanations wrap instead of being cut, and the help, the key map and
+// an editor's text window are laid out again when the window changes size.
+#include <gtest/gtest.h>
+
+#include "term/width.h"
+#include "ui/driver.h"
+#include "ui/styles/fit.h"
+#include "ui/tables/offline_model.h"
+#include "ui/tables/table.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+
+constexpr int kWidths[] = {60, 80, 120, 250};
+
+// Every run of blanks and line breaks as one space: a wrapped text reads as
+// the text itself.
+std::string flowed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+// The footer as it must read: the leading pairs that fit whole.
+std::string wholePairs(const std::vector<std::string>& pairs, int width) {
+  std::string want;
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    const std::string more = (i > 0 ? " · " : "") + pairs[i] + " " + pairs[i + 1];
+    if (term::StringWidth(want + more) > width) break;
+    want += more;
+  }
+  return want;
+}
+
+class FittedScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_ = OfflineModel(80, 24);
+    m_->Update(Loaded(SmallStore()));
+  }
+  // The help line: the last line, or above the message line on a table.
+  std::string Footer() {
+    const std::vector<std::string> lines = Lines(*m_);
+    return lines[lines.size() - (m_->scr == screenTable ? 2 : 1)];
+  }
+  std::string Flowed() { return flowed(Plain(*m_)); }
+  void EveryLineFits(int width) {
+    for (const std::string& line : Lines(*m_)) EXPECT_LE(term::StringWidth(line), width) << line;
+  }
+  std::unique_ptr<Model> m_;
+};
+
+TEST_F(FittedScreensTest, FootersOfTablesEditorsAndPickersKeepWholePairs) {
+  struct Case {
+    const char* name;
+    std::function<void(Model&)> open;
+    std::vector<std::string> pairs;
+  } cases[] = {
+      {"exports table",
+       [](Model& m) {
+         m.Update(Key("j"));  // account alpha
+         m.Update(Key("x"));
+       },
+       {"a", "add", "enter/e", "edit", "d", "delete", "t", "activation token", "R", "revocations",
+        "esc", "back"}},
+      {"editor",
+       [](Model& m) {
+         m.openEditor(newEditor("Edit", {textField("name", "Name", "", "", "")}, m.width, m.height),
+                      nullptr);
+       },
+       {"↑↓/tab", "move", "enter", "edit / toggle", "←→", "choice", "ctrl+s", "OK", "esc",
+        "cancel"}},
+      {"picker",
+       [](Model& m) {
+         m.openPicker("Pick", "", "", {{"one", "1"}},
+                      [](Model&, const std::string&) { return term::Cmd{}; });
+       },
+       {"type", "filter", "↑/↓", "move", "enter", "choose", "esc", "cancel"}},
+      {"help", [](Model& m) { m.Update(Key("?")); }, {"esc/q", "back", "↑↓ ←→", "scroll"}},
+  };
+  for (const Case& c : cases) {
+    for (int width : kWidths) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+      m_->scr = screenMain;
+      m_->Update(Size(width, 24));
+      c.open(*m_);
+      EXPECT_EQ(Footer(), wholePairs(c.pairs, width));
+    }
+  }
+  // The cut pairs that were seen at 60 columns.
+  m_->scr = screenMain;
+  m_->Update(Size(60, 24));
+  m_->Update(Key("x"));
+  ASSERT_EQ(m_->scr, screenTable);
+  EXPECT_EQ(Footer(), "a add · enter/e edit · d delete · t activation token");
+  m_->openEditor(newEditor("Edit", {textField("name", "Name", "", "", "")}, 60, 24), nullptr);
+  EXPECT_EQ(Footer(), "↑↓/tab move · enter edit / toggle · ←→ choice · ctrl+s OK");
+}
+
+TEST_F(FittedScreensTest, TableDescriptionsWrapAndClicksStillFindTheirRow) {
+  Table t;
+  t.kind = tableExpirations;  // a kind without a handler or a rebuild
+  t.title = "Things";
+  t.desc =
+      "Subjects this account offers to other accounts: streams (they subscribe) and services "
+      "(they request), with the response type of each service.";
+  t.cols = {{"Name", 10}, {"Path", 0}};
+  for (const char* name : {"n0", "n1", "n2"}) t.rows.push_back(trow({name, "/p"}));
+  for (int width : kWidths) {
+    SCOPED_TRACE(width);
+    m_->Update(Size(width, 24));
+    m_->openTable(t);
+    EveryLineFits(width);
+    EXPECT_NE(Flowed().find(t.desc), std::string::npos) << Plain(*m_);
+    const int first = m_->tbl->firstRowLine();
+    const std::vector<std::string> lines = Lines(*m_);
+    EXPECT_EQ(lines[first].rfind(" n0 ", 0), 0u) << lines[first];
+    EXPECT_EQ(lines.size(), 24u);  // the screen keeps its height
+    m_->Update(Click(2, first + 2));
+    EXPECT_EQ(m_->tbl->cursor, 2);
+    m_->Update(Click(2, first - 1));  // the header takes no click
+    EXPECT_EQ(m_->tbl->cursor, 2);
+    m_->scr = screenMain;
+  }
+  EXPECT_EQ(m_->tbl->firstRowLine(), 3);  // one line at 250 columns
+
+  // The text of an empty table says why: read whole too.
+  t.rows.clear();
+  t.empty = "no JetStream limits (a adds a tier; e on the account sets the global one)";
+  m_->Update(Size(60, 24));
+  m_->openTable(t);
+  EveryLineFits(60);
+  EXPECT_NE(Flowed().find(t.empty), std::string::npos) << Plain(*m_);
+  EXPECT_EQ(Lines(*m_).size(), 24u);
+}
+
+TEST_F(FittedScreensTest, PickerDescriptionsWrapAndClicksStillFindTheirEntry) {
+  const std::string desc =
+      "A creds file holds the user JWT and its private seed: treat it as a secret. Whether the "
+      "user's key is in the keystore is unknown (nsc's key listing failed).";
+  std::string chosen;
+  for (int width : kWidths) {
+    SCOPED_TRACE(width);
+    m_->scr = screenMain;
+    m_->Update(Size(width, 24));
+    m_->openPicker("Credentials of u", desc, "", {{"first", "1"}, {"second", "2"}},
+                   [&chosen](Model&, const std::string& value) {
+                     chosen = value;
+                     return term::Cmd{};
+                   });
+    EveryLineFits(width);
+    EXPECT_NE(Flowed().find(desc), std::string::npos) << Plain(*m_);
+    EXPECT_EQ(Lines(*m_).size(), 23u);  // height - 1, as before
+    const int top = 2 + static_cast<int>(m_->pk->descLines().size());
+    EXPECT_EQ(Lines(*m_)[top + 1], fit("   second", width));
+    m_->Update(Click(4, top + 1));
+    m_->Update(Click(4, top + 1));  // a second click chooses
+    EXPECT_EQ(chosen, "2");
+    chosen.clear();
+  }
+}
+
+// At 80 x 24 every line of the help was cut ("…the opera").
+TEST_F(FittedScreensTest, HelpIsWrappedToTheWidthAndReadsWhole) {
+  const std::string text = flowed(helpText());
+  for (int width : kWidths) {
+    SCOPED_TRACE(width);
+    m_->scr = screenMain;
+    m_->Update(Size(width, 24));
+    m_->Update(Key("?"));
+    ASSERT_EQ(m_->scr, screenHelp);
+    std::string all;
+    for (const std::string& line : m_->vp.Lines()) {
+      EXPECT_LE(term::StringWidth(line), std::min(width - 1, 117)) << line;
+      all += line + "\n";
+    }
+    EXPECT_EQ(flowed(all), text);
+    EveryLineFits(width);
+  }
+  // A key's description goes on under itself, not under the key.
+  m_->Update(Size(80, 24));
+  const std::vector<std::string>& lines = m_->vp.Lines();
+  const auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("  d, del", 0) == 0;
+  });
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(*at, "  d, del                   delete the account or user (nsc delete");
+  EXPECT_EQ(*(at + 1), std::string(27, ' ') + "account|user); on the operator row the operator");
+}
+
+TEST_F(FittedScreensTest, TheKeyMapIsLaidOutAgainOnResize) {
+  m_->Update(Key("h"));
+  ASSERT_EQ(m_->scr, screenKeys);
+  const std::string twoColumns =
+      "  " + fit("↑/↓ j/k", 17) + " " + fit("move", 28) + "   " + fit("K", 17) + " keys";
+  EXPECT_EQ(Plain(*m_).find(twoColumns), std::string::npos);
+  m_->Update(Size(120, 40));
+  EXPECT_NE(Plain(*m_).find(twoColumns), std::string::npos) << Plain(*m_);
+  m_->Update(Size(80, 24));
+  EXPECT_EQ(Plain(*m_).find(twoColumns), std::string::npos);
+  m_->Update(Key("?"));  // the full help from there is laid out for the width too
+  for (const std::string& line : m_->vp.Lines()) EXPECT_LE(term::StringWidth(line), 79) << line;
+}
+
+TEST_F(FittedScreensTest, TheTextBeingEditedIsLaidOutAgainOnResize) {
+  const std::string value(150, 'v');
+  m_->openEditor(newEditor("Edit", {textField("name", "Name", value, "", "")}, 80, 24), nullptr);
+  m_->Update(Key("enter"));
+  ASSERT_TRUE(m_->editor->editing);
+  const int narrow = m_->editor->input.width;
+  const auto inputLine = [&] {
+    for (const std::string& line : Lines(*m_)) {
+      if (line.find("Name:") != std::string::npos) return line;
+    }
+    return std::string();
+  };
+  EXPECT_LE(term::StringWidth(inputLine()), 80);
+  m_->Update(Size(200, 24));
+  EXPECT_EQ(m_->editor->input.width, narrow + 120);
+  EXPECT_GT(term::StringWidth(inputLine()), 150);  // the whole value is in sight
+  m_->Update(Size(60, 24));
+  EXPECT_EQ(m_->editor->input.width, narrow - 20);
+  EXPECT_LE(term::StringWidth(inputLine()), 60);
+}
+
+}  // namespace
+}  // namespace corvane::ui
