@@ -147,6 +147,12 @@ std::vector<Result> Plan::Execute(const Runner& runner, PlanProgress* progress) 
     results.push_back(refusedRun(Cmds.front().Args, *changed));
     return results;
   }
+  for (const PreRunCheck& check : Checks) {
+    if (auto err = check(runner)) {
+      results.push_back(refusedRun(Cmds.front().Args, *err));
+      return results;
+    }
+  }
   size_t ran = 0;
   for (; ran < Cmds.size(); ++ran) {
     if (progress != nullptr && !progress->Start(ran)) return results;

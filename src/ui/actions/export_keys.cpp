@@ -4,6 +4,7 @@
 // command for a keystore migration. So is one inside the store.
 #include "nsc/edits/keys.h"
 #include "nsc/edits/secret_files.h"
+#include "nsc/plan_checks.h"
 #include "ui/actions/expand_path.h"
 #include "ui/actions/file_checks.h"
 #include "ui/actions/output_file.h"
@@ -87,6 +88,7 @@ term::Cmd Model::exportKeysToDir() {
                // through a link there without: both are settled when it runs.
                if (!plan.Empty()) {
                  plan.Cmds.insert(plan.Cmds.begin(), nsc::KeyDirStep(spec.Dir, keep));
+                 plan.Checks.push_back(nsc::OutputDirCheck(spec.Dir, keep));
                }
                return m.runPlan(plan);
              });

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "nsc/edits/secret_files.h"
+#include "nsc/plan_checks.h"
 #include "ui/actions/expand_path.h"
 #include "ui/actions/file_checks.h"
 
@@ -45,6 +46,8 @@ nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::Arg
                      const std::string& path, bool secret, std::vector<nsc::Protected> keep) {
   nsc::Plan plan;
   plan.Title = title;
+  // A link or a hard link may be put there after the preview.
+  plan.Checks.push_back(nsc::OutputFileCheck(path, keep));
   // Whether the file is there and whom it lets read is settled when the plan
   // runs: it may appear, or change hands, after the preview.
   if (secret) plan.Cmds.push_back(nsc::SecretFileStep(path, std::move(keep)));

@@ -35,7 +35,8 @@ Validator outputPathCheck(std::vector<nsc::Protected> keep);
 Validator requiredOutputPath(std::vector<nsc::Protected> keep);
 
 /// A plan of the one nsc command that writes path: dangerous, with a note
-/// naming the file, when something is there already. For a secret a step
+/// naming the file, when something is there already; path is checked against
+/// keep again when the plan runs (nsc::OutputFileCheck). For a secret a step
 /// comes first that, when the plan runs, checks the path against keep again
 /// and makes the file private before nsc writes into it (nsc::SecretFileStep).
 nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::ArgList args,

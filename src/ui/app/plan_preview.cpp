@@ -6,6 +6,7 @@
 #include "nsc/blocking.h"
 #include "nsc/claims.h"
 #include "nsc/issued_by.h"
+#include "nsc/plan_checks.h"
 #include "nsc/plan_targets.h"
 #include "nsc/signer.h"
 #include "term/width.h"
@@ -111,6 +112,8 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
   // under another name, or would block on.
   std::optional<Error> refusal = p->Refusal();
   if (!refusal && store) refusal = nsc::CheckTargets(*store, *p);
+  if (!refusal && store) refusal = nsc::CheckAccountDirs(*store, *p);
+  if (!refusal) refusal = nsc::KeyFileBlocking(dirs.Key, *p);
   for (const nsc::Command& c : p->Cmds) {
     if (refusal) break;
     if (c.Local) continue;
@@ -128,6 +131,11 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     // Checked again when the plan runs: a change on disk since the load would
     // be undone by a plan built from the store as loaded.
     plan.Sources = nsc::SourcesOf(*store, plan);
+    // Before the plan's own checks (its outputs): nothing else is looked at
+    // once nsc would hang or would change another operator.
+    std::vector<nsc::PreRunCheck> checks = nsc::StoreChecks(store, plan, dirs);
+    checks.insert(checks.end(), plan.Checks.begin(), plan.Checks.end());
+    plan.Checks = std::move(checks);
     nsc::MarkSigningKeyRemovals(plan, *store);
     nsc::LeaveAccountKeyOff(plan, *store, dirs.Key);
   }
