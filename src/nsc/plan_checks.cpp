@@ -41,14 +41,12 @@ std::vector<NscRun> runsOf(const Plan& plan) {
   return runs;
 }
 
-// Whether nsc reads every account of the operator to run it: it does so to
-// file a user JWT it writes under the account that signed it, and to make
-// sure no account or user is signed by an operator that is to require
-// signing keys. An account it cannot read fails the run.
+// Whether nsc reads every account directory to run it: it does so to file
+// a user JWT it writes under the account that signed it, and fails on a
+// directory without an account JWT. (Tried against the real nsc: other
+// commands list only the directories that hold one.)
 bool walksAccounts(const ArgList& args) {
-  return is(args, "add", "user") || is(args, "edit", "user") || is(args, "import", "user") ||
-         (is(args, "edit", "operator") &&
-          std::find(args.begin(), args.end(), "--require-signing-keys") != args.end());
+  return is(args, "add", "user") || is(args, "edit", "user") || is(args, "import", "user");
 }
 
 std::optional<Error> accountDirs(const Store& store, const std::vector<NscRun>& runs) {

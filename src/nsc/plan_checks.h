@@ -26,9 +26,9 @@ std::vector<PreRunCheck> StoreChecks(std::shared_ptr<const Store> store, const P
                                      const Dirs& dirs);
 
 /// Fails when a command of the plan (restore steps included) makes nsc write
-/// a user JWT, or an operator that requires signing keys, while an account
-/// directory of the store holds no JWT: nsc reads every account then and
-/// refuses that one. The message names the directory.
+/// a user JWT (add, edit or import user) while an account directory of the
+/// store holds no JWT: nsc reads every account directory then and fails on
+/// that one. The message names the directory.
 std::optional<Error> CheckAccountDirs(const Store& store, const Plan& plan);
 
 /// BlockedMessage for the first command of the plan that would sign with a
