@@ -115,8 +115,9 @@ struct Plan {
   /// that ran follow, latest command first, each Result marked Restore; they
   /// stop at their own first failure. When the plan has a Refusal, or a
   /// Source file differs from its Token, nothing runs and the one Result says
-  /// why; so does the first of the Checks that fails. With progress, each step is marked there as
-  /// it starts and ends, no step, restore steps included, starts once it was stopped.
+  /// why; so does the first of the Checks that fails. With progress, each
+  /// step is marked there as it starts and ends, no step, restore steps
+  /// included, starts once it was stopped.
   std::vector<Result> Execute(const Runner& runner, PlanProgress* progress = nullptr) const;
 };
 

@@ -131,13 +131,14 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     // Checked again when the plan runs: a change on disk since the load would
     // be undone by a plan built from the store as loaded.
     plan.Sources = nsc::SourcesOf(*store, plan);
-    // Before the plan's own checks (its outputs): nothing else is looked at
-    // once nsc would hang or would change another operator.
+    nsc::MarkSigningKeyRemovals(plan, *store);
+    nsc::LeaveAccountKeyOff(plan, *store, dirs.Key);
+    // Made for the commands as they run, and before the plan's own checks
+    // (its outputs): nothing else is looked at once nsc would hang or would
+    // change another operator.
     std::vector<nsc::PreRunCheck> checks = nsc::StoreChecks(store, plan, dirs);
     checks.insert(checks.end(), plan.Checks.begin(), plan.Checks.end());
     plan.Checks = std::move(checks);
-    nsc::MarkSigningKeyRemovals(plan, *store);
-    nsc::LeaveAccountKeyOff(plan, *store, dirs.Key);
   }
   vp.SetContent(planText());
   vp.GotoTop();
