@@ -136,6 +136,26 @@ TEST_F(PreviewWorldTest, AnOutputChangedAfterThePreviewRefusesThePlan) {
   }
 }
 
+// The server configuration and the activation token are checked again too,
+// against the store and the keystore.
+TEST_F(PreviewWorldTest, GeneratedOutputsAreCheckedWhenThePlanRuns) {
+  const fs::path sys = temp_.Dir() / "acme/accounts/SYS/SYS.jwt";
+  const std::string before = contentOf(sys);
+  const fs::path path = out.Path() / "server.conf";
+  Select(nsc::KindOperator, "acme");
+  Press({"g"});
+  Choose("--mem-resolver");
+  Type(path.string());
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  fs::create_hard_link(sys, path);
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+  EXPECT_NE(result.find(path.string() + " is a hard link to " + sys.string()), std::string::npos)
+      << result;
+  EXPECT_EQ(contentOf(sys), before);
+}
+
 // A hard link to the operator's key file (a backup made with ln) is a file
 // of the keystore: creds saved there would replace the operator's seed.
 TEST_F(PreviewWorldTest, CredsAndKeysAreNotWrittenThroughHardLinks) {
