@@ -7,8 +7,10 @@
 #include "base/strings.h"
 #include "jwt/json_text.h"
 #include "nsc/fileio.h"
+#include "nsc/filepath.h"
 #include "nsc/plan_targets.h"
 #include "nsc/signer.h"
+#include "nsc/trust.h"
 
 namespace corvane::nsc {
 namespace {
@@ -122,11 +124,16 @@ std::optional<std::string> FirstRunBlockingFile(const Dirs& dirs) {
 }
 
 std::optional<std::string> BlockingFileFor(const Store* store, const ArgList& args) {
+  static const std::vector<BlockingFile> kNone;
+  return BlockingFileIn(store != nullptr ? store->Blocking : kNone, args);
+}
+
+std::optional<std::string> BlockingFileIn(const std::vector<BlockingFile>& files,
+                                          const ArgList& args) {
   if (auto dir = importDir(args)) {
     if (auto file = NonRegularKeyFile(*dir, has(args, "--recurse"))) return file;
   }
-  if (store == nullptr) return std::nullopt;
-  for (const BlockingFile& file : store->Blocking) {
+  for (const BlockingFile& file : files) {
     const bool blocks = file.Key              ? readsKey(args, file)
                         : file.Creds          ? startsWith(args, {"expirations", ""})
                         : file.Of == KindUser ? anyOf(args, kReadUsers) || readsEntity(args, file)
@@ -134,6 +141,96 @@ std::optional<std::string> BlockingFileFor(const Store* store, const ArgList& ar
     if (blocks) return file.Path;
   }
   return std::nullopt;
+}
+
+std::vector<BlockingFile> BlockingKeyFiles(const Store& store) {
+  std::vector<BlockingFile> out;
+  if (!store.Op || store.Env.KeysDir.empty()) return out;
+  // A few thousand directory reads on a large store instead of a hundred
+  // thousand look-ups of each key's file.
+  std::vector<std::pair<std::string, std::string>> found;  // path and key, rarely any
+  const std::string root = filepath::Join(store.Env.KeysDir, "keys");
+  for (const std::string& kind : SubdirNames(root)) {
+    for (const std::string& pair : SubdirNames(root + "/" + kind)) {
+      const std::string dir = root + "/" + kind + "/" + pair;
+      auto entries = ListDir(dir);
+      if (!entries) continue;
+      for (const DirEntry& e : *entries) {
+        if (e.special && e.name.ends_with(".nk")) {
+          found.emplace_back(dir + "/" + e.name, e.name.substr(0, e.name.size() - 3));
+        }
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+  const Operator& op = *store.Op;
+  for (const auto& [path, key] : found) {
+    if (op.Claims && (op.Claims->Claims.Subject == key || OperatorSigningKey(*op.Claims, key))) {
+      out.push_back({path, KindOperator, false, "", "", true});
+      continue;
+    }
+    for (const Account& acct : op.Accounts) {
+      if (acct.Claims &&
+          (acct.Claims->Claims.Subject == key || acct.Claims->SigningKeys.contains(key))) {
+        out.push_back({path, KindAccount, false, acct.Name, "", true});
+      }
+      for (const User& user : acct.Users) {
+        if (user.Claims && user.Claims->Claims.Subject == key) {
+          out.push_back({path, KindUser, false, acct.Name, user.Name, true});
+        }
+      }
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// The files of dir whose names end in suffix that nsc would block on, by
+// name without the suffix, sorted.
+std::vector<std::string> specialNames(const std::string& dir, std::string_view suffix) {
+  std::vector<std::string> names;
+  auto entries = ListDir(dir);
+  if (!entries) return names;
+  for (const DirEntry& e : *entries) {
+    if (e.special && e.name.size() > suffix.size() && e.name.ends_with(suffix)) {
+      names.push_back(e.name.substr(0, e.name.size() - suffix.size()));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+std::vector<BlockingFile> BlockingFilesNow(const Store& store) {
+  std::vector<BlockingFile> out;
+  if (!store.Op) return out;
+  // Accounts and users made since the load count too: they are found by
+  // their directories, as nsc finds them.
+  const std::string accounts = store.Op->Dir + "/accounts";
+  for (const std::string& acct : SubdirNames(accounts)) {
+    const std::string dir = accounts + "/" + acct;
+    if (SpecialFile(dir + "/" + acct + ".jwt")) {
+      out.push_back({dir + "/" + acct + ".jwt", KindAccount, false, acct, ""});
+    }
+    for (const std::string& user : specialNames(dir + "/users", ".jwt")) {
+      out.push_back({dir + "/users/" + user + ".jwt", KindUser, false, acct, user});
+    }
+  }
+  std::vector<BlockingFile> keys = BlockingKeyFiles(store);
+  out.insert(out.end(), keys.begin(), keys.end());
+  std::string root = store.KeystoreRoot();
+  if (root.empty() && !store.KeysListed) root = store.Env.KeysDir;
+  if (!root.empty()) {
+    const std::string creds = filepath::Join(filepath::Join(root, "creds"), store.Op->Name);
+    for (const std::string& acct : SubdirNames(creds)) {
+      for (const std::string& user : specialNames(creds + "/" + acct, ".creds")) {
+        out.push_back({creds + "/" + acct + "/" + user + ".creds", KindUser, true, acct, user});
+      }
+    }
+  }
+  return out;
 }
 
 std::string BlockedReason(const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "nsc/runner.h"
 #include "nsc/store.h"
@@ -16,6 +17,20 @@ namespace corvane::nsc {
 /// ("import keys --dir"), that nsc would block on when run with them; none
 /// when the run can go ahead. store may be null.
 std::optional<std::string> BlockingFileFor(const Store* store, const ArgList& args);
+
+/// BlockingFileFor over the given files instead of those the store found at load.
+std::optional<std::string> BlockingFileIn(const std::vector<BlockingFile>& files,
+                                          const ArgList& args);
+
+/// The files of the keystore, for the keys that the store's operator, its
+/// accounts and its users name, that are not regular files, as they are on
+/// disk now. Reads the keystore's directories rather than each key's path.
+std::vector<BlockingFile> BlockingKeyFiles(const Store& store);
+
+/// Every file of the store's operator nsc would block on as it is on disk
+/// now, not as it was at load: the account and user JWTs, the key files
+/// (BlockingKeyFiles) and the users' creds files.
+std::vector<BlockingFile> BlockingFilesNow(const Store& store);
 
 /// The first file that every nsc run reads before any other (its
 /// configuration, the current operator's JWT) that is not a regular file, as

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace corvane::nsc {
 namespace {
@@ -75,6 +76,27 @@ std::string nameLocation(const std::string& path) {
   return *dir == "/" ? "/" + name : *dir + "/" + name;
 }
 
+// A file with more than one name may be a hard link to a file of a
+// protected directory, which a write to it would change as surely as a
+// write inside: the first such file, "<file> in the <name>", is looked for
+// below them (links not followed); none otherwise.
+std::optional<std::string> sameFileIn(const struct stat& st, const std::vector<Protected>& keep) {
+  if (!S_ISREG(st.st_mode) || st.st_nlink < 2) return std::nullopt;
+  for (const Protected& p : keep) {
+    if (p.Dir.empty()) continue;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(p.Dir, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      struct stat other {};
+      if (::lstat(it->path().c_str(), &other) != 0 || !S_ISREG(other.st_mode)) continue;
+      if (other.st_dev == st.st_dev && other.st_ino == st.st_ino) {
+        return it->path().string() + " in the " + p.Name;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Expected<std::string> ResolvePath(const std::string& path) {
@@ -137,6 +159,9 @@ std::optional<std::string> CheckOutputFile(const std::string& path,
   if (::stat(target->c_str(), &st) != 0) return std::nullopt;
   if (S_ISDIR(st.st_mode)) return "that is a directory: give the path of a file";
   if (!S_ISREG(st.st_mode)) return "that is not a regular file";
+  if (auto same = sameFileIn(st, keep)) {
+    return path + " is a hard link to " + *same + ": pick another path";
+  }
   return std::nullopt;
 }
 
@@ -148,7 +173,20 @@ std::optional<std::string> CheckOutputDir(const std::string& dir,
     return dir + " is inside the " + p->Name + ": pick a directory outside it";
   }
   struct stat st {};
-  if (::stat(target->c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return "that is not a directory";
+  if (::stat(target->c_str(), &st) != 0) return std::nullopt;
+  if (!S_ISDIR(st.st_mode)) return "that is not a directory";
+  // nsc writes <key>.nk and <name>.jwt files there, over what has those names.
+  std::error_code ec;
+  for (fs::directory_iterator it(*target, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.ends_with(".nk") && !name.ends_with(".jwt")) continue;
+    struct stat file {};
+    if (::lstat(it->path().c_str(), &file) != 0) continue;
+    if (auto same = sameFileIn(file, keep)) {
+      return dir + "/" + name + " is a hard link to " + *same + ": pick another directory";
+    }
+  }
   return std::nullopt;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The one check of every path a plan lets nsc write to: links resolved,
 // dangling ones too (nsc writes through them); nothing inside the store or
-// the keystore; no directory or special file where a file is meant. And the
-// word that makes nsc read a path as a path.
+// the keystore, nor a hard link to one of their files; no directory or
+// special file where a file is meant. And the word that makes nsc read a
+// path as a path.
 
 #include <optional>
 #include <string>
@@ -31,13 +32,17 @@ bool InsideDir(const std::string& path, const std::string& dir);
 /// Why nsc must not write the file at path, or none: "<path> is inside the
 /// <name>: pick a path outside it" when the file, or the link that names it,
 /// lies in a protected directory; "that is a directory: give the path of a
-/// file"; "that is not a regular file"; or the failure to resolve it.
+/// file"; "that is not a regular file"; "<path> is a hard link to <file> in
+/// the <name>: pick another path" when the file there is also a file of a
+/// protected directory (same device and inode); or the failure to resolve it.
 std::optional<std::string> CheckOutputFile(const std::string& path,
                                            const std::vector<Protected>& keep);
 
 /// The same for a directory nsc writes files into: "<dir> is inside the
-/// <name>: pick a directory outside it", or "that is not a directory" when
-/// something else is there.
+/// <name>: pick a directory outside it", "that is not a directory" when
+/// something else is there, or "<dir>/<file> is a hard link to <file> in the
+/// <name>: pick another directory" for a .nk or .jwt file there (the names
+/// nsc writes) that is also a file of a protected directory.
 std::optional<std::string> CheckOutputDir(const std::string& dir,
                                           const std::vector<Protected>& keep);
 

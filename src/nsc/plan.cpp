@@ -191,6 +191,12 @@ std::vector<Result> Plan::Execute(const Runner& runner, PlanProgress* progress) 
     results.push_back(refusedRun(Cmds.front().Args, *changed));
     return results;
   }
+  for (const PreRunCheck& check : Checks) {
+    if (auto err = check(runner)) {
+      results.push_back(refusedRun(Cmds.front().Args, *err));
+      return results;
+    }
+  }
   if (auto unwritten = writeCopies(Copies)) {
     results.push_back(refusedRun(Cmds.front().Args, *unwritten));
     return results;

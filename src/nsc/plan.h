@@ -19,6 +19,10 @@ namespace corvane::nsc {
 /// An in-process step: no value on success, the error otherwise.
 using LocalStep = std::function<std::optional<Error>()>;
 
+/// A check made when the plan is confirmed, before its first command: why
+/// nothing may run, or none. It may ask nsc through the runner.
+using PreRunCheck = std::function<std::optional<Error>(const Runner&)>;
+
 /// One step of a plan.
 struct Command {
   ArgList Args;         // nsc's arguments from the subcommand on; for a Local step, what it does
@@ -104,6 +108,10 @@ struct Plan {
   // The files the plan was built from: when one of them changed on disk
   // since the load, the plan would undo that change, so nothing runs.
   std::vector<SourceFile> Sources;
+  // What else the preview showed that may have changed before the plan
+  // runs (nsc's current operator, the outputs, files nsc would block on):
+  // checked in order after the Sources, the first failure refuses the plan.
+  std::vector<PreRunCheck> Checks;
   // Written, owner-only, before the first command: when one cannot be,
   // nothing runs. Removed once the plan ran to its end or put back all it
   // removed; kept otherwise.
@@ -136,8 +144,10 @@ struct Plan {
   /// the Restore steps of the commands that ran, latest command first, each
   /// Result marked Restore; they stop at their own first failure. When the plan has a Refusal, or a
   /// Source file differs from its Token, nothing runs and the one Result says
-  /// why; so too when a Copy cannot be written. With progress, each step is marked there as it
-  /// starts and ends, no step, restore steps included, starts once it was stopped.
+  /// why; so does the first of the Checks that fails, and so too when a Copy
+  /// cannot be written (the Checks come first). With progress, each step is
+  /// marked there as it starts and ends, no step, restore steps included,
+  /// starts once it was stopped.
   std::vector<Result> Execute(const Runner& runner, PlanProgress* progress = nullptr) const;
 };
 

@@ -215,44 +215,9 @@ void findBlocking(Store& store) {
 
 // The key files of the store's keys that are not regular files: nsc reads a
 // key's file to list it, to export it and to sign with it, and would block.
-// The keystore's directories are read rather than each key looked up, which
-// on a large store is a few thousand calls instead of a hundred thousand.
 void findBlockingKeys(Store& store) {
-  if (!store.Op || store.Env.KeysDir.empty()) return;
-  std::vector<std::pair<std::string, std::string>> found;  // path and key, rarely any
-  const std::string root = filepath::Join(store.Env.KeysDir, "keys");
-  for (const std::string& kind : SubdirNames(root)) {
-    for (const std::string& pair : SubdirNames(root + "/" + kind)) {
-      const std::string dir = root + "/" + kind + "/" + pair;
-      auto entries = ListDir(dir);
-      if (!entries) continue;
-      for (const DirEntry& e : *entries) {
-        if (e.special && e.name.ends_with(".nk")) {
-          found.emplace_back(dir + "/" + e.name, e.name.substr(0, e.name.size() - 3));
-        }
-      }
-    }
-  }
-  std::sort(found.begin(), found.end());
-  const Operator& op = *store.Op;
-  for (const auto& [path, key] : found) {
-    if (op.Claims &&
-        (op.Claims->Claims.Subject == key || OperatorSigningKey(*op.Claims, key))) {
-      store.Blocking.push_back({path, KindOperator, false, "", "", true});
-      continue;
-    }
-    for (const Account& acct : op.Accounts) {
-      if (acct.Claims &&
-          (acct.Claims->Claims.Subject == key || acct.Claims->SigningKeys.contains(key))) {
-        store.Blocking.push_back({path, KindAccount, false, acct.Name, "", true});
-      }
-      for (const User& user : acct.Users) {
-        if (user.Claims && user.Claims->Claims.Subject == key) {
-          store.Blocking.push_back({path, KindUser, false, acct.Name, user.Name, true});
-        }
-      }
-    }
-  }
+  std::vector<BlockingFile> keys = BlockingKeyFiles(store);
+  store.Blocking.insert(store.Blocking.end(), keys.begin(), keys.end());
 }
 
 // A user's creds file is ROOT/creds/OP/ACC/USER.creds; only users with claims

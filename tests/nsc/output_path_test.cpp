@@ -136,6 +136,47 @@ TEST_F(OutputPathTest, AnOutputDirectoryIsADirectoryOutsideTheStoreAndKeystore) 
             path("out/keys-link/x") + " is inside the keystore: pick a directory outside it");
 }
 
+// A hard link is the same file under another name: writing to it writes
+// the store's file, wherever the name lies.
+TEST_F(OutputPathTest, AHardLinkToAFileOfTheStoreOrKeystoreIsRefused) {
+  std::ofstream(path("keys/O.nk")) << "SO";
+  std::ofstream(path("out/plain.creds")) << "mine";
+  fs::create_hard_link(path("out/plain.creds"), path("out/twin.creds"));
+  fs::create_hard_link(path("keys/O.nk"), path("out/backup.nk"));
+  fs::create_hard_link(path("store/acme/acme.jwt"), path("out/op.jwt"));
+  link(path("out/backup.nk"), "out/to-backup");
+  struct Case {
+    std::string name;
+    std::string path;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"two names outside", path("out/twin.creds"), std::nullopt},
+      {"the keystore's key", path("out/backup.nk"),
+       path("out/backup.nk") + " is a hard link to " + path("keys/O.nk") +
+           " in the keystore: pick another path"},
+      {"the store's JWT", path("out/op.jwt"),
+       path("out/op.jwt") + " is a hard link to " + path("store/acme/acme.jwt") +
+           " in the store: pick another path"},
+      {"a link to such a file", path("out/to-backup"),
+       path("out/to-backup") + " is a hard link to " + path("keys/O.nk") +
+           " in the keystore: pick another path"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CheckOutputFile(c.path, keep()), c.want);
+  }
+
+  // In a directory keys are exported into, only the names nsc writes count.
+  fs::create_directory(path("export"));
+  fs::create_hard_link(path("keys/O.nk"), path("export/notes.txt"));
+  EXPECT_EQ(CheckOutputDir(path("export"), keep()), std::nullopt);
+  fs::create_hard_link(path("keys/O.nk"), path("export/O.nk"));
+  EXPECT_EQ(CheckOutputDir(path("export"), keep()), path("export") + "/O.nk is a hard link to " +
+                                                        path("keys/O.nk") +
+                                                        " in the keystore: pick another directory");
+}
+
 TEST(PathArgTest, OnlyARelativePathThatLooksLikeAFlagGetsDotSlash) {
   struct Case {
     std::string path;

@@ -283,5 +283,38 @@ TEST(Plan, ExecuteRunsNothingWhenAnArgumentIsOverTheSystemsLimit) {
   EXPECT_FALSE(plan.Refusal().has_value());
 }
 
+// The checks run after the Sources, in order, before the first command;
+// the first that fails refuses the plan and no later check runs.
+TEST(Plan, ExecuteRunsNothingWhenACheckFails) {
+  RecordingRunner runner;
+  std::vector<std::string> asked;
+  Plan plan;
+  plan.Add("one", {"one"});
+  plan.Add("two", {"two"});
+  const auto check = [&](std::string name, bool fails) -> PreRunCheck {
+    return [&asked, name, fails](const Runner& r) -> std::optional<Error> {
+      r.Run({"env"});
+      asked.push_back(name);
+      if (fails) return Error(name + " changed: nothing was run");
+      return std::nullopt;
+    };
+  };
+  plan.Checks = {check("first", false), check("second", true), check("third", true)};
+  const std::vector<Result> results = plan.Execute(runner);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(results[0].Refused);
+  EXPECT_FALSE(results[0].OK());
+  EXPECT_EQ(results[0].Err->Message(), "second changed: nothing was run");
+  EXPECT_EQ(results[0].Args, ArgList{"one"});
+  EXPECT_EQ(asked, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(runner.ran, (std::vector<ArgList>{{"env"}, {"env"}}));
+
+  plan.Checks = {check("first", false)};
+  asked.clear();
+  runner.ran.clear();
+  EXPECT_EQ(plan.Execute(runner).size(), 2u);
+  EXPECT_EQ(runner.ran, (std::vector<ArgList>{{"env"}, {"one"}, {"two"}}));
+}
+
 }  // namespace
 }  // namespace corvane::nsc

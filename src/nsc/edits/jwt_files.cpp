@@ -1,5 +1,7 @@
 #include "nsc/edits/jwt_files.h"
 
+#include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <utility>
@@ -7,6 +9,7 @@
 
 #include "base/strings.h"
 #include "jwt/decode.h"
+#include "nsc/edits/token_file.h"
 #include "nsc/fileio.h"
 #include "nsc/flags.h"
 #include "nsc/output_path.h"
@@ -59,7 +62,11 @@ std::string jwtOf(const std::string& text) {
 Expected<std::string> NameInJWTFile(const std::string& path) {
   auto text = ReadFile(path);
   if (!text) return std::unexpected(Error(text.error().message));
-  Expected<std::string> payload = jwt::Payload(jwtOf(*text));
+  return NameInJWT(*text);
+}
+
+Expected<std::string> NameInJWT(const std::string& text) {
+  Expected<std::string> payload = jwt::Payload(jwtOf(text));
   if (!payload) return std::unexpected(payload.error());
   const nlohmann::json claims = nlohmann::json::parse(*payload, nullptr, false);
   if (!claims.is_object()) return std::unexpected(Error("the JWT's payload is not a JSON object"));
@@ -100,6 +107,49 @@ Plan ImportUser(const std::string& file, bool overwrite, bool skipValidation) {
   plan.Notes.push_back(
       "the account that issued the user must already be in the store; a creds file brings the "
       "private key in as well");
+  return plan;
+}
+
+Expected<ImportFile> ReadImportFile(const std::string& path) {
+  auto text = ReadFile(path);
+  if (!text) return std::unexpected(Error(text.error().message));
+  Expected<std::string> name = NameInJWT(*text);
+  if (!name) return std::unexpected(name.error());
+  return ImportFile{path, std::move(*text), std::move(*name)};
+}
+
+namespace {
+
+// The plan made for the copy's path, run between the steps that make the
+// copy and remove it, under the title of the file as given.
+Plan fromCopy(const ImportFile& file, const std::function<Plan(const std::string&)>& import) {
+  std::string name = std::filesystem::path(file.Path).filename().string();
+  if (name.empty() || name == "." || name == "..") name = "import.jwt";
+  const TokenFile copy(file.Content, "a private copy of " + file.Path, name);
+  Plan made = import(copy.Path());
+  Plan plan;
+  plan.Title = made.Title;
+  plan.Notes = std::move(made.Notes);
+  copy.AddWrite(plan);
+  for (Command& c : made.Cmds) plan.Cmds.push_back(std::move(c));
+  copy.AddRemove(plan);
+  return plan;
+}
+
+}  // namespace
+
+Plan ImportAccount(const ImportFile& file, bool overwrite, bool force, bool skipValidation) {
+  Plan plan = fromCopy(file, [&](const std::string& copy) {
+    return ImportAccount(copy, overwrite, force, skipValidation);
+  });
+  plan.Title = "Import an account from " + file.Path;
+  return plan;
+}
+
+Plan ImportUser(const ImportFile& file, bool overwrite, bool skipValidation) {
+  Plan plan = fromCopy(
+      file, [&](const std::string& copy) { return ImportUser(copy, overwrite, skipValidation); });
+  plan.Title = "Import a user from " + file.Path;
   return plan;
 }
 

@@ -17,11 +17,33 @@ Plan ImportAccount(const std::string& file, bool overwrite, bool force, bool ski
 /// with overwrite replaces the user of the same name.
 Plan ImportUser(const std::string& file, bool overwrite, bool skipValidation);
 
+/// A file to import, read once: what is checked of it is what nsc reads.
+struct ImportFile {
+  std::string Path;     // as given
+  std::string Content;  // the bytes read
+  std::string Name;     // the name claim of its JWT (NameInJWT), possibly empty
+};
+
+/// The file read whole (ReadFile) with the name in its JWT; fails with the
+/// read's error or NameInJWT's.
+Expected<ImportFile> ReadImportFile(const std::string& path);
+
+/// ImportAccount and ImportUser of a private copy of the file's Content
+/// (a TokenFile of the same file name, which nsc requires to end in .jwt or
+/// .creds), made before nsc reads it and removed after: the file itself may
+/// have changed since it was read.
+Plan ImportAccount(const ImportFile& file, bool overwrite, bool force, bool skipValidation);
+Plan ImportUser(const ImportFile& file, bool overwrite, bool skipValidation);
+
 /// The name claim of the JWT in a JWT or creds file, found as nsc finds it
 /// (the first decorated block, else the whole trimmed text); empty when the
 /// JWT has none. nsc makes it a path in the store. Fails when the file cannot
 /// be read or holds no JWT payload of JSON.
 Expected<std::string> NameInJWTFile(const std::string& path);
+
+/// The same for the text of such a file; fails when it holds no JWT payload
+/// of JSON.
+Expected<std::string> NameInJWT(const std::string& text);
 
 /// Writes the JWT of the operator, an account or a user (kind 0, 1, 2) to the
 /// file (passed through PathArg); the account name is read for a user only.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "nsc/edits/jwt_files.h"
+#include "nsc/plan_checks.h"
 #include "ui/actions/expand_path.h"
 #include "ui/actions/output_file.h"
 #include "ui/app/model.h"
@@ -17,16 +18,19 @@ term::Cmd Model::exportJWT(const Node& row) {
       kind == nsc::KindUser && row.user->Acct != nullptr ? row.user->Acct->Name : "";
   const std::string kindWord = nsc::KindString(kind);
 
-  Validator check = requiredOutputPath(protectedDirs(store.get(), dirs));
+  std::vector<nsc::Protected> keep = protectedDirs(store.get(), dirs);
+  Validator check = requiredOutputPath(keep);
   formVals.str.clear();
   Form f = defaultForm("Write the JWT of " + name + " to",
                        "The " + kindWord +
                            " JWT is written as it is signed (nsc describe --raw); the file is "
                            "overwritten.",
                        name + ".jwt", std::move(check));
-  return openForm(std::move(f), [kind, account, name](Model& m) -> term::Cmd {
+  return openForm(std::move(f), [kind, account, name, keep](Model& m) -> term::Cmd {
     const std::string path = fullPath(m.formVals.str);
     nsc::Plan plan = nsc::ExportJWT(kind, account, name, path);
+    // A link or a hard link to a file of the store may be put there after the preview.
+    plan.Checks.push_back(nsc::OutputFileCheck(path, keep));
     std::error_code ec;
     if (!plan.Empty() && std::filesystem::exists(path, ec)) {
       plan.Cmds.front().Danger = true;

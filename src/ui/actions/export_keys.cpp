@@ -6,6 +6,7 @@
 #include "nsc/edits/keys.h"
 #include "nsc/edits/secret_files.h"
 #include "nsc/fileio.h"
+#include "nsc/plan_checks.h"
 #include "nsc/private_dir.h"
 #include "ui/actions/expand_path.h"
 #include "ui/actions/file_checks.h"
@@ -91,6 +92,7 @@ term::Cmd Model::exportKeysToDir() {
                // through a link there without: both are settled when it runs.
                if (!plan.Empty()) {
                  plan.Cmds.insert(plan.Cmds.begin(), nsc::KeyDirStep(spec.Dir, keep));
+                 plan.Checks.push_back(nsc::OutputDirCheck(spec.Dir, keep));
                  // Made by corvane, so that it is this user's and private
                  // before nsc writes the first key into it.
                  if (!nsc::Exists(spec.Dir)) {

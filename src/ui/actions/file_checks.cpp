@@ -20,14 +20,21 @@ std::optional<std::string> existingFile(const std::string& text) {
   return std::nullopt;
 }
 
-std::optional<std::string> importableJWT(const std::string& text) {
-  if (auto err = existingFile(text)) return err;
+std::expected<nsc::ImportFile, std::string> importFile(const std::string& text) {
+  if (auto err = existingFile(text)) return std::unexpected(*err);
   const std::string typed(base::TrimSpace(text));
-  const Expected<std::string> name = nsc::NameInJWTFile(expandPath(typed));
-  if (!name) return typed + " holds no JWT: " + name.error().Message();
-  if (auto why = validName(*name)) {
-    return "the JWT's name " + base::Quote(*name) + " cannot be used: " + *why;
+  Expected<nsc::ImportFile> file = nsc::ReadImportFile(expandPath(typed));
+  if (!file) return std::unexpected(typed + " holds no JWT: " + file.error().Message());
+  if (auto why = validName(file->Name)) {
+    return std::unexpected("the JWT's name " + base::Quote(file->Name) +
+                           " cannot be used: " + *why);
   }
+  return std::move(*file);
+}
+
+std::optional<std::string> importableJWT(const std::string& text) {
+  auto file = importFile(text);
+  if (!file) return file.error();
   return std::nullopt;
 }
 

@@ -3,9 +3,11 @@
 // dialogs. The file checks stat the path on the event loop's thread: they are
 // quick, and they keep nsc from being handed something it would block on.
 
+#include <expected>
 #include <optional>
 #include <string>
 
+#include "nsc/edits/jwt_files.h"
 #include "ui/forms/form.h"
 
 namespace corvane::ui {
@@ -20,6 +22,10 @@ std::optional<std::string> existingFile(const std::string& text);
 /// or user, which nsc makes a path in the store: "%s holds no JWT: <why>",
 /// or "the JWT's name <quoted> cannot be used: <validName's reason>".
 std::optional<std::string> importableJWT(const std::string& text);
+
+/// The file importableJWT checks, read once and refused as it refuses it:
+/// an import gives nsc a copy of exactly these bytes.
+std::expected<nsc::ImportFile, std::string> importFile(const std::string& text);
 
 /// Whether the trimmed text begins with http:// or https://.
 bool webAddress(const std::string& text);

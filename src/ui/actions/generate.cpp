@@ -48,11 +48,11 @@ term::Cmd serverConfig(Model& m, const std::string& flag) {
       [flag](Model& m) {
         return m.runText("Server configuration (" + flag + ")", {"generate", "config", flag});
       },
-      [flag](const std::string& path) {
+      [flag, keep = protectedDirs(m.store.get(), m.dirs)](const std::string& path) {
         return outputPlan(
             "Generate server configuration", "write the configuration file",
             {"generate", "config", flag, "--config-file", nsc::PathArg(path), "--force"}, path,
-            false);
+            false, keep);
       });
 }
 
@@ -128,10 +128,10 @@ term::Cmd Model::activationFor(const nsc::Account& acct, const std::string& subj
       *this, "Write the token to",
       "A file path (the importing side uses it with add import --token), or blank to show it.",
       [args, subject](Model& m) { return m.runText("Activation token for " + subject, args); },
-      [args](const std::string& path) {
+      [args, keep = protectedDirs(store.get(), dirs)](const std::string& path) {
         nsc::ArgList write = args;
         write.insert(write.end(), {"-o", nsc::PathArg(path)});
-        return outputPlan("Generate activation token", "write the token", write, path, false);
+        return outputPlan("Generate activation token", "write the token", write, path, false, keep);
       });
 }
 

@@ -1,6 +1,5 @@
 // The dialog that imports an account from its JWT file.
 #include "nsc/edits/jwt_files.h"
-#include "ui/actions/expand_path.h"
 #include "ui/actions/file_checks.h"
 #include "ui/app/model.h"
 
@@ -20,8 +19,15 @@ term::Cmd Model::importAccount() {
   };
   openEditor(newEditor("Import account", std::move(fields), width, height),
              [](Model& m, Editor& ed) -> term::Cmd {
-               return m.runPlan(nsc::ImportAccount(expandPath(ed.str("file")), ed.on("overwrite"),
-                                                   ed.on("force"), ed.on("skip")));
+               // Read again here and checked on these very bytes: the file
+               // may have been replaced since the form checked it.
+               auto file = importFile(ed.str("file"));
+               if (!file) {
+                 m.setError(file.error());
+                 return nullptr;
+               }
+               return m.runPlan(
+                   nsc::ImportAccount(*file, ed.on("overwrite"), ed.on("force"), ed.on("skip")));
              });
   return nullptr;
 }

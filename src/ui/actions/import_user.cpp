@@ -1,6 +1,5 @@
 // The dialog that imports a user from its JWT or creds file.
 #include "nsc/edits/jwt_files.h"
-#include "ui/actions/expand_path.h"
 #include "ui/actions/file_checks.h"
 #include "ui/app/model.h"
 
@@ -18,8 +17,14 @@ term::Cmd Model::importUser() {
   };
   openEditor(newEditor("Import user", std::move(fields), width, height),
              [](Model& m, Editor& ed) -> term::Cmd {
-               return m.runPlan(
-                   nsc::ImportUser(expandPath(ed.str("file")), ed.on("overwrite"), ed.on("skip")));
+               // Read again here and checked on these very bytes: the file
+               // may have been replaced since the form checked it.
+               auto file = importFile(ed.str("file"));
+               if (!file) {
+                 m.setError(file.error());
+                 return nullptr;
+               }
+               return m.runPlan(nsc::ImportUser(*file, ed.on("overwrite"), ed.on("skip")));
              });
   return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "nsc/edits/secret_files.h"
+#include "nsc/plan_checks.h"
 #include "nsc/private_dir.h"
 #include "ui/actions/expand_path.h"
 #include "ui/actions/file_checks.h"
@@ -59,6 +60,8 @@ nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::Arg
                      const std::string& path, bool secret, std::vector<nsc::Protected> keep) {
   nsc::Plan plan;
   plan.Title = title;
+  // A link or a hard link may be put there after the preview.
+  plan.Checks.push_back(nsc::OutputFileCheck(path, keep));
   struct stat st {};
   const bool there = ::stat(path.c_str(), &st) == 0;
   if (there) plan.Notes.push_back(path + " exists and will be overwritten");

@@ -39,7 +39,8 @@ Validator requiredOutputPath(std::vector<nsc::Protected> keep);
 Validator secretOutputPath(std::vector<nsc::Protected> keep);
 
 /// A plan of the one nsc command that writes path: dangerous, with a note
-/// naming the file, when something is there already. For a secret the
+/// naming the file, when something is there already; path is checked against
+/// keep again when the plan runs (nsc::OutputFileCheck). For a secret the
 /// argument that names path names a file in a private directory instead,
 /// and the steps of nsc::SecretFileSteps around the command check the path
 /// against keep again when the plan runs and rename the file into place.

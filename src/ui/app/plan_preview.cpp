@@ -7,6 +7,7 @@
 #include "nsc/blocking.h"
 #include "nsc/claims.h"
 #include "nsc/issued_by.h"
+#include "nsc/plan_checks.h"
 #include "nsc/plan_targets.h"
 #include "nsc/shell_line.h"
 #include "nsc/signer.h"
@@ -108,6 +109,8 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
   // under another name, or would block on.
   std::optional<Error> refusal = p->Refusal();
   if (!refusal && store) refusal = nsc::CheckTargets(*store, *p);
+  if (!refusal && store) refusal = nsc::CheckAccountDirs(*store, *p);
+  if (!refusal) refusal = nsc::KeyFileBlocking(dirs.Key, *p);
   for (const nsc::Command& c : p->Cmds) {
     if (refusal) break;
     if (c.Local) continue;
@@ -136,6 +139,12 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
       setError(wrong->Message());
       return nullptr;
     }
+    // Made for the commands as they run, and before the plan's own checks
+    // (its outputs): nothing else is looked at once nsc would hang or would
+    // change another operator.
+    std::vector<nsc::PreRunCheck> checks = nsc::StoreChecks(store, plan, dirs);
+    checks.insert(checks.end(), plan.Checks.begin(), plan.Checks.end());
+    plan.Checks = std::move(checks);
   }
   vp.SetContent(planText());
   vp.GotoTop();

@@ -146,7 +146,13 @@ TEST_F(DeleteOperatorTest, SaysWhenTheKeystoreLiesOutsideTheStore) {
     Store s = store("O", {});
     s.Env.StoreDir = c.storeDir;
     s.Env.KeysDir = c.keysDir;
-    if (!c.keyPath.empty()) s.Keys["OAB"] = KeyInfo{"O", "OAB", "", false, false, c.keyPath};
+    if (!c.keyPath.empty()) {
+      KeyInfo key;
+      key.Name = "O";
+      key.Pub = "OAB";
+      key.KeyPath = c.keyPath;
+      s.Keys["OAB"] = key;
+    }
     const std::string note = SharedKeystoreNote(s);
     EXPECT_EQ(!note.empty(), c.shared) << note;
   }

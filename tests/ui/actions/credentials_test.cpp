@@ -193,7 +193,9 @@ TEST_F(CredentialsTest, ThePathIsJudgedWhenThePlanRuns) {
     const std::string result = Screen();
     Press({"q"});
     if (!c.written) {
-      EXPECT_NE(result.find("✗ Command 1 of 4 failed"), std::string::npos) << result;
+      EXPECT_NE(result.find("✗ Nothing was run: the plan was refused before its first command."),
+                std::string::npos)
+          << result;
       // With -H the keystore lies in the store directory, which is named first.
       EXPECT_NE(result.find(path.string() + " is inside the store: pick a path outside it"),
                 std::string::npos)

@@ -350,8 +350,14 @@ TEST_F(ImportExportTest, AccountAndUserComeInFromFiles) {
   Row("file").text = jwtFile;
   Row("force").on = true;  // another operator signed it
   Press("ctrl+s");
-  EXPECT_EQ(m_->plan.Cmds[0].Args,
-            (nsc::ArgList{"import", "account", "--file", jwtFile, "--force"}));
+  // nsc reads a private copy of what the form checked, under the file's name.
+  ASSERT_EQ(m_->plan.Cmds.size(), 4u);
+  const nsc::ArgList& import = m_->plan.Cmds[2].Args;
+  ASSERT_EQ(import.size(), 5u);
+  EXPECT_EQ(import[0] + " " + import[1] + " " + import[2] + " " + import[4],
+            "import account --file --force");
+  EXPECT_TRUE(import[3].ends_with("/gamma.jwt")) << import[3];
+  EXPECT_NE(import[3], jwtFile);
   Confirm();
   ASSERT_NE(m_->store->FindAccount("gamma"), nullptr);
 

@@ -38,8 +38,12 @@ void endWhileSlow(const nsc::Plan& plan, const std::function<std::string(std::st
   corvane::testing::ScratchDir dir("corvane-interrupted");
   const fs::path slow = dir.Path() / "slow";
   nsc::Dirs dirs;
-  dirs.Binary = dir.Script("nsc", "case \"$1\" in slow) : > '" + slow.string() +
-                                      "'; exec sleep 60 ;; fail) exit 1 ;; *) echo ok ;; esac");
+  // nsc env is asked first, and names the store's operator.
+  dirs.Binary =
+      dir.Script("nsc",
+                 "case \"$1\" in env) printf '| Current Store Dir | | /tmp/store |\\n| Current "
+                 "Operator | | acme |\\n' ;; slow) : > '" +
+                     slow.string() + "'; exec sleep 60 ;; fail) exit 1 ;; *) echo ok ;; esac");
   auto m = New(std::make_shared<nsc::Exec>(dirs), dirs);
   m->Update(Size(100, 30));
   m->Update(Loaded(SmallStore()));
@@ -235,7 +239,9 @@ TEST_F(LiveModelTest, ActionsThatWouldBlockOnAFifoAreRefused) {
 
 // A command that never started, or that a signal ended, printed nothing: the
 // result says why instead of "(no output)". (An argument over the system's
-// limit, E2BIG, is refused before the preview and never gets this far.)
+// limit, E2BIG, is refused before the preview and never gets this far.) The
+// first such run is nsc env, asked which operator is current before the
+// plan's first command.
 TEST(RunResultTest, ARunWithoutOutputSaysWhyItFailed) {
   nsc::Dirs missing;
   missing.Binary = "/nonexistent/nsc";
@@ -245,16 +251,18 @@ TEST(RunResultTest, ARunWithoutOutputSaysWhyItFailed) {
     std::string why;
   } cases[] = {
       {"not started", std::make_shared<nsc::Exec>(missing),
-       "    exec: \"/nonexistent/nsc\": stat /nonexistent/nsc: no such file or directory"},
+       "    could not ask nsc which operator is current (nsc env: exec: \"/nonexistent/nsc\": "
+       "stat /nonexistent/nsc: no such file or directory): nothing was run"},
       {"killed", std::make_shared<corvane::testing::FakeRunner>([](const nsc::ArgList&) {
          return corvane::testing::Ran("", "", "signal: killed", -1);
        }),
-       "    signal: killed"},
+       "    could not ask nsc which operator is current (nsc env: signal: killed): nothing was "
+       "run"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto m = New(c.runner, nsc::Dirs{});
-    m->Update(Size(100, 30));
+    m->Update(Size(200, 30));
     m->Update(Loaded(SmallStore()));
     nsc::Plan plan;
     plan.Title = "Validate";

@@ -21,6 +21,10 @@ class PlanTest : public ::testing::Test {
  protected:
   void SetUp() override {
     runner_ = std::make_shared<FakeRunner>([](const nsc::ArgList& args) {
+      // Asked before a plan's first command: the store's operator is still current.
+      if (args == nsc::ArgList{"env"}) {
+        return corvane::testing::Printed(corvane::testing::EnvTable("/tmp/store", "acme"));
+      }
       if (args.size() > 1 && args[1] == "broken")
         return corvane::testing::Failed("Error: no such thing");
       if (args.size() > 1 && args[1] == "quiet") return corvane::testing::Printed("");
@@ -117,8 +121,8 @@ TEST_F(PlanTest, RunFailingOnTheSecondCommandStopsAndReloadsAfterLeaving) {
   EXPECT_FALSE(Finish(run));
   ASSERT_EQ(m_->scr, screenResult);
   EXPECT_EQ(runner_->Calls(),
-            (std::vector<nsc::ArgList>{{"edit", "account", "alpha"},
-                                       {"delete", "broken", "--subject", "a.b"}}));
+            (std::vector<nsc::ArgList>{
+                {"env"}, {"edit", "account", "alpha"}, {"delete", "broken", "--subject", "a.b"}}));
   const std::vector<std::string> lines = Lines(*m_);
   EXPECT_EQ(lines[0].rfind(" corvane — Result — Change account alpha", 0), 0u);
   EXPECT_EQ(lines[1], "✗ Command 2 of 3 failed; the rest was not run.");
@@ -225,7 +229,7 @@ TEST_F(PlanTest, InProcessStepsShowAsTheirQuotedArguments) {
   EXPECT_EQ(Screen().find("nsc -H"), std::string::npos);
   Finish(m_->Update(Key("y")));
   EXPECT_NE(Screen().find("✓ rm -rf '/tmp/my store/acme'\n"), std::string::npos) << Screen();
-  EXPECT_TRUE(runner_->Calls().empty());
+  EXPECT_EQ(runner_->Calls(), std::vector<nsc::ArgList>{{"env"}});
 }
 
 TEST_F(PlanTest, LeavingThePreviewReturnsWhereThePlanStarted) {

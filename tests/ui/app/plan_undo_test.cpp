@@ -46,6 +46,10 @@ class PlanUndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     runner_ = std::make_shared<corvane::testing::FakeRunner>([](const nsc::ArgList& args) {
+      // Asked before a plan's first command: the store's operator is still current.
+      if (args == nsc::ArgList{"env"}) {
+        return corvane::testing::Printed(corvane::testing::EnvTable("/tmp/store", "acme"));
+      }
       if (args[0] == "fail") return corvane::testing::Failed("Error: no such thing");
       return corvane::testing::Printed("[ OK ] done");
     });
@@ -87,7 +91,8 @@ TEST_F(PlanUndoTest, TheFailedCommandsUndoShowsInThePreviewAndTheResult) {
                           (dir_.Path() / "copy" / "amy.jwt").string()),
             std::string::npos)
       << preview_;
-  EXPECT_EQ(runner_->Calls(), (std::vector<nsc::ArgList>{{"delete", "user", "-n", "amy"},
+  EXPECT_EQ(runner_->Calls(), (std::vector<nsc::ArgList>{{"env"},
+                                                         {"delete", "user", "-n", "amy"},
                                                          {"fail", "user", "-n", "bea"},
                                                          {"delete", "user", "-n", "bea"},
                                                          {"import", "user", "--file", "amy.jwt"}}));
@@ -131,14 +136,18 @@ TEST(InterruptedCopyTest, TheReportNamesTheCopyWhichIsStillThere) {
     corvane::testing::ScratchDir dir("corvane-interrupted-copy");
     const fs::path slow = dir.Path() / "slow";
     nsc::Dirs dirs;
-    dirs.Binary = dir.Script("nsc", "case \"$1\" in slow) : > '" + slow.string() +
-                                        "'; exec sleep 60 ;; *) echo ok ;; esac");
+    // nsc env is asked first, and names the store's operator.
+    dirs.Binary =
+        dir.Script("nsc",
+                   "case \"$1\" in env) printf '| Current Store Dir | | /tmp/store |\\n| Current "
+                   "Operator | | acme |\\n' ;; slow) : > '" +
+                       slow.string() + "'; exec sleep 60 ;; *) echo ok ;; esac");
     auto m = New(std::make_shared<nsc::Exec>(dirs), dirs);
     m->Update(Size(100, 30));
     m->Update(Loaded(SmallStore()));
     m->runPlan(renaming(dir.Path(), "slow", "import"));
     auto ran = std::async(std::launch::async, m->Update(Key("y")));
-    while (!fs::exists(slow)) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 3000 && !fs::exists(slow); ++i) std::this_thread::sleep_for(10ms);
     const std::string report = m->endRuns();
     const bool done = ran.wait_for(10s) == std::future_status::ready;
     nsc::RemoveTokenFiles();

@@ -1,0 +1,181 @@
+#include "nsc/plan_checks.h"
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "base/quote.h"
+#include "nsc/blocking.h"
+#include "nsc/claims.h"
+#include "nsc/env.h"
+#include "nsc/fileio.h"
+#include "nsc/paths.h"
+#include "nsc/plan_targets.h"
+
+namespace corvane::nsc {
+namespace {
+
+const char kReload[] = "nothing was run, reload the store and make the change again";
+
+bool is(const ArgList& args, std::string_view verb, std::string_view noun) {
+  return args.size() > 1 && args[0] == verb && args[1] == noun;
+}
+
+// An nsc command of a plan, as the checks need it.
+struct NscRun {
+  ArgList args;
+  bool withKey = true;  // nsc gets the session's -K
+};
+
+// The nsc commands of the plan, restore steps included.
+std::vector<NscRun> runsOf(const Plan& plan) {
+  std::vector<NscRun> runs;
+  const auto add = [&](const Command& c) {
+    if (!c.Local) runs.push_back({c.Args, !c.WithoutKey});
+  };
+  for (const Command& c : plan.Cmds) {
+    add(c);
+    for (const Command& step : c.Restore) add(step);
+  }
+  return runs;
+}
+
+// Whether nsc reads every account directory to run it: it does so to file
+// a user JWT it writes under the account that signed it, and fails on a
+// directory without an account JWT. (Tried against the real nsc: other
+// commands list only the directories that hold one.)
+bool walksAccounts(const ArgList& args) {
+  return is(args, "add", "user") || is(args, "edit", "user") || is(args, "import", "user");
+}
+
+std::optional<Error> accountDirs(const Store& store, const std::vector<NscRun>& runs) {
+  if (!store.Op || std::none_of(runs.begin(), runs.end(),
+                                [](const NscRun& r) { return walksAccounts(r.args); })) {
+    return std::nullopt;
+  }
+  const std::string accounts = store.Op->Dir + "/accounts";
+  for (const std::string& name : SubdirNames(accounts)) {
+    const std::string dir = accounts + "/" + name;
+    if (Exists(dir + "/" + name + ".jwt")) continue;
+    return Error("the account directory " + dir + " holds no JWT (" + name +
+                 ".jwt): nsc refuses to write a user while it is in the store; move it out of " +
+                 accounts + ", then make the change again");
+  }
+  return std::nullopt;
+}
+
+std::optional<Error> keyFile(const std::string& key, const std::vector<NscRun>& runs) {
+  if (key.empty() || IsSeed(key) || !SpecialFile(key)) return std::nullopt;
+  for (const NscRun& r : runs) {
+    if (r.withKey) return Error(BlockedMessage(r.args, key));
+  }
+  return std::nullopt;
+}
+
+std::string operatorWord(const std::string& name) {
+  return name.empty() ? "no operator" : "operator " + base::Quote(name);
+}
+
+// nsc's current operator, as nsc env tells it now, must be the store's: the
+// plan names accounts and users by name, and nsc finds them in whatever
+// operator is current. Its first-run files are looked at first, since a
+// FIFO there would hang nsc env itself.
+PreRunCheck sameOperator(const Store& store) {
+  return [storeDir = CleanPath(store.Env.StoreDir),
+          op = store.Op ? store.Op->Name
+                        : store.Env.Operator](const Runner& runner) -> std::optional<Error> {
+    if (const Dirs* flags = runner.DirFlags()) {
+      if (auto file = FirstRunBlockingFile(*flags)) return Error(BlockedMessage({"env"}, *file));
+    }
+    Expected<Env> now = LoadEnv(runner);
+    if (!now) {
+      return Error("could not ask nsc which operator is current (" + now.error().Message() +
+                   "): nothing was run");
+    }
+    const std::string nowDir = CleanPath(now->StoreDir);
+    if (now->Operator == op && nowDir == storeDir) return std::nullopt;
+    std::string what = "nsc's current operator is now " + operatorWord(now->Operator);
+    if (nowDir != storeDir) what += " in " + nowDir;
+    what += ", not " + operatorWord(op);
+    if (nowDir != storeDir) what += " in " + storeDir;
+    return Error(what + " as when the store was loaded: " + kReload);
+  };
+}
+
+// The users found on disk in an account's users directory that the store
+// did not show; the plan would delete them with the account unseen.
+PreRunCheck sameUsers(const Account& acct) {
+  std::set<std::string> known;
+  for (const User& user : acct.Users) known.insert(user.Name);
+  return [name = acct.Name, dir = acct.Dir + "/users",
+          known = std::move(known)](const Runner&) -> std::optional<Error> {
+    auto entries = ListDir(dir);
+    if (!entries) return std::nullopt;
+    std::vector<std::string> added;
+    for (const DirEntry& e : *entries) {
+      if (e.dir || !e.name.ends_with(".jwt")) continue;
+      std::string user = e.name.substr(0, e.name.size() - 4);
+      if (!known.contains(user)) added.push_back(std::move(user));
+    }
+    if (added.empty()) return std::nullopt;
+    std::sort(added.begin(), added.end());
+    return Error("account " + base::Quote(name) +
+                 " has users on disk that were not there when the store was loaded (" +
+                 JoinList(added) + "): deleting it would delete them too; " + kReload);
+  };
+}
+
+// The reason an output no longer passes its check, naming the path once.
+std::optional<Error> outputRefused(const std::string& path, std::optional<std::string> why) {
+  if (!why) return std::nullopt;
+  const std::string named = why->starts_with(path) ? *why : path + ": " + *why;
+  return Error("nothing was run: " + named);
+}
+
+}  // namespace
+
+std::optional<Error> CheckAccountDirs(const Store& store, const Plan& plan) {
+  return accountDirs(store, runsOf(plan));
+}
+
+std::optional<Error> KeyFileBlocking(const std::string& key, const Plan& plan) {
+  return keyFile(key, runsOf(plan));
+}
+
+std::vector<PreRunCheck> StoreChecks(std::shared_ptr<const Store> store, const Plan& plan,
+                                     const Dirs& dirs) {
+  std::vector<PreRunCheck> checks;
+  if (!store) return checks;
+  checks.push_back(sameOperator(*store));
+  checks.push_back(
+      [store, key = dirs.Key, runs = runsOf(plan)](const Runner&) -> std::optional<Error> {
+        if (auto err = keyFile(key, runs)) return err;
+        const std::vector<BlockingFile> now = BlockingFilesNow(*store);
+        for (const NscRun& r : runs) {
+          if (auto file = BlockingFileIn(now, r.args)) return Error(BlockedMessage(r.args, *file));
+        }
+        return accountDirs(*store, runs);
+      });
+  for (const Command& c : plan.Cmds) {
+    if (c.Local || !is(c.Args, "delete", "account")) continue;
+    const std::string* name = FlagValue(c.Args, "-n");
+    const Account* acct = name != nullptr ? store->FindAccount(*name) : nullptr;
+    if (acct != nullptr) checks.push_back(sameUsers(*acct));
+  }
+  return checks;
+}
+
+PreRunCheck OutputFileCheck(std::string path, std::vector<Protected> keep) {
+  return [path = std::move(path), keep = std::move(keep)](const Runner&) {
+    return outputRefused(path, CheckOutputFile(path, keep));
+  };
+}
+
+PreRunCheck OutputDirCheck(std::string dir, std::vector<Protected> keep) {
+  return [dir = std::move(dir), keep = std::move(keep)](const Runner&) {
+    return outputRefused(dir, CheckOutputDir(dir, keep));
+  };
+}
+
+}  // namespace corvane::nsc

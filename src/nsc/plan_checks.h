@@ -1,0 +1,45 @@
+#pragma once
+// What a plan checks again when it is confirmed, before its first command
+// (Plan::Checks): the preview was built from the store as loaded and from
+// the files as they were then, and another terminal may have changed either.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "nsc/output_path.h"
+#include "nsc/plan.h"
+#include "nsc/runner.h"
+#include "nsc/store.h"
+
+namespace corvane::nsc {
+
+/// The checks of a plan built from store, in the order they run: nsc's
+/// first-run files are no FIFOs and nsc's current operator and store
+/// directory are still the store's (asked of nsc env); no -K key file
+/// (KeyFileBlocking) and no file of the store as it is now (BlockingFilesNow)
+/// that the plan's commands read would block nsc; CheckAccountDirs; and no
+/// account the plan deletes has users on disk that the store did not show.
+std::vector<PreRunCheck> StoreChecks(std::shared_ptr<const Store> store, const Plan& plan,
+                                     const Dirs& dirs);
+
+/// Fails when a command of the plan (restore steps included) makes nsc write
+/// a user JWT (add, edit or import user) while an account directory of the
+/// store holds no JWT: nsc reads every account directory then and fails on
+/// that one. The message names the directory.
+std::optional<Error> CheckAccountDirs(const Store& store, const Plan& plan);
+
+/// BlockedMessage for the first command of the plan that would sign with a
+/// -K key file that is a FIFO, device or socket; none when there is none.
+std::optional<Error> KeyFileBlocking(const std::string& key, const Plan& plan);
+
+/// A check that path still passes CheckOutputFile against keep when the plan
+/// runs; the message says nothing was run and names the path.
+PreRunCheck OutputFileCheck(std::string path, std::vector<Protected> keep);
+
+/// The same with CheckOutputDir, for a directory nsc writes files into.
+PreRunCheck OutputDirCheck(std::string dir, std::vector<Protected> keep);
+
+}  // namespace corvane::nsc

@@ -1,0 +1,289 @@
+// A plan runs in the world its preview showed: what changed on disk between
+// the preview and "y" (nsc's current operator, an account's users, an
+// output, a FIFO, a hard link, an imported file, a stray account directory)
+// stops it before its first command, or, for an imported file, changes
+// nothing of what nsc reads.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "nsc/blocking.h"
+#include "nsc/edits/account.h"
+#include "nsc/edits/user.h"
+#include "support/scratch_dir.h"
+#include "ui/live_test.h"
+
+namespace corvane::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing;
+
+const char kRefused[] = "✗ Nothing was run: the plan was refused before its first command.";
+
+std::string contentOf(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class PreviewWorldTest : public SampleModelTest {
+ protected:
+  // Opens the import/export menu on the row and picks the entry with value.
+  void menu(const std::string& rowName, const std::string& value) {
+    m_->expandAll(true);
+    m_->rebuildRows();
+    for (size_t i = 0; i < m_->rows.size(); ++i) {
+      if (m_->rows[i].name() == rowName) m_->cursor = static_cast<int>(i);
+    }
+    Press("I");
+    ASSERT_EQ(m_->scr, screenPicker);
+    Choose(value);
+  }
+
+  // Previews the export of the row's JWT to path.
+  void previewExport(const std::string& rowName, const fs::path& path) {
+    menu(rowName, "jwt");
+    ASSERT_EQ(m_->scr, screenForm);
+    m_->form->input.SetValue(path.string());
+    Press("enter");
+    ASSERT_EQ(m_->scr, screenPreview) << m_->form->err;
+  }
+
+  corvane::testing::ScratchDir out;
+};
+
+// Another terminal made another operator current after the preview: the
+// plan, which names the account only by name, would delete that operator's
+// account of the same name.
+TEST_F(PreviewWorldTest, AnotherCurrentOperatorRefusesThePlan) {
+  temp_.Nsc({"add", "operator", "-n", "op2"});
+  temp_.Nsc({"add", "account", "-n", "alpha"});
+  temp_.Nsc({"add", "user", "-a", "alpha", "-n", "other"});
+  temp_.Nsc({"select", "operator", "acme"});
+  Reload();
+  ASSERT_EQ(store().Op->Name, "acme");
+  m_->runPlan(nsc::DeleteAccount("alpha", false, false, false, false));
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  temp_.Nsc({"select", "operator", "op2"});
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+  EXPECT_NE(result.find("nsc's current operator is now operator \"op2\", not operator \"acme\" as "
+                        "when the store was loaded: nothing was run, reload the store and make "
+                        "the change again"),
+            std::string::npos)
+      << result;
+  EXPECT_TRUE(fs::exists(temp_.Dir() / "op2/accounts/alpha/users/other.jwt"));
+  EXPECT_TRUE(fs::exists(temp_.Dir() / "acme/accounts/alpha/alpha.jwt"));
+}
+
+// A user added to an account after its deletion was previewed would go with
+// it unseen.
+TEST_F(PreviewWorldTest, UsersAddedToADeletedAccountRefuseThePlan) {
+  m_->runPlan(nsc::DeleteAccount("beta", false, false, false, false));
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  temp_.Nsc({"add", "user", "-a", "beta", "-n", "late"});
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+  EXPECT_NE(result.find("account \"beta\" has users on disk that were not there when the store was "
+                        "loaded (late): deleting it would delete them too"),
+            std::string::npos)
+      << result;
+  EXPECT_TRUE(fs::exists(temp_.Dir() / "acme/accounts/beta/users/late.jwt"));
+  EXPECT_TRUE(fs::exists(temp_.Dir() / "acme/accounts/beta/users/bob.jwt"));
+}
+
+// Without a change since the load the same deletion runs.
+TEST_F(PreviewWorldTest, AnUnchangedWorldLetsThePlanRun) {
+  m_->runPlan(nsc::DeleteAccount("beta", false, false, false, false));
+  Confirm();
+  EXPECT_EQ(store().FindAccount("beta"), nullptr);
+}
+
+// The output is checked again when the plan runs: a link made after the
+// preview would have had nsc write the alpha JWT over the system account's,
+// and a FIFO there would have hung nsc.
+TEST_F(PreviewWorldTest, AnOutputChangedAfterThePreviewRefusesThePlan) {
+  const fs::path sys = temp_.Dir() / "acme/accounts/SYS/SYS.jwt";
+  const std::string before = contentOf(sys);
+  const fs::path path = out.Path() / "alpha.jwt";
+  struct Case {
+    std::string name;
+    std::function<void()> meanwhile;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a link into the store", [&] { fs::create_symlink(sys, path); },
+       path.string() + " is inside the store: pick a path outside it"},
+      {"a hard link into the store", [&] { fs::create_hard_link(sys, path); },
+       path.string() + " is a hard link to " + sys.string() + " in the store: pick another path"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       path.string() + ": that is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path);
+    previewExport("alpha", path);
+    c.meanwhile();
+    const std::string result = RunPreviewed();
+    EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+    EXPECT_NE(result.find("nothing was run: " + c.why), std::string::npos) << result;
+    EXPECT_EQ(contentOf(sys), before);
+  }
+}
+
+// The server configuration and the activation token are checked again too,
+// against the store and the keystore.
+TEST_F(PreviewWorldTest, GeneratedOutputsAreCheckedWhenThePlanRuns) {
+  const fs::path sys = temp_.Dir() / "acme/accounts/SYS/SYS.jwt";
+  const std::string before = contentOf(sys);
+  const fs::path path = out.Path() / "server.conf";
+  Select(nsc::KindOperator, "acme");
+  Press({"g"});
+  Choose("--mem-resolver");
+  Type(path.string());
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  fs::create_hard_link(sys, path);
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+  EXPECT_NE(result.find(path.string() + " is a hard link to " + sys.string()), std::string::npos)
+      << result;
+  EXPECT_EQ(contentOf(sys), before);
+}
+
+// A hard link to the operator's key file (a backup made with ln) is a file
+// of the keystore: creds saved there would replace the operator's seed.
+TEST_F(PreviewWorldTest, CredsAndKeysAreNotWrittenThroughHardLinks) {
+  const fs::path key = store().Keys.at(sample_.Operator.Key).KeyPath;
+  const std::string seed = contentOf(key);
+  const fs::path link = out.Path() / "backup.creds";
+  fs::create_hard_link(key, link);
+  Select(nsc::KindUser, "alice");
+  Press({"c"});
+  Choose("save");
+  Type(link.string());
+  Press({"enter"});
+  EXPECT_EQ(m_->scr, screenForm);
+  EXPECT_EQ(m_->form->err, link.string() + " is a hard link to " + key.string() +
+                               " in the store: pick another path");
+  Press("esc");
+
+  // The same link made after the preview.
+  const fs::path later = out.Path() / "later.creds";
+  Select(nsc::KindUser, "alice");
+  Press({"c"});
+  Choose("save");
+  Type(later.string());
+  Press({"enter"});
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  fs::create_hard_link(key, later);
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+  EXPECT_EQ(contentOf(key), seed);
+
+  // A key export with overwrite into a copy of the keystore made with cp -al.
+  const fs::path dir = out.Path() / "keys";
+  fs::create_directory(dir);
+  fs::create_hard_link(key, dir / (sample_.Operator.Key + ".nk"));
+  m_->exportKeysToDir();
+  ASSERT_EQ(m_->scr, screenEditor);
+  Row("dir").text = dir.string();
+  Row("force").on = true;
+  Press("ctrl+s");
+  EXPECT_EQ(m_->scr, screenEditor);
+  EXPECT_NE(m_->editor->errMsg.find(dir.string() + "/" + sample_.Operator.Key +
+                                    ".nk is a hard link to " + key.string()),
+            std::string::npos)
+      << m_->editor->errMsg;
+  EXPECT_EQ(contentOf(key), seed);
+}
+
+// FIFOs made after the load, in the store or given as -K, are found when
+// the plan runs instead of hanging it.
+TEST_F(PreviewWorldTest, AFifoMadeAfterTheLoadRefusesThePlan) {
+  const fs::path bob = temp_.Dir() / "acme/accounts/beta/users/bob.jwt";
+  m_->runPlan(nsc::DeleteAccount("beta", false, false, false, false));
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  fs::remove(bob);
+  ASSERT_EQ(::mkfifo(bob.c_str(), 0600), 0);
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+  EXPECT_NE(result.find(nsc::BlockedReason(bob.string())), std::string::npos) << result;
+}
+
+TEST_F(PreviewWorldTest, AKeyFileGivenAsKThatBecameAFifoRefusesThePlan) {
+  const fs::path keyFile = out.Path() / "signer.nk";
+  fs::copy_file(store().Keys.at(sample_.Alpha.Key).KeyPath, keyFile);
+  nsc::Dirs dirs = temp_.Dirs();
+  dirs.Key = keyFile.string();
+  Start(dirs);
+  nsc::UserSpec spec = nsc::UserSpecFrom("alpha", "alice", &*UserOf("alpha", "alice").Claims);
+  nsc::UserSpec edited = spec;
+  edited.Tags.push_back("late");
+  m_->runPlan(nsc::EditUser(spec, edited));
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  fs::remove(keyFile);
+  ASSERT_EQ(::mkfifo(keyFile.c_str(), 0600), 0);
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+  EXPECT_NE(result.find(nsc::BlockedReason(keyFile.string())), std::string::npos) << result;
+}
+
+// The file to import is read once: nsc gets a private copy of the bytes
+// whose name was checked, not what the path holds when the plan runs.
+TEST_F(PreviewWorldTest, AnImportedFileReplacedAfterThePreviewIsNotRead) {
+  const fs::path file = out.Path() / "user.jwt";
+  temp_.Nsc({"add", "user", "-a", "beta", "-n", "carol"});
+  temp_.Nsc({"add", "user", "-a", "beta", "-n", "dave"});
+  temp_.Nsc(
+      {"describe", "user", "-a", "beta", "-n", "carol", "--raw", "--output-file", file.string()});
+  const std::string dave = contentOf(temp_.Dir() / "acme/accounts/beta/users/dave.jwt");
+  temp_.Nsc({"delete", "user", "-a", "beta", "-n", "carol"});
+  temp_.Nsc({"delete", "user", "-a", "beta", "-n", "dave"});
+  Reload();
+  m_->importUser();
+  SetText("file", file.string());
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  std::ofstream(file, std::ios::trunc) << dave;
+  Confirm();
+  EXPECT_NE(store().FindAccount("beta")->FindUser("carol"), nullptr);
+  EXPECT_EQ(store().FindAccount("beta")->FindUser("dave"), nullptr);
+}
+
+// nsc reads every account to file a user it writes, and refuses an account
+// directory without its JWT: such a plan is refused at the preview, naming
+// the directory, and when the directory appears after it, at "y".
+TEST_F(PreviewWorldTest, AnAccountDirectoryWithoutItsJWTRefusesPlansThatWriteUsers) {
+  const fs::path stray = temp_.Dir() / "acme/accounts/0stray";
+  const std::string why = "the account directory " + stray.string() +
+                          " holds no JWT (0stray.jwt): nsc refuses to write a user while it is in "
+                          "the store";
+  nsc::UserSpec spec = nsc::UserSpecFrom("beta", "bob", &*UserOf("beta", "bob").Claims);
+  nsc::UserSpec edited = spec;
+  edited.Tags.push_back("late");
+  m_->runPlan(nsc::EditUser(spec, edited));
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  fs::create_directory(stray);
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+  EXPECT_NE(result.find(why), std::string::npos) << result;
+
+  m_->scr = screenMain;
+  m_->runPlan(nsc::EditUser(spec, edited));
+  EXPECT_EQ(m_->scr, screenMain);
+  EXPECT_NE(m_->errMsg.find(why), std::string::npos) << m_->errMsg;
+
+  // What nsc does not walk the accounts for still runs.
+  m_->runPlan(nsc::DeleteAccount("beta", false, false, false, false));
+  Confirm();
+  EXPECT_EQ(store().FindAccount("beta"), nullptr);
+}
+
+}  // namespace
+}  // namespace corvane::ui
