@@ -9,6 +9,7 @@
 
 #include "base/strings.h"
 #include "jwt/decode.h"
+#include "nsc/claims_file.h"
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
 #include "nsc/parallel.h"
@@ -18,17 +19,6 @@ namespace {
 
 // A key and who uses it, in the order found.
 using Uses = std::vector<std::pair<std::string, std::string>>;
-
-template <typename Claims, typename Parse>
-std::optional<Claims> readClaims(const std::string& path, Parse parse) {
-  auto content = ReadFile(path);
-  if (!content) return std::nullopt;
-  auto body = jwt::Payload(base::TrimSpace(*content));
-  if (!body) return std::nullopt;
-  auto claims = parse(*body);
-  if (!claims) return std::nullopt;
-  return std::move(*claims);
-}
 
 void common(Uses& uses, const jwt::Common& claims, const std::string& who) {
   for (const std::string* key : {&claims.Subject, &claims.Issuer}) {
@@ -45,7 +35,7 @@ void accountKeys(Uses& uses, const jwt::AccountClaims& acct, const std::string& 
 Uses accountUses(const std::string& dir, const std::string& name, const std::string& of) {
   Uses uses;
   const std::string who = "account " + name + " of operator " + of;
-  auto acct = readClaims<jwt::AccountClaims>(dir + "/" + name + ".jwt", jwt::ParseAccount);
+  auto acct = ClaimsInFile(dir + "/" + name + ".jwt", jwt::ParseAccount);
   if (acct) accountKeys(uses, *acct, who);
   auto files = ListDir(dir + "/users");
   if (!files) return uses;
@@ -55,7 +45,7 @@ Uses accountUses(const std::string& dir, const std::string& name, const std::str
   }
   std::sort(users.begin(), users.end());
   for (const std::string& file : users) {
-    auto user = readClaims<jwt::UserClaims>(dir + "/users/" + file, jwt::ParseUser);
+    auto user = ClaimsInFile(dir + "/users/" + file, jwt::ParseUser);
     if (!user) continue;
     common(uses, user->Claims, "user " + file.substr(0, file.size() - 4) + " of " + who);
   }
@@ -98,7 +88,7 @@ KeyUses KeysOfOtherOperators(const Store& store) {
     if (store.Op && name == store.Op->Name) continue;
     const std::string dir = filepath::Join(store.Env.StoreDir, name);
     Uses own;
-    if (auto op = readClaims<jwt::OperatorClaims>(dir + "/" + name + ".jwt", jwt::ParseOperator)) {
+    if (auto op = ClaimsInFile(dir + "/" + name + ".jwt", jwt::ParseOperator)) {
       common(own, op->Claims, "operator " + name);
       for (const std::string& key : op->SigningKeys) own.emplace_back(key, "operator " + name);
     }

@@ -5,6 +5,7 @@
 #include "base/quote.h"
 #include "base/strings.h"
 #include "jwt/decode.h"
+#include "nsc/claims_file.h"
 #include "nsc/fileio.h"
 
 namespace corvane::nsc {
@@ -81,18 +82,6 @@ std::string userWhat(const User& user) {
          (user.Acct != nullptr ? " of account " + base::Quote(user.Acct->Name) : std::string());
 }
 
-template <typename Claims, typename Parse>
-std::optional<Claims> claimsInFile(const std::string* path, Parse parse) {
-  if (path == nullptr) return std::nullopt;
-  auto content = ReadFile(*path);
-  if (!content) return std::nullopt;
-  auto body = jwt::Payload(base::TrimSpace(*content));
-  if (!body) return std::nullopt;
-  auto claims = parse(*body);
-  if (!claims) return std::nullopt;
-  return std::move(*claims);
-}
-
 // The file an `import account` or `import user` writes, found as nsc finds
 // it from the JWT it imports, and whose file it is; an empty path when that
 // JWT cannot be read (nsc then writes nothing) or names no account here.
@@ -100,16 +89,18 @@ struct ImportTarget {
   std::string path, what;
 };
 ImportTarget importTarget(const Store& store, const ArgList& args) {
-  const std::string* file = FlagValue(args, "--file");
+  const std::string* flag = FlagValue(args, "--file");
+  if (flag == nullptr) return {};
+  const std::string& file = *flag;
   const std::string accounts = store.Op->Dir + "/accounts/";
   if (args[1] == "account") {
-    auto acct = claimsInFile<jwt::AccountClaims>(file, jwt::ParseAccount);
+    auto acct = ClaimsInFile(file, jwt::ParseAccount);
     if (!acct) return {};
     const std::string& name = acct->Claims.Name;
     return {accounts + name + "/" + std::string(base::TrimSpace(name)) + ".jwt",
             "account " + base::Quote(name)};
   }
-  auto user = claimsInFile<jwt::UserClaims>(file, jwt::ParseUser);
+  auto user = ClaimsInFile(file, jwt::ParseUser);
   if (!user) return {};
   const std::string& issuer =
       user->IssuerAccount.empty() ? user->Claims.Issuer : user->IssuerAccount;

@@ -7,6 +7,7 @@
 #include "jwt/decode.h"
 #include "nsc/calendar.h"
 #include "nsc/claims.h"
+#include "nsc/claims_file.h"
 #include "nsc/edits/revocations.h"
 #include "nsc/edits/token_file.h"
 #include "nsc/fileio.h"
@@ -213,11 +214,7 @@ std::vector<Command> restoreUser(const std::string& account, const StoredUser& u
 // Whether the JWT file at path is one nsc wrote for the key: an add that
 // failed after it wrote the JWT (on the creds file) left it behind.
 bool jwtOfKey(const std::string& path, const std::string& key) {
-  auto content = ReadFile(path);
-  if (!content) return false;
-  auto payload = jwt::Payload(base::TrimSpace(*content));
-  if (!payload) return false;
-  auto claims = jwt::ParseUser(*payload);
+  auto claims = ClaimsInFile(path, jwt::ParseUser);
   return claims && claims->Claims.Subject == key;
 }
 
