@@ -2,22 +2,28 @@
 // memory (claims set directly, no files, no nsc): 101,001 keys. One iteration
 // opens the table from the main screen, draws it and leaves it, through
 // Model::Update and Model::View as the event loop does: a frame is 16 ms.
-// The first opening after a load is measured apart from the later ones.
+// The first opening after a load is measured apart from the later ones, and
+// so is what building the table costs the worker that does it after a load.
 //
 // keys_bench [benchmark flags]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "memory_store.h"
 #include "nsc/store.h"
+#include "term/cmd.h"
 #include "term/msg.h"
 #include "ui/app/model.h"
+#include "ui/tables/table.h"
 
 namespace {
 
@@ -69,6 +75,25 @@ double residentMiB() {
   return -1;
 }
 
+// A model loaded as the event loop loads it: the commands the load hands
+// back (the keys table built on a worker) run, and their messages come back.
+std::unique_ptr<ui::Model> LoadedAsTheLoopDoes(std::shared_ptr<const nsc::Store> s) {
+  auto m = ui::New(std::make_shared<NoRunner>(), nsc::Dirs{});
+  m->Update(term::Msg{term::WindowSizeMsg{120, 40}});
+  auto loaded = std::make_shared<ui::LoadedMsg>();
+  loaded->store = std::move(s);
+  term::Cmd cmd = m->Update(term::Msg{std::shared_ptr<term::AppMsg>(loaded)});
+  if (!cmd) return m;
+  const term::Msg msg = cmd();
+  std::vector<term::Cmd> each = term::BatchCmds(msg);
+  if (each.empty()) {
+    m->Update(msg);
+  } else {
+    for (const term::Cmd& c : each) m->Update(c());
+  }
+  return m;
+}
+
 // Opens the keys table, draws it and leaves it; false when it did not open.
 bool openDrawLeave(ui::Model& m) {
   m.Update(KeyMsg("K"));
@@ -93,11 +118,12 @@ void BM_KeysTable(benchmark::State& state) {
 }
 BENCHMARK(BM_KeysTable)->Unit(benchmark::kMillisecond);
 
-// The first opening after a load: each iteration on a model just loaded.
+// The first opening after a load: each iteration on a model just loaded,
+// its keys table built on the worker the load hands it to.
 void BM_KeysTableFirstOpen(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    auto m = LoadedModel(store());
+    auto m = LoadedAsTheLoopDoes(store());
     state.ResumeTiming();
     if (!openDrawLeave(*m)) {
       state.SkipWithError("the table did not open");
@@ -111,10 +137,31 @@ void BM_KeysTableFirstOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_KeysTableFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// What the worker spends after each load building the table, off the
+// interface's thread, and what the resident set grows by for it.
+void BM_KeysTableBuiltAfterTheLoad(benchmark::State& state) {
+  store();  // made before the first measure
+  double grown = 0;
+  std::optional<ui::Table> t;
+  for (auto _ : state) {
+    state.PauseTiming();
+    t.reset();
+    const double before = residentMiB();
+    state.ResumeTiming();
+    t = ui::KeysTableOf(store());
+    state.PauseTiming();
+    grown = std::max(grown, residentMiB() - before);
+    benchmark::DoNotOptimize(t);
+    state.ResumeTiming();
+  }
+  state.counters["MiB_held"] = grown;
+}
+BENCHMARK(BM_KeysTableBuiltAfterTheLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // What the resident set grows by over the first opening, and over each later
 // one (the table left each time, as a user does).
 void BM_KeysTableResidentGrowth(benchmark::State& state) {
-  auto m = LoadedModel(store());
+  auto m = LoadedAsTheLoopDoes(store());
   const double loaded = residentMiB();
   openDrawLeave(*m);
   const double before = residentMiB();

@@ -48,4 +48,11 @@ struct ExpirationsMsg : term::AppMsg {
 /// A replaced store was let go on a worker and its memory given back; nothing to do.
 struct ReleasedMsg : term::AppMsg {};
 
+struct Table;
+
+/// The keys table of a store, built on a worker after its load.
+struct KeysBuiltMsg : term::AppMsg {
+  std::shared_ptr<Table> table;
+};
+
 }  // namespace corvane::ui

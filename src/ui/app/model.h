@@ -250,6 +250,10 @@ class Model : public term::Model {
   Table keysTable() const;
   /// keysTable of the store, built on the first call for each store and shared after.
   std::shared_ptr<Table> sharedKeysTable();
+  /// Builds the store's keys table on a worker (KeysBuiltMsg); none without an operator.
+  term::Cmd buildKeysTable() const;
+  /// Takes the table built for the current store, unless one was built meanwhile.
+  term::Cmd onKeysBuilt(const KeysBuiltMsg& msg);
   /// The keys table's keys: generate an nkey, export and import keys.
   term::Cmd keysKeys(const std::string& key);
 

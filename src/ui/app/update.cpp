@@ -40,6 +40,7 @@ term::Cmd Model::Update(const term::Msg& msg) {
   if (std::holds_alternative<term::ResumeMsg>(msg)) return nullptr;
   if (const auto* m = term::AppAs<LoadedMsg>(msg)) return onLoaded(*m);
   if (const auto* m = term::AppAs<ExpirationsMsg>(msg)) return onExpirations(*m);
+  if (const auto* m = term::AppAs<KeysBuiltMsg>(msg)) return onKeysBuilt(*m);
   if (term::AppAs<ReleasedMsg>(msg) != nullptr) return nullptr;
   return updateScreen(msg);
 }
@@ -106,11 +107,15 @@ term::Cmd Model::onLoaded(const LoadedMsg& msg) {
   // keys table built on it, as large.
   if (keysTbl == oldKeys) keysTbl.reset();
   dropHidden();
-  if (!old) return cmd;
-  term::Cmd release = [old = std::move(old), oldKeys = std::move(oldKeys)]() mutable -> term::Msg {
+  term::Cmd build = buildKeysTable();
+  if (!old) return term::Batch(std::move(cmd), std::move(build));
+  term::Cmd release = [old = std::move(old), oldKeys = std::move(oldKeys),
+                       build = std::move(build)]() mutable -> term::Msg {
     oldKeys.reset();
     old.reset();
     returnFreedMemory();
+    // The new store's keys table is built once the old one is gone.
+    if (build) return build();
     return term::Msg{std::shared_ptr<term::AppMsg>(std::make_shared<ReleasedMsg>())};
   };
   return term::Batch(std::move(cmd), std::move(release));

@@ -68,7 +68,7 @@ std::shared_ptr<Table> Model::sharedKeysTable() {
   return keysTbl;
 }
 
-Table Model::keysTable() const {
+Table KeysTableOf(const std::shared_ptr<const nsc::Store>& store) {
   Table t;
   t.kind = ui::tableKeys;  // the kind, not the member of that name
   t.title = "Keys of operator " + base::Printable(store && store->Op ? store->Op->Name : "");
@@ -99,6 +99,34 @@ Table Model::keysTable() const {
         key->Stored() ? nullptr : &palette().warnStyle, *key);
   }
   return t;
+}
+
+Table Model::keysTable() const {
+  return KeysTableOf(store);
+}
+
+term::Cmd Model::buildKeysTable() const {
+  if (!store || !store->Op) return nullptr;
+  // On a store of a hundred thousand keys the table takes a tenth of a second
+  // to build: done on a worker once the store is in, it opens at once.
+  return [s = store]() -> term::Msg {
+    auto msg = std::make_shared<KeysBuiltMsg>();
+    msg->table = std::make_shared<Table>(KeysTableOf(s));
+    return term::Msg{std::shared_ptr<term::AppMsg>(std::move(msg))};
+  };
+}
+
+term::Cmd Model::onKeysBuilt(const KeysBuiltMsg& msg) {
+  if (msg.table && msg.table->store == store && !keysTbl) {
+    keysTbl = msg.table;
+    return nullptr;
+  }
+  // Built for a store replaced since, or opened meanwhile: let go of it on
+  // a worker, as the store it keeps may be the last hold on a large one.
+  return [table = msg.table]() mutable -> term::Msg {
+    table.reset();
+    return term::Msg{std::shared_ptr<term::AppMsg>(std::make_shared<ReleasedMsg>())};
+  };
 }
 
 term::Cmd Model::keysKeys(const std::string& key) {

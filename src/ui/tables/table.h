@@ -104,4 +104,8 @@ struct Table {
 /// columns keep theirs, flexible ones share what is left, at least 8 each.
 std::vector<int> columnWidths(const std::vector<tcol>& cols, int width);
 
+/// The keys table of store: every key nsc listed, sorted by kind (curve keys
+/// last), name and key. Reads nothing but the store, so any thread may build it.
+Table KeysTableOf(const std::shared_ptr<const nsc::Store>& store);
+
 }  // namespace corvane::ui

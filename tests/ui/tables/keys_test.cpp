@@ -178,6 +178,45 @@ TEST(KeysTableSharingTest, BuiltOnceForEachStoreAndOpenedAgainAtTheTop) {
   EXPECT_EQ(m->tbl->rows[0].cells[0], "e");
 }
 
+// Each load hands back a command that builds the keys table on a worker,
+// once the store it replaces is freed: K then shows that table, built
+// nowhere else. One built for a store replaced meanwhile is not taken.
+TEST(KeysTableSharingTest, BuiltOnAWorkerAfterEachLoad) {
+  const auto run = [](const term::Cmd& cmd) {
+    term::Msg msg = cmd();
+    for (const term::Cmd& c : term::BatchCmds(msg)) msg = c();
+    return msg;
+  };
+  auto m = New(nullptr, {});
+  m->Update(Size(120, 30));
+  const auto first = usersStore({"a", "b"});
+  term::Cmd cmd = m->Update(Loaded(first));
+  ASSERT_TRUE(cmd);
+  term::Msg built = run(cmd);
+  const auto* keys = term::AppAs<KeysBuiltMsg>(built);
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->table->store, first);
+  EXPECT_FALSE(m->Update(built));
+  m->Update(Key("K"));
+  ASSERT_EQ(m->scr, screenTable);
+  EXPECT_EQ(m->tbl, keys->table);
+  EXPECT_EQ(m->tbl->rows.size(), 2u);
+  m->Update(Key("q"));
+
+  const auto second = usersStore({"c"});
+  cmd = m->Update(Loaded(second));
+  built = run(cmd);
+  keys = term::AppAs<KeysBuiltMsg>(built);
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->table->store, second) << "the old store's table is not built again";
+  m->Update(Loaded(usersStore({"d"})));
+  const term::Cmd drop = m->Update(built);
+  ASSERT_TRUE(drop) << "a table of a replaced store is let go on a worker";
+  m->Update(Key("K"));
+  ASSERT_EQ(m->tbl->rows.size(), 1u);
+  EXPECT_EQ(m->tbl->rows[0].cells[0], "d");
+}
+
 TEST(KeysTableTextTest, NamesAndPathsShowAsVisibleCharacters) {
   auto store = std::make_shared<nsc::Store>();
   store->Op = std::make_unique<nsc::Operator>();
