@@ -170,9 +170,12 @@ void TokenFile::AddWrite(Plan& plan) const {
                               std::move(makeDir),
                               {}});
   // Shown as the shell line that writes the file the same way: mode 600,
-  // failing on any name already there (noclobber creates exclusively).
+  // failing on any name already there (noclobber creates exclusively). A
+  // JWT alone is shown as it is; anything else (a creds file holds a seed)
+  // never is, only named.
+  const std::string shownToken = InlineToken(state_->token) ? state_->token : "<" + what_ + ">";
   ArgList shownWrite = {ShellOp("("), "umask",       "077",       ShellOp("&&"), "set",
-                        "-C",         ShellOp("&&"), "printf",    "%s",          state_->token,
+                        "-C",         ShellOp("&&"), "printf",    "%s",          shownToken,
                         ShellOp(">"), path_,         ShellOp(")")};
   plan.Cmds.push_back(Command{std::move(shownWrite),
                               "write " + what_ + " there (nsc reads it from a file)",

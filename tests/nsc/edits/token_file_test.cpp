@@ -41,6 +41,40 @@ TEST(TokenFileTest, WritesAPrivateFileAndRemovesItsDirectory) {
   EXPECT_FALSE(fs::exists(dir));
 }
 
+// The write step's shown line holds a JWT as it is, but never the text of a
+// creds file, whose seed would reach the preview and the result screen; the
+// file itself gets the whole text all the same.
+TEST(TokenFileTest, ShowsAJWTButNeverASeed) {
+  const std::string jwt = "eyJhbGciOiJlZDI1NTE5LW5rZXkifQ.eyJzdWIiOiJVIn0.c2ln";
+  const std::string creds = "-----BEGIN NATS USER JWT-----\n" + jwt +
+                            "\n------END NATS USER JWT------\n\n"
+                            "-----BEGIN USER NKEY SEED-----\nSUAEXAMPLESEED\n"
+                            "------END USER NKEY SEED------\n";
+  const struct {
+    std::string token;
+    bool shown;
+  } cases[] = {{jwt, true}, {creds, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token);
+    TokenFile file(c.token, "a private copy of u.creds", "u.creds");
+    Plan plan;
+    file.AddWrite(plan);
+    ASSERT_EQ(plan.Cmds.size(), 2u);
+    std::string shown;
+    for (const std::string& word : plan.Cmds[1].Args) shown += word + " ";
+    EXPECT_EQ(shown.find(c.token) != std::string::npos, c.shown) << shown;
+    EXPECT_EQ(shown.find("SUAEXAMPLESEED"), std::string::npos) << shown;
+    if (!c.shown) {
+      EXPECT_NE(shown.find("<a private copy of u.creds>"), std::string::npos);
+    }
+    ASSERT_FALSE(plan.Cmds[0].Local().has_value());
+    ASSERT_FALSE(plan.Cmds[1].Local().has_value());
+    EXPECT_EQ(readFile(file.Path()), c.token);
+    file.AddRemove(plan);
+    ASSERT_FALSE(plan.Cmds.back().Local().has_value());
+  }
+}
+
 TEST(TokenFileTest, RefusesADirectoryItDidNotMake) {
   TokenFile file("t");
   Plan plan;
