@@ -88,27 +88,41 @@ std::string userWhat(const User& user) {
 struct ImportTarget {
   std::string path, what;
 };
-ImportTarget importTarget(const Store& store, const ArgList& args) {
-  const std::string* flag = FlagValue(args, "--file");
-  if (flag == nullptr) return {};
-  const std::string& file = *flag;
+ImportTarget importTargetOf(const Store& store, const std::optional<jwt::AccountClaims>& acct,
+                            const std::optional<jwt::UserClaims>& user) {
   const std::string accounts = store.Op->Dir + "/accounts/";
-  if (args[1] == "account") {
-    auto acct = ClaimsInFile(file, jwt::ParseAccount);
-    if (!acct) return {};
+  if (acct) {
     const std::string& name = acct->Claims.Name;
     return {accounts + name + "/" + std::string(base::TrimSpace(name)) + ".jwt",
             "account " + base::Quote(name)};
   }
-  auto user = ClaimsInFile(file, jwt::ParseUser);
   if (!user) return {};
   const std::string& issuer =
       user->IssuerAccount.empty() ? user->Claims.Issuer : user->IssuerAccount;
-  const Account* acct = store.AccountByKey(issuer);
-  if (acct == nullptr || !acct->Claims) return {};
+  const Account* account = store.AccountByKey(issuer);
+  if (account == nullptr || !account->Claims) return {};
   const std::string name(base::TrimSpace(user->Claims.Name));
-  return {accounts + acct->Claims->Claims.Name + "/users/" + name + ".jwt",
-          "user " + base::Quote(name) + " of account " + base::Quote(acct->Claims->Claims.Name)};
+  return {accounts + account->Claims->Claims.Name + "/users/" + name + ".jwt",
+          "user " + base::Quote(name) + " of account " + base::Quote(account->Claims->Claims.Name)};
+}
+
+// The claims parse reads from a JWT's text; none when it holds no such claims.
+template <typename Claims>
+std::optional<Claims> claimsOf(std::string_view token,
+                               Expected<Claims> (*parse)(std::string_view)) {
+  auto body = jwt::Payload(base::TrimSpace(token));
+  if (!body) return std::nullopt;
+  auto claims = parse(*body);
+  if (!claims) return std::nullopt;
+  return std::move(*claims);
+}
+
+ImportTarget importTarget(const Store& store, const ArgList& args) {
+  const std::string* file = FlagValue(args, "--file");
+  if (file == nullptr) return {};
+  if (args[1] == "account")
+    return importTargetOf(store, ClaimsInFile(*file, jwt::ParseAccount), {});
+  return importTargetOf(store, {}, ClaimsInFile(*file, jwt::ParseUser));
 }
 
 // A command's refusal for a JWT file of the store that nsc would write
@@ -253,6 +267,15 @@ std::optional<Error> CheckTargets(const Store& store, const Plan& plan) {
     }
   });
   return err;
+}
+
+std::optional<Error> ImportThroughLink(const Store& store, bool account, std::string_view token) {
+  if (!store.Op) return std::nullopt;
+  const ImportTarget target = account
+                                  ? importTargetOf(store, claimsOf(token, jwt::ParseAccount), {})
+                                  : importTargetOf(store, {}, claimsOf(token, jwt::ParseUser));
+  if (target.path.empty()) return std::nullopt;
+  return linkRefusal(target.what, target.path, LinkTarget(target.path));
 }
 
 }  // namespace corvane::nsc

@@ -58,4 +58,9 @@ std::vector<SourceFile> SourcesOf(const Store& store, const Plan& plan);
 /// writes through the link, wherever it points), naming the link.
 std::optional<Error> CheckTargets(const Store& store, const Plan& plan);
 
+/// The same refusal for importing the JWT token (an account's with account,
+/// else a user's) from a private copy, which CheckTargets cannot read before
+/// the plan writes it: fails when the file nsc would write is a symbolic link.
+std::optional<Error> ImportThroughLink(const Store& store, bool account, std::string_view token);
+
 }  // namespace corvane::nsc

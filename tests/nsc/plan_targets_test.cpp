@@ -3,6 +3,7 @@
 #include "nsc/plan_targets.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "nsc/dump.h"
 #include "nsc/edits/account.h"
@@ -224,6 +225,49 @@ TEST_F(LinkedJWTs, RefusesEveryPlanThatWouldWriteThroughALink) {
     SCOPED_TRACE(tc.name);
     const std::optional<Error> err = CheckTargets(*s, tc.plan);
     EXPECT_EQ(err ? err->Message() : "", tc.refusal);
+  }
+}
+
+// An import from a file gives nsc a private copy written only when the plan
+// runs, so the file nsc would write is worked out from the bytes read: a JWT
+// file's or a creds file's, over a linked user or account.
+TEST_F(LinkedJWTs, AnImportFromAPrivateCopyIsRefusedOverALink) {
+  std::unique_ptr<Store> s = Reload();
+  std::string u2, b;
+  {
+    std::ifstream in(userFile_);
+    std::getline(in, u2);
+  }
+  {
+    std::ifstream in(accountFile_);
+    std::getline(in, b);
+  }
+  const std::string creds = "-----BEGIN NATS USER JWT-----\n" + u2 +
+                            "\n------END NATS USER JWT------\n\n************************* "
+                            "IMPORTANT *************************\n";
+  const std::string linkedU2 = "the JWT file of user \"u2\" of account \"A\", \"" + s->Op->Dir +
+                               "/accounts/A/users/u2.jwt\", is a symbolic link to \"" + userFile_ +
+                               "\": nsc would write this change through the link; nothing was "
+                               "changed";
+  const std::string linkedB = "the JWT file of account \"B\", \"" + s->Op->Dir +
+                              "/accounts/B/B.jwt\", is a symbolic link to \"" + accountFile_ +
+                              "\": nsc would write this change through the link; nothing was "
+                              "changed";
+  const std::string u1 = UserIn(*s, "A", "u1").Token;
+  const struct {
+    const char* name;
+    bool account;
+    std::string text;
+    std::string refusal;
+  } cases[] = {
+      {"the user's JWT", false, u2, linkedU2},     {"the user's creds", false, creds, linkedU2},
+      {"another user's JWT", false, u1, ""},       {"the account's JWT", true, b, linkedB},
+      {"no JWT at all", false, "not a token", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Error> err = ImportThroughLink(*s, c.account, JWTIn(c.text));
+    EXPECT_EQ(err ? err->Message() : "", c.refusal);
   }
 }
 

@@ -59,6 +59,10 @@ std::string jwtOf(const std::string& text) {
 
 }  // namespace
 
+std::string JWTIn(const std::string& text) {
+  return jwtOf(text);
+}
+
 Expected<std::string> NameInJWTFile(const std::string& path) {
   auto text = ReadFile(path);
   if (!text) return std::unexpected(Error(text.error().message));

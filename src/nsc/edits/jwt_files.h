@@ -45,6 +45,10 @@ Expected<std::string> NameInJWTFile(const std::string& path);
 /// of JSON.
 Expected<std::string> NameInJWT(const std::string& text);
 
+/// The JWT in the text of a JWT or creds file, found as nsc finds it (the
+/// first decorated block, else the whole trimmed text).
+std::string JWTIn(const std::string& text);
+
 /// Writes the JWT of the operator, an account or a user (kind 0, 1, 2) to the
 /// file (passed through PathArg); the account name is read for a user only.
 /// Another kind gives an empty plan.

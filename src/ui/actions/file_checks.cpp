@@ -5,6 +5,7 @@
 #include "base/quote.h"
 #include "base/strings.h"
 #include "nsc/edits/jwt_files.h"
+#include "nsc/plan_targets.h"
 #include "ui/actions/expand_path.h"
 #include "ui/actions/name_check.h"
 
@@ -30,6 +31,17 @@ std::expected<nsc::ImportFile, std::string> importFile(const std::string& text) 
                            " cannot be used: " + *why);
   }
   return std::move(*file);
+}
+
+std::optional<std::string> importThroughLink(const nsc::Store* store, const nsc::ImportFile& file,
+                                             bool account) {
+  if (store == nullptr) return std::nullopt;
+  // The plan hands nsc a copy that is written only when it runs: the file
+  // nsc would write is worked out from the bytes read here.
+  if (auto err = nsc::ImportThroughLink(*store, account, nsc::JWTIn(file.Content))) {
+    return err->Message();
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> importableJWT(const std::string& text) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "nsc/edits/jwt_files.h"
+#include "nsc/store.h"
 #include "ui/forms/form.h"
 
 namespace corvane::ui {
@@ -26,6 +27,12 @@ std::optional<std::string> importableJWT(const std::string& text);
 /// The file importableJWT checks, read once and refused as it refuses it:
 /// an import gives nsc a copy of exactly these bytes.
 std::expected<nsc::ImportFile, std::string> importFile(const std::string& text);
+
+/// Why importing file, as an account with account or else as a user, would
+/// make nsc write a JWT file of store that is a symbolic link
+/// (nsc::ImportThroughLink); none otherwise or without a store.
+std::optional<std::string> importThroughLink(const nsc::Store* store, const nsc::ImportFile& file,
+                                             bool account);
 
 /// Whether the trimmed text begins with http:// or https://.
 bool webAddress(const std::string& text);

@@ -26,6 +26,10 @@ term::Cmd Model::importAccount() {
                  m.setError(file.error());
                  return nullptr;
                }
+               if (auto why = importThroughLink(m.store.get(), *file, true)) {
+                 m.setError(*why);
+                 return nullptr;
+               }
                return m.runPlan(
                    nsc::ImportAccount(*file, ed.on("overwrite"), ed.on("force"), ed.on("skip")));
              });

@@ -24,6 +24,10 @@ term::Cmd Model::importUser() {
                  m.setError(file.error());
                  return nullptr;
                }
+               if (auto why = importThroughLink(m.store.get(), *file, false)) {
+                 m.setError(*why);
+                 return nullptr;
+               }
                return m.runPlan(nsc::ImportUser(*file, ed.on("overwrite"), ed.on("skip")));
              });
   return nullptr;
