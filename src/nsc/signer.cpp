@@ -186,6 +186,12 @@ struct Issuer {
 std::optional<Issuer> issuerOf(const Store& store, const ArgList& args) {
   if (args.size() < 2) return std::nullopt;
   if (args[0] == "add" && args[1] == "operator") return std::nullopt;  // -K is its new key
+  // A user deleted without being revoked leaves the account JWT as it is:
+  // nsc signs nothing then.
+  if (args[0] == "delete" && args[1] == "user" &&
+      std::find(args.begin(), args.end(), "--revoke") == args.end()) {
+    return std::nullopt;
+  }
   if (OperatorSigns(args)) {
     if (!store.Op || !store.Op->Claims) return std::nullopt;
     return Issuer{"operator " + store.Op->Name, store.Op->Claims->Claims.Subject,

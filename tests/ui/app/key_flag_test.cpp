@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "nsc/claims.h"
+#include "nsc/edits/user.h"
+#include "nsc/signer.h"
 
 #include "term/width.h"
 #include "ui/actions/entity_editors.h"
@@ -172,6 +174,17 @@ TEST_F(KeySignerModelTest, AKeyThatMayNotIssueTheJWTIsRefusedBeforeThePreview) {
     EXPECT_EQ(m_->errMsg, c.refused);
     EXPECT_TRUE(m_->plan.Empty());
   }
+}
+
+// A user deleted without being revoked leaves the account JWT alone: nsc
+// signs nothing then, so no -K is wrong for it; revoked, the operator signs.
+TEST_F(KeySignerModelTest, OnlyARevokingDeleteOfAUserIsSigned) {
+  const std::string out = temp_.Nsc({"generate", "nkey", "--operator"}).Stdout;
+  const std::string stranger = out.substr(out.find('\n') + 1, 56);
+  EXPECT_EQ(nsc::WrongSigner(store(), nsc::DeleteUser("B", "u", false, false, false), stranger),
+            std::nullopt);
+  EXPECT_NE(nsc::WrongSigner(store(), nsc::DeleteUser("B", "u", true, false, false), stranger),
+            std::nullopt);
 }
 
 // What nsc did with a wrong -K: the user of B filed under A.
