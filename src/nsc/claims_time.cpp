@@ -249,11 +249,14 @@ std::optional<std::string> ValidWindow(const std::string& text) {
   const std::string t(base::TrimSpace(text));
   if (auto bad = ValidExpiry(t); bad && bad->starts_with("no such date")) return bad;
   if (t.empty() || ValidExpiry(t)) return "a date or a relative amount like 2w, 3M, 1y";
-  // nsc reads an amount of 0 as no window and reports against 1970. A valid
-  // text that is not a date is "0" or digits and one unit.
+  // nsc reads an amount of 0, or a date no later than 1970-01-01 (its Unix
+  // time not above 0), as no window and reports against 1970. A valid text
+  // that is not a date is "0" or digits and one unit.
   const size_t n = digits(t);
   const bool amount = t == "0" || n + 1 == t.size();
-  if (amount && t.substr(0, n).find_first_not_of('0') == std::string::npos) {
+  const std::optional<Time> date = ExpiryDate(t);
+  if ((amount && t.substr(0, n).find_first_not_of('0') == std::string::npos) ||
+      (date && *date <= Time{})) {
     return "a window of 0 is none to nsc (its threshold would be 1970): give a date or an amount "
            "like 1d or 2w";
   }

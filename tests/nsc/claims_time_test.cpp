@@ -321,21 +321,15 @@ TEST(ClaimsTimeTest, WindowRefusesZeroAndNamesImpossibleDates) {
       "a window of 0 is none to nsc (its threshold would be 1970): give a date or an amount like "
       "1d or 2w";
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"1M", std::nullopt},
-      {" 2w ", std::nullopt},
-      {"10d", std::nullopt},
-      {"2099-01-01", std::nullopt},
-      {"0000-01-01", std::nullopt},
-      {"100y", std::nullopt},
-      {"0", zero},
-      {"0m", zero},
-      {"000d", zero},
-      {" 0y ", zero},
-      {"", help},
-      {"  ", help},
-      {"soon", help},
-      {"2027-1-01", help},
-      {"2027-02-30", "no such date: 2027-02-30"},
+      {"1M", std::nullopt},   {" 2w ", std::nullopt},
+      {"10d", std::nullopt},  {"2099-01-01", std::nullopt},
+      {"0000-01-01", zero},   {"1970-01-01", zero},
+      {"1969-12-31", zero},   {"1970-01-02", std::nullopt},
+      {"100y", std::nullopt}, {"0", zero},
+      {"0m", zero},           {"000d", zero},
+      {" 0y ", zero},         {"", help},
+      {"  ", help},           {"soon", help},
+      {"2027-1-01", help},    {"2027-02-30", "no such date: 2027-02-30"},
   };
   for (const auto& [in, want] : cases) {
     SCOPED_TRACE(in);
