@@ -20,6 +20,7 @@
 #include "nsc/edits/user.h"
 #include "support/fake_runner.h"
 #include "support/scratch_dir.h"
+#include "support/stand_in_nsc.h"
 #include "ui/live_test.h"
 
 namespace corvane::ui {
@@ -38,18 +39,17 @@ void endWhileSlow(const nsc::Plan& plan, const std::function<std::string(std::st
   corvane::testing::ScratchDir dir("corvane-interrupted");
   const fs::path slow = dir.Path() / "slow";
   nsc::Dirs dirs;
-  // nsc env is asked first, and names the store's operator.
-  dirs.Binary =
-      dir.Script("nsc",
-                 "case \"$1\" in env) printf '| Current Store Dir | | /tmp/store |\\n| Current "
-                 "Operator | | acme |\\n' ;; slow) : > '" +
-                     slow.string() + "'; exec sleep 60 ;; fail) exit 1 ;; *) echo ok ;; esac");
+  dirs.Binary = corvane::testing::SlowNsc(dir, slow, "fail) exit 1 ;;");
   auto m = New(std::make_shared<nsc::Exec>(dirs), dirs);
   m->Update(Size(100, 30));
   m->Update(Loaded(SmallStore()));
   m->runPlan(plan);
   auto ran = std::async(std::launch::async, m->Update(Key("y")));
-  while (!fs::exists(slow)) std::this_thread::sleep_for(10ms);
+  if (!corvane::testing::WaitForFile(slow)) {
+    std::error_code ignored;
+    fs::remove_all(dir.Path(), ignored);
+    std::exit(2);
+  }
   const std::string report = m->endRuns();
   const bool ended = ran.wait_for(10s) == std::future_status::ready;
   std::cerr << report;

@@ -14,6 +14,7 @@
 #include "nsc/edits/token_file.h"
 #include "support/fake_runner.h"
 #include "support/scratch_dir.h"
+#include "support/stand_in_nsc.h"
 #include "ui/driver.h"
 
 namespace corvane::ui {
@@ -136,18 +137,17 @@ TEST(InterruptedCopyTest, TheReportNamesTheCopyWhichIsStillThere) {
     corvane::testing::ScratchDir dir("corvane-interrupted-copy");
     const fs::path slow = dir.Path() / "slow";
     nsc::Dirs dirs;
-    // nsc env is asked first, and names the store's operator.
-    dirs.Binary =
-        dir.Script("nsc",
-                   "case \"$1\" in env) printf '| Current Store Dir | | /tmp/store |\\n| Current "
-                   "Operator | | acme |\\n' ;; slow) : > '" +
-                       slow.string() + "'; exec sleep 60 ;; *) echo ok ;; esac");
+    dirs.Binary = corvane::testing::SlowNsc(dir, slow);
     auto m = New(std::make_shared<nsc::Exec>(dirs), dirs);
     m->Update(Size(100, 30));
     m->Update(Loaded(SmallStore()));
     m->runPlan(renaming(dir.Path(), "slow", "import"));
     auto ran = std::async(std::launch::async, m->Update(Key("y")));
-    for (int i = 0; i < 3000 && !fs::exists(slow); ++i) std::this_thread::sleep_for(10ms);
+    if (!corvane::testing::WaitForFile(slow)) {
+      std::error_code ignored;
+      fs::remove_all(dir.Path(), ignored);
+      std::exit(2);
+    }
     const std::string report = m->endRuns();
     const bool done = ran.wait_for(10s) == std::future_status::ready;
     nsc::RemoveTokenFiles();
