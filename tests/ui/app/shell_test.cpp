@@ -3,6 +3,8 @@
 // screens, the text screen and the dialogs' return screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/fake_runner.h"
 #include "ui/driver.h"
 #include "ui/styles/fit.h"
@@ -113,10 +115,13 @@ TEST_F(ShellTest, StatusAndErrorLinesReplaceEachOther) {
 // Previews hold steps corvane runs itself: the help names them rather than
 // claiming every change goes through nsc.
 TEST_F(ShellTest, HelpNamesTheStepsCorvaneRunsItself) {
-  const std::string& help = helpText();
+  // Read as the help view reflows it: a line break in the text is a space.
+  std::string help = helpText();
+  std::replace(help.begin(), help.end(), '\n', ' ');
   EXPECT_EQ(help.find("writes nothing itself"), std::string::npos);
-  for (const char* step : {"(chmod 600)", "(mkdir, write, rm)", "(test -r)", "operator (rm)",
-                           "as a shell line that does the same"}) {
+  for (const char* step : {"(mkdir, mv, rmdir)", "(mkdir, chmod 600)", "(mkdir, write, rm)",
+                           "(test -r)", "shared ones too (rm)", "operator (rm)",
+                           "writes a private copy of it", "as a shell line that does the same"}) {
     EXPECT_NE(help.find(step), std::string::npos) << step;
   }
 }
