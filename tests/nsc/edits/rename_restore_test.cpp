@@ -8,7 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "nsc/edits/live_store.h"
+#include "nsc/edits/rename_store.h"
 #include "nsc/edits/user.h"
 #include "nsc/plan_targets.h"
 
@@ -22,25 +22,8 @@ std::string bytesOf(const std::string& path) {
   return out.str();
 }
 
-class RenameRestore : public LiveStore {
+class RenameRestore : public RenameStore {
  protected:
-  void SetUp() override {
-    store_.Nsc({"add", "operator", "-n", "OP"});
-    store_.Nsc({"add", "account", "-n", "A"});
-    store_.Nsc({"add", "user", "-a", "A", "-n", "u", "--tag", "blue"});
-  }
-
-  // The plan renaming the user as the store s has it; fails the test when refused.
-  Plan Rename(const Store& s, const std::string& name, const std::string& newName) {
-    const User& user = UserIn(s, "A", name);
-    Expected<Plan> plan =
-        RenameUser("A", StoredUserOf(s, user), newName, *user.Claims, SignerOf(s, user));
-    EXPECT_TRUE(plan.has_value()) << plan.error().Message();
-    if (!plan) return {};
-    plan->Sources = SourcesOf(s, *plan);
-    return *plan;
-  }
-
   // Removes the account's own private key from the keystore.
   void DropAccountKey(const Store& s) {
     const std::string& pub = AccountIn(s, "A").Claims->Claims.Subject;

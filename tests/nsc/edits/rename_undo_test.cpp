@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "base/strings.h"
-#include "nsc/edits/live_store.h"
+#include "nsc/edits/rename_store.h"
 #include "nsc/edits/user.h"
 #include "nsc/plan_targets.h"
 #include "support/scoped_env.h"
@@ -47,24 +47,8 @@ class HookedRunner : public Runner {
   std::function<void(const ArgList&)> after_;
 };
 
-class RenameUndo : public LiveStore {
+class RenameUndo : public RenameStore {
  protected:
-  void SetUp() override {
-    store_.Nsc({"add", "operator", "-n", "OP"});
-    store_.Nsc({"add", "account", "-n", "A"});
-    store_.Nsc({"add", "user", "-a", "A", "-n", "u", "--tag", "blue"});
-  }
-
-  Plan Rename(const Store& s, const std::string& name, const std::string& newName) {
-    const User& user = UserIn(s, "A", name);
-    Expected<Plan> plan =
-        RenameUser("A", StoredUserOf(s, user), newName, *user.Claims, SignerOf(s, user));
-    EXPECT_TRUE(plan.has_value()) << plan.error().Message();
-    if (!plan) return {};
-    plan->Sources = SourcesOf(s, *plan);
-    return *plan;
-  }
-
   static std::string Messages(const std::vector<Result>& results) {
     std::string out;
     for (const Result& r : results) out += r.Output() + "\n";
