@@ -20,7 +20,7 @@
 #include "nsc/edits/user.h"
 #include "support/fake_runner.h"
 #include "support/scratch_dir.h"
-#include "support/stand_in_nsc.h"
+#include "ui/app/end_while_slow.h"
 #include "ui/live_test.h"
 
 namespace corvane::ui {
@@ -37,23 +37,9 @@ using namespace testing;
 // each test runs this in one of its own.
 void endWhileSlow(const nsc::Plan& plan, const std::function<std::string(std::string)>& want) {
   corvane::testing::ScratchDir dir("corvane-interrupted");
-  const fs::path slow = dir.Path() / "slow";
-  nsc::Dirs dirs;
-  dirs.Binary = corvane::testing::SlowNsc(dir, slow, "fail) exit 1 ;;");
-  auto m = New(std::make_shared<nsc::Exec>(dirs), dirs);
-  m->Update(Size(100, 30));
-  m->Update(Loaded(SmallStore()));
-  m->runPlan(plan);
-  auto ran = std::async(std::launch::async, m->Update(Key("y")));
-  if (!corvane::testing::WaitForFile(slow)) {
-    std::error_code ignored;
-    fs::remove_all(dir.Path(), ignored);
-    std::exit(2);
-  }
-  const std::string report = m->endRuns();
-  const bool ended = ran.wait_for(10s) == std::future_status::ready;
-  std::cerr << report;
-  const int code = ended && report == want(dirs.Binary) ? 0 : 1;
+  const EndedPlan ended = EndWhileSlow(dir, plan, "fail) exit 1 ;;");
+  std::cerr << ended.report;
+  const int code = ended.returned && ended.report == want(ended.nsc) ? 0 : 1;
   // std::exit runs no destructor of this frame: the directory goes first.
   std::error_code ignored;
   fs::remove_all(dir.Path(), ignored);

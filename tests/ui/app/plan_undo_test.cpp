@@ -14,7 +14,7 @@
 #include "nsc/edits/token_file.h"
 #include "support/fake_runner.h"
 #include "support/scratch_dir.h"
-#include "support/stand_in_nsc.h"
+#include "ui/app/end_while_slow.h"
 #include "ui/driver.h"
 
 namespace corvane::ui {
@@ -133,35 +133,21 @@ TEST_F(PlanUndoTest, AFailedRestoreNamesTheKeptCopyAndItsImport) {
 // token files at exit takes the copy away. Ending nsc lasts for the
 // process, so this runs in one of its own.
 TEST(InterruptedCopyTest, TheReportNamesTheCopyWhichIsStillThere) {
-  const auto ended = [] {
+  const auto check = [] {
     corvane::testing::ScratchDir dir("corvane-interrupted-copy");
-    const fs::path slow = dir.Path() / "slow";
-    nsc::Dirs dirs;
-    dirs.Binary = corvane::testing::SlowNsc(dir, slow);
-    auto m = New(std::make_shared<nsc::Exec>(dirs), dirs);
-    m->Update(Size(100, 30));
-    m->Update(Loaded(SmallStore()));
-    m->runPlan(renaming(dir.Path(), "slow", "import"));
-    auto ran = std::async(std::launch::async, m->Update(Key("y")));
-    if (!corvane::testing::WaitForFile(slow)) {
-      std::error_code ignored;
-      fs::remove_all(dir.Path(), ignored);
-      std::exit(2);
-    }
-    const std::string report = m->endRuns();
-    const bool done = ran.wait_for(10s) == std::future_status::ready;
+    const EndedPlan ended = EndWhileSlow(dir, renaming(dir.Path(), "slow", "import"));
     nsc::RemoveTokenFiles();
     const std::string copy = (dir.Path() / "copy" / "amy.jwt").string();
     const std::string want = "  the user JWT of amy as it was stored is kept in " + copy +
                              "; if it is missing from the store, put it back with:\n      " +
-                             dirs.Binary + " import user --file " + copy + " --skip\n";
-    std::cerr << report;
-    const bool ok = done && report.ends_with(want) && fs::exists(copy);
+                             ended.nsc + " import user --file " + copy + " --skip\n";
+    std::cerr << ended.report;
+    const bool ok = ended.returned && ended.report.ends_with(want) && fs::exists(copy);
     std::error_code ignored;
     fs::remove_all(dir.Path(), ignored);
     std::exit(ok ? 0 : 1);
   };
-  EXPECT_EXIT(ended(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
