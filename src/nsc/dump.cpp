@@ -15,6 +15,7 @@
 #include "jwt/json_text.h"
 #include "nsc/calendar.h"
 #include "nsc/parallel.h"
+#include "nsc/plan_targets.h"
 
 namespace corvane::nsc {
 namespace {
@@ -102,6 +103,9 @@ ojson entityJSON(const EntityDump& e) {
   if (!e.Tags.empty()) j["tags"] = e.Tags;
   j["jwt_path"] = e.JWTPath;
   if (!e.JWTLink.empty()) j["jwt_link"] = e.JWTLink;
+  if (!e.LinkedDir.empty()) {
+    j["dir_link"] = {{"path", e.LinkedDir.Path}, {"target", e.LinkedDir.Target}};
+  }
   if (!e.Claims.empty()) {
     if (auto claims = jwt::ParseOrderedJson(e.Claims)) j["claims"] = std::move(*claims);
   }
@@ -204,6 +208,8 @@ Dump DumpHead(const Store& store, Time now, Duration window) {
   const Operator& op = *store.Op;
   EntityDump& oe = d.Entity.emplace();
   fillBase(oe, store, op, "operator");
+  oe.LinkedDir = op.LinkedDir;
+  oe.LinkedDirName = LinkedDirName(op);
   if (op.Claims) {
     fillEntity(oe, store, op.Claims->Claims, now, window,
                [&store](const std::string& key) { return store.NameOf(key); });
@@ -224,6 +230,8 @@ AccountDump DumpAccount(const Store& store, const Account& acct, Time now, Durat
 
   AccountDump ae;
   fillBase(ae, store, acct, "account");
+  ae.LinkedDir = acct.LinkedDir;
+  ae.LinkedDirName = LinkedDirName(acct);
   if (acct.Claims) {
     fillEntity(ae, store, acct.Claims->Claims, now, window, nameOf);
     ae.Tags = acct.Claims->Claims.Tags;

@@ -44,8 +44,10 @@ struct EntityDump {
   bool Revoked = false;
   std::vector<std::string> Tags;
   std::string JWTPath;
-  std::string JWTLink;  // what JWTPath links to when it is a symbolic link
-  std::string Claims;   // the token's payload as it was signed; empty without claims
+  std::string JWTLink;        // what JWTPath links to when it is a symbolic link
+  SymLink LinkedDir;          // the operator's or account's own directory that is a link
+  std::string LinkedDirName;  // what LinkedDir is to it: "directory", "users directory" ...
+  std::string Claims;         // the token's payload as it was signed; empty without claims
 
   /// Fills the keys that come from the claims: key, issuer, times, expiry
   /// marks and whether the subject's key is stored.

@@ -36,6 +36,9 @@ void line(std::string& out, int depth, const EntityDump& e, std::vector<std::str
   if (!e.Tags.empty()) flags.push_back(base::Join(base::PrintableAll(e.Tags), " "));
   // nsc writes through the link: corvane changes no such JWT.
   if (!e.JWTLink.empty()) flags.push_back("JWT is a link to " + base::Printable(e.JWTLink));
+  if (!e.LinkedDir.empty()) {
+    flags.push_back(e.LinkedDirName + " is a link to " + base::Printable(e.LinkedDir.Target));
+  }
   out.append(static_cast<size_t>(depth) * 2, ' ');
   out += padRight(e.Kind, 9) + " " + padRight(base::Printable(e.Name), 24) + " " +
          base::Printable(e.PublicKey) + "  " + expiryText(e, now);

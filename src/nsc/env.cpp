@@ -38,17 +38,21 @@ std::string homeDir() {
   return pw.pw_dir;
 }
 
-// A table row split into trimmed cells; the outer bars are not cells.
+// A table row split into its trimmed cells, read by nsc's three columns: the
+// setting and its "set" mark never hold a bar, so the value is all that
+// follows them up to the row's closing bar, bars in a name included. A row
+// with no inner bar is one cell; one with a single inner bar, two.
 std::vector<std::string> cells(std::string_view line) {
-  while (!line.empty() && line.front() == '|') line.remove_prefix(1);
-  while (!line.empty() && line.back() == '|') line.remove_suffix(1);
+  if (line.starts_with('|')) line.remove_prefix(1);
+  if (line.ends_with('|')) line.remove_suffix(1);
   std::vector<std::string> out;
-  while (true) {
+  for (int column = 0; column < 2; ++column) {
     const size_t bar = line.find('|');
-    out.emplace_back(base::TrimSpace(line.substr(0, bar)));
     if (bar == std::string_view::npos) break;
+    out.emplace_back(base::TrimSpace(line.substr(0, bar)));
     line.remove_prefix(bar + 1);
   }
+  out.emplace_back(base::TrimSpace(line));
   return out;
 }
 

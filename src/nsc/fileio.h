@@ -50,6 +50,9 @@ bool WriteAll(int fd, std::string_view data);
 /// Whether anything exists at the path (links followed).
 bool Exists(const std::string& path);
 
+/// Whether a directory is at the path (links followed).
+bool IsDirectory(const std::string& path);
+
 /// What the symbolic link at path holds, as it reads; empty when path is no
 /// link (or cannot be read).
 std::string LinkTarget(const std::string& path);

@@ -21,6 +21,21 @@ const std::string* FlagValue(const ArgList& args, std::string_view flag) {
 
 namespace {
 
+// The old and the new name of `rename account`: its first two words that
+// are no flag, a "--" letting names that look like flags follow.
+std::vector<const std::string*> renameNames(const ArgList& args) {
+  std::vector<const std::string*> words;
+  bool rest = false;
+  for (size_t i = 2; i < args.size() && words.size() < 2; ++i) {
+    if (!rest && args[i] == "--") {
+      rest = true;
+    } else if (rest || !args[i].starts_with("-")) {
+      words.push_back(&args[i]);
+    }
+  }
+  return words;
+}
+
 bool has(const ArgList& args, std::string_view flag) {
   for (size_t i = 2; i < args.size(); ++i) {
     if (args[i] == flag) return true;
@@ -65,12 +80,16 @@ Named named(const Store& store, const ArgList& args) {
   return n;
 }
 
+// How the file at path meets the link: it is the link, or lies under it.
+std::string linkedAs(const std::string& path, const SymLink& via) {
+  if (via.Path == path) return " is a symbolic link to " + base::Quote(via.Target);
+  return " lies in " + base::Quote(via.Path) + ", a symbolic link to " + base::Quote(via.Target);
+}
+
 std::optional<Error> linkRefusal(const std::string& what, const std::string& path,
-                                 const std::string& target) {
-  if (target.empty()) return std::nullopt;
-  return Error("the JWT file of " + what + ", " + base::Quote(path) + ", is a symbolic link to " +
-               base::Quote(target) + ": nsc would write this change through the link; nothing " +
-               "was changed");
+                                 const SymLink& via) {
+  return Error("the JWT file of " + what + ", " + base::Quote(path) + "," + linkedAs(path, via) +
+               ": nsc would write this change through the link; nothing was changed");
 }
 
 std::string accountWhat(const Account& acct) {
@@ -125,35 +144,116 @@ ImportTarget importTarget(const Store& store, const ArgList& args) {
   return importTargetOf(store, {}, ClaimsInFile(*file, jwt::ParseUser));
 }
 
-// A command's refusal for a JWT file of the store that nsc would write
-// through a symbolic link.
-std::optional<Error> linkedTarget(const Store& store, const ArgList& args, const Named& n) {
-  if (!store.Op || args.size() < 2) return std::nullopt;
+// A JWT file a command makes nsc write or, when removed, delete.
+struct Write {
+  std::string what;  // whose file: "user \"u\" of account \"A\""
+  std::string path;
+  const Account* acct = nullptr;  // the loaded account it lies in; null: looked at now
+  bool removed = false;           // a link there is deleted itself, not followed
+  std::string fileLink;           // what the file links to, as loaded or looked at now
+};
+
+bool under(const std::string& path, const std::string& dir) {
+  return path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/';
+}
+
+// The first symbolic link on the way to the file: the operator's directory
+// or its accounts directory, then the account's directory or its users
+// directory (as loaded, or looked at now for an account the store does not
+// hold), then the file itself unless nsc deletes it.
+SymLink linkOnTheWay(const Operator& op, const Write& w) {
+  if (!op.LinkedDir.empty() && under(w.path, op.LinkedDir.Path)) return op.LinkedDir;
+  if (w.acct != nullptr) {
+    if (!w.acct->LinkedDir.empty() && under(w.path, w.acct->LinkedDir.Path)) {
+      return w.acct->LinkedDir;
+    }
+  } else if (const std::string accounts = op.Dir + "/accounts/"; w.path.starts_with(accounts)) {
+    for (size_t slash = w.path.find('/', accounts.size()); slash != std::string::npos;
+         slash = w.path.find('/', slash + 1)) {
+      const std::string dir = w.path.substr(0, slash);
+      if (std::string target = LinkTarget(dir); !target.empty()) return SymLink{dir, target};
+    }
+  }
+  if (!w.removed && !w.fileLink.empty()) return SymLink{w.path, w.fileLink};
+  return {};
+}
+
+// The JWT files of the store a command makes nsc write or delete.
+std::vector<Write> writesOf(const Store& store, const ArgList& args, const Named& n) {
+  std::vector<Write> out;
+  if (!store.Op || args.size() < 2) return out;
   const Operator& op = *store.Op;
-  const std::string opWhat = "operator " + base::Quote(op.Name);
-  if (args[0] == "pull") {
+  const std::string& verb = args[0];
+  const std::string& noun = args[1];
+  const auto account = [&](const Account& acct, bool removed) {
+    out.push_back({accountWhat(acct), acct.Path, &acct, removed, acct.LinkTarget});
+  };
+  const auto user = [&](const User& u, bool removed) {
+    out.push_back({userWhat(u), u.Path, u.Acct, removed, u.LinkTarget});
+  };
+  const auto opFile = [&] {
+    out.push_back({"operator " + base::Quote(op.Name), op.Path, nullptr, false, op.LinkTarget});
+  };
+  // A file nsc makes: whatever is at its path is looked at now.
+  const auto fresh = [&](std::string what, std::string path, const Account* acct) {
+    std::string link = LinkTarget(path);
+    out.push_back({std::move(what), std::move(path), acct, false, std::move(link)});
+  };
+  if (verb == "pull") {
     // -A replaces the operator's JWT and every account's, -a one account's.
     const std::string* one = FlagValue(args, "-a");
-    if (one == nullptr) {
-      if (auto err = linkRefusal(opWhat, op.Path, op.LinkTarget)) return err;
-    }
+    if (one == nullptr) opFile();
     for (const Account& acct : op.Accounts) {
-      if (one != nullptr && acct.Name != *one) continue;
-      if (auto err = linkRefusal(accountWhat(acct), acct.Path, acct.LinkTarget)) return err;
+      if (one == nullptr || acct.Name == *one) account(acct, false);
     }
-    return std::nullopt;
+    return out;
   }
-  if (args[0] == "import" && (args[1] == "account" || args[1] == "user")) {
+  if (verb == "import" && (noun == "account" || noun == "user")) {
     const ImportTarget target = importTarget(store, args);
-    if (target.path.empty()) return std::nullopt;
-    return linkRefusal(target.what, target.path, LinkTarget(target.path));
+    if (!target.path.empty()) fresh(target.what, target.path, nullptr);
+    return out;
   }
-  if (n.op) return linkRefusal(opWhat, op.Path, op.LinkTarget);
-  if (n.writesAccount && n.acct != nullptr) {
-    if (auto err = linkRefusal(accountWhat(*n.acct), n.acct->Path, n.acct->LinkTarget)) return err;
+  if (n.op) opFile();
+  if (verb == "add" && noun == "account") {
+    if (const std::string* name = FlagValue(args, "-n")) {
+      fresh("account " + base::Quote(*name), op.Dir + "/accounts/" + *name + "/" + *name + ".jwt",
+            nullptr);
+    }
+    return out;
   }
-  if (n.writesUser && n.user != nullptr) {
-    return linkRefusal(userWhat(*n.user), n.user->Path, n.user->LinkTarget);
+  if (n.acct == nullptr) return out;
+  const Account& acct = *n.acct;
+  if (n.writesAccount) account(acct, false);
+  if (n.writesUser && n.user != nullptr) user(*n.user, false);
+  if (verb == "add" && noun == "user") {
+    if (const std::string* name = FlagValue(args, "-n")) {
+      fresh("user " + base::Quote(*name) + " of account " + base::Quote(acct.Name),
+            acct.Dir + "/users/" + *name + ".jwt", &acct);
+    }
+  }
+  // Deleting a user, or an account with its users, deletes their files;
+  // a rename moves the users and the account's JWT to the new name.
+  if (verb == "delete" && noun == "user" && n.user != nullptr) user(*n.user, true);
+  if ((verb == "delete" || verb == "rename") && noun == "account") {
+    for (const User& u : acct.Users) user(u, true);
+  }
+  if (verb == "rename" && noun == "account") {
+    account(acct, true);
+    if (const auto words = renameNames(args); words.size() == 2) {
+      const std::string& to = *words[1];
+      fresh("account " + base::Quote(to), op.Dir + "/accounts/" + to + "/" + to + ".jwt", nullptr);
+    }
+  }
+  return out;
+}
+
+// A command's refusal for a JWT file of the store that nsc would write or
+// delete through a symbolic link.
+std::optional<Error> linkedTarget(const Store& store, const ArgList& args, const Named& n) {
+  for (const Write& w : writesOf(store, args, n)) {
+    if (const SymLink via = linkOnTheWay(*store.Op, w); !via.empty()) {
+      return linkRefusal(w.what, w.path, via);
+    }
   }
   return std::nullopt;
 }
@@ -180,7 +280,10 @@ CommandNames NamesIn(const ArgList& args) {
   if (noun == "operator") return names;
   if (noun == "account") {
     if (verb == "edit" || verb == "delete") names.account = FlagValue(args, "-n");
-    if (verb == "rename" && args.size() > 2) names.account = &args[2];
+    if (verb == "rename") {
+      const auto words = renameNames(args);
+      if (!words.empty()) names.account = words[0];
+    }
     return names;
   }
   names.account = FlagValue(args, "-a");
@@ -225,6 +328,67 @@ std::string LinkWarning(const std::string& target) {
   if (target.empty()) return "";
   return "its JWT file is a symbolic link to " + base::Quote(target) +
          ": nsc would write any change to it through the link, so corvane does not change it";
+}
+
+std::string LinkWarning(const std::string& path, const SymLink& via) {
+  if (via.empty()) return "";
+  if (via.Path == path) return LinkWarning(via.Target);
+  return "its JWT file lies in " + base::Quote(via.Path) + ", a symbolic link to " +
+         base::Quote(via.Target) +
+         ": nsc would write any change to it through the link, so corvane does not change it";
+}
+
+SymLink JWTLinkOf(const Operator& op) {
+  return linkOnTheWay(op, Write{"", op.Path, nullptr, false, op.LinkTarget});
+}
+
+SymLink JWTLinkOf(const Account& acct) {
+  if (acct.Op == nullptr)
+    return acct.LinkTarget.empty() ? SymLink{} : SymLink{acct.Path, acct.LinkTarget};
+  return linkOnTheWay(*acct.Op, Write{"", acct.Path, &acct, false, acct.LinkTarget});
+}
+
+SymLink JWTLinkOf(const User& user) {
+  if (user.Acct == nullptr || user.Acct->Op == nullptr) {
+    return user.LinkTarget.empty() ? SymLink{} : SymLink{user.Path, user.LinkTarget};
+  }
+  return linkOnTheWay(*user.Acct->Op, Write{"", user.Path, user.Acct, false, user.LinkTarget});
+}
+
+std::string LinkedDirName(const Operator& op) {
+  if (op.LinkedDir.empty()) return "";
+  return op.LinkedDir.Path == op.Dir ? "directory" : "accounts directory";
+}
+
+std::string LinkedDirName(const Account& acct) {
+  if (acct.LinkedDir.empty()) return "";
+  return acct.LinkedDir.Path == acct.Dir ? "directory" : "users directory";
+}
+
+namespace {
+
+std::string linkedDirWarning(const std::string& name, const SymLink& dir, const std::string& what) {
+  return "its " + name + ", " + base::Quote(dir.Path) + ", is a symbolic link to " +
+         base::Quote(dir.Target) + ": nsc would write " + what +
+         " through the link, so corvane changes none of them";
+}
+
+}  // namespace
+
+std::string LinkedDirWarning(const Operator& op) {
+  const std::string name = LinkedDirName(op);
+  if (name.empty()) return "";
+  return linkedDirWarning(name, op.LinkedDir,
+                          name == "directory" ? "its JWT and those of its accounts and users"
+                                              : "the JWTs of its accounts and users");
+}
+
+std::string LinkedDirWarning(const Account& acct) {
+  const std::string name = LinkedDirName(acct);
+  if (name.empty()) return "";
+  return linkedDirWarning(
+      name, acct.LinkedDir,
+      name == "directory" ? "its JWT and those of its users" : "the JWTs of its users");
 }
 
 std::vector<SourceFile> SourcesOf(const Store& store, const Plan& plan) {
@@ -275,7 +439,10 @@ std::optional<Error> ImportThroughLink(const Store& store, bool account, std::st
                                   ? importTargetOf(store, claimsOf(token, jwt::ParseAccount), {})
                                   : importTargetOf(store, {}, claimsOf(token, jwt::ParseUser));
   if (target.path.empty()) return std::nullopt;
-  return linkRefusal(target.what, target.path, LinkTarget(target.path));
+  const Write w{target.what, target.path, nullptr, false, LinkTarget(target.path)};
+  const SymLink via = linkOnTheWay(*store.Op, w);
+  if (via.empty()) return std::nullopt;
+  return linkRefusal(w.what, w.path, via);
 }
 
 }  // namespace corvane::nsc

@@ -46,6 +46,25 @@ std::string MisnamedWarning(const User& user);
 /// The warning about a JWT file that is a symbolic link to target, or empty
 /// when target is (the entity's JWT is no link).
 std::string LinkWarning(const std::string& target);
+/// The warning about the JWT file at path reached through the link via (the
+/// file itself, as above, or a directory above it); empty when via is.
+std::string LinkWarning(const std::string& path, const SymLink& via);
+
+/// The first symbolic link on the way to the entity's JWT file, as loaded:
+/// the operator's directory or its accounts directory, the account's
+/// directory or its users directory, else the file itself; empty when none.
+SymLink JWTLinkOf(const Operator& op);
+SymLink JWTLinkOf(const Account& acct);
+SymLink JWTLinkOf(const User& user);
+
+/// What the entity's LinkedDir is to it: "directory" (its own), "accounts
+/// directory" or "users directory"; empty when it has none.
+std::string LinkedDirName(const Operator& op);
+std::string LinkedDirName(const Account& acct);
+
+/// The warning about the entity's LinkedDir, or empty when it has none.
+std::string LinkedDirWarning(const Operator& op);
+std::string LinkedDirWarning(const Account& acct);
 
 /// The JWT files of the store's entities that the plan's commands (restore
 /// steps included) read or change, each once, with their content as loaded.
@@ -54,8 +73,11 @@ std::vector<SourceFile> SourcesOf(const Store& store, const Plan& plan);
 /// Fails when a command of the plan would make nsc write an entity whose JWT
 /// holds another name than its file: nsc would write that other name,
 /// possibly over another entity. The message names both. Fails too when
-/// nsc would write a JWT file of the store that is a symbolic link (it
-/// writes through the link, wherever it points), naming the link.
+/// nsc would write a JWT file of the store that is a symbolic link or lies
+/// under a directory of the store that is one (it writes through the link,
+/// wherever it points), or delete such a file under a linked directory,
+/// naming the link. A file nsc makes (add, import, the new name of a rename)
+/// is looked at on disk as it is now, a dangling link included.
 std::optional<Error> CheckTargets(const Store& store, const Plan& plan);
 
 /// The same refusal for importing the JWT token (an account's with account,

@@ -27,6 +27,15 @@ std::string KindString(int kind);
 struct Account;
 struct Operator;
 
+/// A file or directory of the store that is a symbolic link: nsc writes it,
+/// or what lies under it, wherever the link points.
+struct SymLink {
+  std::string Path;    // the link as the store names it; empty when none
+  std::string Target;  // what the link holds, as it reads
+
+  bool empty() const { return Path.empty(); }
+};
+
 struct User {
   std::string Name;   // the JWT file name without ".jwt"
   std::string Path;   // the JWT file
@@ -49,6 +58,7 @@ struct Account {
   bool Verified = false;   // its signature checks out and its operator trusts the signer
   bool Untrusted = false;  // its signature checks out, but not who made it (Err says why)
   std::optional<Error> Err;
+  SymLink LinkedDir;        // Dir when it is a symbolic link, else its users directory when that is
   std::vector<User> Users;  // sorted by Name
   const Operator* Op = nullptr;
 
@@ -66,6 +76,7 @@ struct Operator {
   bool Verified = false;   // its signature checks out, made by its own or a signing key
   bool Untrusted = false;  // its signature checks out, but not who made it (Err says why)
   std::optional<Error> Err;
+  SymLink LinkedDir;  // Dir when it is a symbolic link, else its accounts directory when that is
   std::vector<Account> Accounts;  // sorted by Name
 
   /// The number of users over all accounts.

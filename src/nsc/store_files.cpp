@@ -50,6 +50,13 @@ const Claims* claimsOf(const std::optional<Claims>& claims) {
   return claims ? &*claims : nullptr;
 }
 
+// The directory as a SymLink when it is a symbolic link; empty otherwise.
+SymLink dirLink(const std::string& dir) {
+  std::string target = LinkTarget(dir);
+  if (target.empty()) return {};
+  return SymLink{dir, std::move(target)};
+}
+
 User loadUser(const std::string& usersDir, const DirEntry& file, const Account& acct) {
   const std::string& fileName = file.name;
   User user;
@@ -71,9 +78,10 @@ User loadUser(const std::string& usersDir, const DirEntry& file, const Account& 
 }
 
 // Returns none when the directory holds no JWT named after it: it is not an
-// account then, just a stray directory.
+// account then, just a stray directory. linked: the listing saw the
+// directory as a symbolic link.
 std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
-                                   const std::string& name, size_t threads) {
+                                   const std::string& name, bool linked, size_t threads) {
   Account acct;
   acct.Name = name;
   acct.Dir = dir;
@@ -82,6 +90,9 @@ std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
   auto content = ReadFile(acct.Path);
   if (!content && content.error().NotExist()) return std::nullopt;
   acct.LinkTarget = LinkTarget(acct.Path);
+  // One look per account beyond the listing's: its users directory, unless
+  // the account's own directory is already the link everything goes through.
+  acct.LinkedDir = linked ? dirLink(dir) : dirLink(dir + "/users");
   if (!content) {
     acct.Err = Error(content.error().message);
     return acct;
@@ -111,13 +122,15 @@ std::vector<Account> loadAccounts(const Operator& op, const std::string& account
                                   const std::vector<DirEntry>& entries, size_t threads) {
   std::vector<const DirEntry*> dirs;
   for (const DirEntry& e : entries) {
-    if (e.dir) dirs.push_back(&e);
+    // nsc finds an account through a link to its directory: so does the load.
+    if (e.dir || (e.link && IsDirectory(accountsDir + "/" + e.name))) dirs.push_back(&e);
   }
   std::vector<std::optional<Account>> slots(dirs.size());
   parallelFor(
       dirs.size(),
       [&](size_t i) {
-        slots[i] = loadAccount(op, accountsDir + "/" + dirs[i]->name, dirs[i]->name, threads);
+        slots[i] = loadAccount(op, accountsDir + "/" + dirs[i]->name, dirs[i]->name, dirs[i]->link,
+                               threads);
       },
       64, threads);
   std::vector<Account> accounts;
@@ -148,7 +161,8 @@ Expected<std::vector<std::string>> ListOperators(const std::string& storeDir) {
   }
   const std::string base = CleanPath(storeDir);
   for (const DirEntry& e : *entries) {
-    if (!e.dir) continue;
+    // A link to an operator's directory is one too, as nsc lists them.
+    if (!e.dir && !e.link) continue;
     const std::string dir = filepath::Join(base, e.name);
     if (Exists(dir + "/" + e.name + std::string(kJWT)) || Exists(dir + "/.nsc")) {
       names.push_back(e.name);
@@ -175,6 +189,8 @@ LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name
   if (op->Verified) trustIssuer(*op, UntrustedOperator(*op->Claims));
 
   const std::string accountsDir = filepath::Join(op->Dir, "accounts");
+  op->LinkedDir = dirLink(op->Dir);
+  if (op->LinkedDir.empty()) op->LinkedDir = dirLink(accountsDir);
   auto entries = ListDir(accountsDir);
   if (!entries) {
     if (!entries.error().NotExist()) out.err = Error(entries.error().message);

@@ -51,6 +51,18 @@ TEST(EnvTest, ReadsTheRealNscEnvTable) {
   EXPECT_EQ(loaded->Operator, "demo");
 }
 
+// nsc takes a bar in a name and prints it as it is in its table.
+TEST(EnvTest, ReadsNamesHoldingBarsFromTheRealNsc) {
+  testing::TempStore store;
+  store.Nsc({"add", "operator", "--name", "o|p"});
+  store.Nsc({"add", "account", "--name", "x | y |"});
+  const auto env = LoadEnv(store.Runner());
+  ASSERT_TRUE(env.has_value()) << env.error().Message();
+  EXPECT_EQ(env->Operator, "o|p");
+  EXPECT_EQ(env->Account, "x | y |");
+  EXPECT_EQ(canonical(env->StoreDir), canonical(store.Dir().string()));
+}
+
 TEST(EnvTest, KeystoreRowMarkedSetByNscIsTaken) {
   // nsc marks $NKEYS_PATH set whenever the variable exists, and shows the
   // keystore it really uses (here the -H directory).
@@ -119,6 +131,12 @@ TEST(EnvTest, ParseEnvTable) {
       {"keys are exact", "| current operator | | x |\n| Current Operator  extra | | y |", ""},
       {"empty value", "| Current Operator | |  |", ""},
       {"windows line ends", "| Current Account | | acc |\r\n", "account=acc"},
+      // Only the value column can hold a bar: it is the rest of the row.
+      {"bars inside names",
+       "| Current Operator |     | o|p      |\n| Current Account | | x | y | |\n"
+       "| $NKEYS_PATH | Yes | /k|eys |",
+       "operator=o|p account=x | y | keystore=/k|eys"},
+      {"a bar as the whole name", "| Current Operator | | | |", "operator=|"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

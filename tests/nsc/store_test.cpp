@@ -509,6 +509,30 @@ TEST(DecodeTest, KeepsClaimsOfTokensThatFailTheirChecks) {
   }
 }
 
+// nsc takes a bar in an operator's or account's name and shows it as it is
+// in its env table; the store loads under those names.
+TEST(LiveStoreTest, LoadsAnOperatorAndAccountsWhoseNamesHoldBars) {
+  testing::TempStore temp;
+  temp.Nsc({"add", "operator", "-n", "o|p"});
+  temp.Nsc({"add", "account", "-n", "a|b"});
+  temp.Nsc({"add", "account", "-n", "x | y |"});
+  temp.Nsc({"add", "user", "-a", "a|b", "-n", "u|1"});
+  const Loaded loaded = Load(temp.Runner());
+  ASSERT_TRUE(loaded.store);
+  ASSERT_FALSE(loaded.err) << loaded.err->Message();
+  const Store& s = *loaded.store;
+  EXPECT_EQ(s.Env.Operator, "o|p");
+  EXPECT_EQ(s.Env.Account, "x | y |");
+  EXPECT_EQ(s.Operators, std::vector<std::string>{"o|p"});
+  ASSERT_TRUE(s.Op);
+  EXPECT_TRUE(s.Op->Verified);
+  EXPECT_EQ(namesOf(s.Op->Accounts), (std::vector<std::string>{"a|b", "x | y |"}));
+  const Account* ab = s.FindAccount("a|b");
+  ASSERT_NE(ab, nullptr);
+  EXPECT_TRUE(ab->Verified);
+  EXPECT_EQ(namesOf(ab->Users), std::vector<std::string>{"u|1"});
+}
+
 TEST(StoreTextTest, KindString) {
   EXPECT_EQ(KindString(KindOperator), "operator");
   EXPECT_EQ(KindString(KindAccount), "account");

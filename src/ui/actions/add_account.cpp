@@ -3,6 +3,7 @@
 #include "nsc/edits/account.h"
 #include "ui/actions/add_dialog.h"
 #include "ui/actions/entity_editors.h"
+#include "ui/actions/name_check.h"
 #include "ui/app/model.h"
 
 namespace corvane::ui {
@@ -10,8 +11,12 @@ namespace corvane::ui {
 term::Cmd Model::addAccount() {
   const nsc::AccountSpec base = nsc::AccountSpecFrom("", nullptr);
   // The account editor's rows follow, without its heading and its name row.
+  // A name the operator or its accounts directory holds is refused here: nsc
+  // would refuse it only once run, or write into what is left there.
+  Validator nameCheck = validName;
+  if (store && store->Op) nameCheck = accountNameCheck(*store->Op);
   std::vector<Field> rows =
-      addDialogRows("New account",
+      addDialogRows("New account", std::move(nameCheck),
                     "an existing account public key (A…) to use as identity; blank generates a new "
                     "key pair",
                     jwt::KeyRole::Account, accountFields(nullptr, base), 2);

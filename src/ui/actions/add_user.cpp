@@ -2,6 +2,7 @@
 // with the user editor's rows below its name and key.
 #include "nsc/edits/user.h"
 #include "ui/actions/add_dialog.h"
+#include "ui/actions/name_check.h"
 #include "ui/actions/user_editor.h"
 #include "ui/app/model.h"
 
@@ -32,8 +33,10 @@ term::Cmd Model::addUser(const nsc::Account* acct) {
   }
   const nsc::UserSpec base = nsc::UserSpecFrom(acct->Name, "", nullptr);
   // The user editor's rows follow, without its heading and its name and account rows.
+  // A name the account or its users directory holds is refused here: nsc
+  // would refuse it only once run, or write through a link left there.
   std::vector<Field> rows = addDialogRows(
-      "New user in account " + acct->Name,
+      "New user in account " + acct->Name, userNameCheck(*acct),
       "an existing user public key (U…) as identity; blank generates a key pair and a "
       "creds file",
       jwt::KeyRole::User, userFields(nullptr, base), 3);

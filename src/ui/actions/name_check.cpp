@@ -1,6 +1,50 @@
 #include "ui/actions/name_check.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
+#include <set>
+
+#include "base/quote.h"
+#include "base/strings.h"
+#include "nsc/fileio.h"
+
 namespace corvane::ui {
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Why the entry at path takes the name: anything there at all, since nsc
+// writes into an existing directory and through a link, dangling or not.
+std::optional<std::string> onDisk(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  std::string why = base::Quote(path) + " already exists";
+  if (S_ISLNK(st.st_mode)) why += ", a link to " + base::Quote(nsc::LinkTarget(path));
+  return why;
+}
+
+// validName, then the trimmed name must not be in taken (folded when fold)
+// nor have an entry at pathOf(name); own, the name of the entity renamed, is
+// its own entry on disk.
+Validator takenCheck(std::set<std::string> taken, bool fold, std::string own,
+                     std::function<std::string(const std::string&)> pathOf,
+                     std::function<std::string(const std::string&)> clash) {
+  return [taken = std::move(taken), fold, own = std::move(own), pathOf = std::move(pathOf),
+          clash = std::move(clash)](const std::string& text) -> std::optional<std::string> {
+    if (auto bad = validName(text)) return bad;
+    const std::string name(base::TrimSpace(text));
+    if (taken.contains(fold ? lower(name) : name)) return clash(name);
+    if (!own.empty() && name == own) return std::nullopt;
+    return onDisk(pathOf(name));
+  };
+}
+
+}  // namespace
 
 std::optional<std::string> validName(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
@@ -14,6 +58,30 @@ std::optional<std::string> validName(const std::string& text) {
   }
   if (text[0] == '-') return "a name cannot begin with -";
   return std::nullopt;
+}
+
+Validator accountNameCheck(const nsc::Operator& op, const nsc::Account* renamed) {
+  std::set<std::string> taken;
+  for (const nsc::Account& other : op.Accounts) {
+    if (&other != renamed) taken.insert(lower(other.Name));
+  }
+  return takenCheck(
+      std::move(taken), true, renamed != nullptr ? renamed->Name : std::string(),
+      [accounts = op.Dir + "/accounts/"](const std::string& name) { return accounts + name; },
+      [](const std::string& name) { return "account " + base::Quote(name) + " already exists"; });
+}
+
+Validator userNameCheck(const nsc::Account& acct, const nsc::User* renamed, bool foldCase) {
+  std::set<std::string> taken;
+  for (const nsc::User& other : acct.Users) {
+    if (&other != renamed) taken.insert(foldCase ? lower(other.Name) : other.Name);
+  }
+  return takenCheck(
+      std::move(taken), foldCase, renamed != nullptr ? renamed->Name : std::string(),
+      [users = acct.Dir + "/users/"](const std::string& name) { return users + name + ".jwt"; },
+      [account = acct.Name](const std::string& name) {
+        return "user " + base::Quote(name) + " already exists in " + account;
+      });
 }
 
 }  // namespace corvane::ui

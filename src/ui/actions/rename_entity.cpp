@@ -1,10 +1,7 @@
 // "n" on the main screen: renaming an account (nsc rename account) or a user
 // (deleted and added again with the same key). Operators cannot be renamed.
-#include <cctype>
-#include <set>
 
 #include "base/quote.h"
-#include "base/strings.h"
 #include "nsc/edits/account.h"
 #include "nsc/edits/revocations.h"
 #include "nsc/edits/user.h"
@@ -15,32 +12,7 @@
 namespace corvane::ui {
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// validName, then the trimmed name must not be in taken (lower-cased names of
-// the siblings); taken is the message for a clash with the trimmed text.
-Validator newNameCheck(std::set<std::string> taken,
-                       std::function<std::string(const std::string&)> clash) {
-  return [taken = std::move(taken),
-          clash = std::move(clash)](const std::string& text) -> std::optional<std::string> {
-    if (auto bad = validName(text)) return bad;
-    const std::string name(base::TrimSpace(text));
-    if (taken.contains(lower(name))) return clash(name);
-    return std::nullopt;
-  };
-}
-
 term::Cmd renameAccount(Model& m, const nsc::Account& acct) {
-  std::set<std::string> taken;
-  if (acct.Op != nullptr) {
-    for (const nsc::Account& other : acct.Op->Accounts) {
-      if (&other != &acct) taken.insert(lower(other.Name));
-    }
-  }
   const std::string name = acct.Name;
   std::vector<Field> rows = {
       section("Rename account " + name + " (" + std::to_string(acct.Users.size()) + " users)")};
@@ -51,9 +23,7 @@ term::Cmd renameAccount(Model& m, const nsc::Account& acct) {
   rows.push_back(textField(
       "name", "New name", name,
       "the account JWT is reissued under this name and the old account directory is deleted",
-      "required", newNameCheck(std::move(taken), [](const std::string& typed) {
-        return "account " + base::Quote(typed) + " already exists";
-      })));
+      "required", acct.Op != nullptr ? accountNameCheck(*acct.Op, &acct) : Validator(validName)));
   m.openEditor(newEditor("Rename account " + name, std::move(rows), m.width, m.height),
                [name](Model& model, Editor& ed) -> term::Cmd {
                  const std::string newName = ed.str("name");
@@ -83,12 +53,6 @@ term::Cmd Model::renameUser(const nsc::User& user) {
   }
   const std::string name = user.Name;
   const std::string acct = user.Acct != nullptr ? user.Acct->Name : std::string();
-  std::set<std::string> taken;
-  if (user.Acct != nullptr) {
-    for (const nsc::User& other : user.Acct->Users) {
-      if (&other != &user) taken.insert(lower(other.Name));
-    }
-  }
   const std::string& pub = user.Claims->Claims.Subject;
   std::vector<Field> rows = {
       section("Rename user " + name + " of account " + acct),
@@ -104,10 +68,11 @@ term::Cmd Model::renameUser(const nsc::User& user) {
                              "its key is not in the keystore, so no creds file can be written for "
                              "the new name"));
   }
-  rows.push_back(textField("name", "New name", name, "", "required",
-                           newNameCheck(std::move(taken), [acct](const std::string& typed) {
-                             return "user " + base::Quote(typed) + " already exists in " + acct;
-                           })));
+  // Other users' names are taken in any letter case, a stricter rule than
+  // nsc's own, which the rename has always had.
+  rows.push_back(textField(
+      "name", "New name", name, "", "required",
+      user.Acct != nullptr ? userNameCheck(*user.Acct, &user, true) : Validator(validName)));
   const jwt::UserClaims claims = *user.Claims;
   nsc::UserSigner signer = store ? nsc::SignerOf(*store, user) : nsc::UserSigner{};
   // A key given with -K signs every nsc command instead.

@@ -83,8 +83,11 @@ void identityDetail(DetailWriter& w, const nsc::Store& store, const Node& node, 
   if (const std::string warning = node.misnamedWarning(); !warning.empty()) {
     w.warn("Name in JWT", warning);
   }
-  if (const std::string warning = nsc::LinkWarning(node.linkTarget()); !warning.empty()) {
+  if (const std::string warning = node.jwtLinkWarning(); !warning.empty()) {
     w.warn("JWT file", warning);
+  }
+  if (const std::string warning = node.linkedDirWarning(); !warning.empty()) {
+    w.warn("Directory link", warning);
   }
   if (const jwt::Common* c = node.claims()) {
     w.row("Public key", c->Subject);

@@ -159,7 +159,7 @@ std::string Model::mainView() {
     } else if (nsc::Expired(c, now) || n.revoked() || n.err() != nullptr) {
       out += p.badStyle.Render(line);
     } else if (nsc::ExpiresWithin(c, now, kSoon) || !n.verified() || n.misnamedAs() ||
-               !n.linkTarget().empty()) {
+               !n.linkTarget().empty() || !n.linkedDir().empty()) {
       out += p.warnStyle.Render(line);
     } else if (n.kind == nsc::KindUser) {
       out += p.dimStyle.Render(line);

@@ -6,6 +6,7 @@ namespace corvane::ui {
 namespace {
 
 const std::string kEmpty;
+const nsc::SymLink kNoLink;
 const std::vector<std::string> kNoTags;
 
 }  // namespace
@@ -78,6 +79,35 @@ const std::string& Node::linkTarget() const {
   if (acct != nullptr) return acct->LinkTarget;
   if (user != nullptr) return user->LinkTarget;
   return kEmpty;
+}
+
+const nsc::SymLink& Node::linkedDir() const {
+  if (op != nullptr) return op->LinkedDir;
+  if (acct != nullptr) return acct->LinkedDir;
+  return kNoLink;
+}
+
+std::string Node::linkedDirName() const {
+  if (op != nullptr) return nsc::LinkedDirName(*op);
+  if (acct != nullptr) return nsc::LinkedDirName(*acct);
+  return "";
+}
+
+std::string Node::jwtLinkWarning() const {
+  nsc::SymLink via;
+  if (op != nullptr) via = nsc::JWTLinkOf(*op);
+  if (acct != nullptr) via = nsc::JWTLinkOf(*acct);
+  if (user != nullptr) via = nsc::JWTLinkOf(*user);
+  // A directory of its own is told by linkedDirWarning.
+  if (via.empty() || via.Path == linkedDir().Path) return "";
+  const std::string& path = op != nullptr ? op->Path : acct != nullptr ? acct->Path : user->Path;
+  return nsc::LinkWarning(path, via);
+}
+
+std::string Node::linkedDirWarning() const {
+  if (op != nullptr) return nsc::LinkedDirWarning(*op);
+  if (acct != nullptr) return nsc::LinkedDirWarning(*acct);
+  return "";
 }
 
 const std::vector<std::string>& Node::tags() const {

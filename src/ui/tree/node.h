@@ -43,6 +43,17 @@ struct Node {
   std::string misnamedWarning() const;
   /// What the entity's JWT file links to when it is a symbolic link; empty otherwise.
   const std::string& linkTarget() const;
+  /// The operator's or account's own directory that is a symbolic link (its
+  /// directory, or its accounts or users directory); empty for a user or none.
+  const nsc::SymLink& linkedDir() const;
+  /// What linkedDir is to the entity ("directory", "users directory" ...).
+  std::string linkedDirName() const;
+  /// The warning about the link the entity's JWT file is reached through
+  /// when that is not its own linkedDir (told by linkedDirWarning); empty
+  /// when there is none.
+  std::string jwtLinkWarning() const;
+  /// The warning about linkedDir; empty when there is none.
+  std::string linkedDirWarning() const;
   /// The tags of the entity's claims; empty without claims.
   const std::vector<std::string>& tags() const;
 

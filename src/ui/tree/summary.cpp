@@ -163,6 +163,9 @@ std::string summary(const nsc::Store& store, const Node& row) {
   if (!row.linkTarget().empty()) {
     parts.push_back("⚠ JWT is a link to " + base::Quote(row.linkTarget()));
   }
+  if (const nsc::SymLink& dir = row.linkedDir(); !dir.empty()) {
+    parts.push_back("⚠ " + row.linkedDirName() + " is a link to " + base::Quote(dir.Target));
+  }
   return base::Printable(join(parts, ", "));
 }
 

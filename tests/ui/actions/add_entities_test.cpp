@@ -139,6 +139,80 @@ TEST_F(AddEntitiesTest, AddUserTakesAPublicKeyButNeverASeed) {
   EXPECT_EQ(erin->Claims->Claims.Subject, key);
 }
 
+// nsc's add account refuses an existing account's name in any letter case,
+// but only once run; a directory or link of that name that holds no account
+// it writes into or through. The dialog refuses both as the name is typed.
+TEST_F(AddEntitiesTest, AddAccountRefusesANameTheStoreOrTheDiskHolds) {
+  const fs::path accounts = temp_.Dir() / "acme" / "accounts";
+  fs::create_directories(accounts / "stray");
+  fs::create_directory_symlink(temp_.Dir() / "elsewhere", accounts / "gone");
+  EXPECT_FALSE(temp_.Runner().Run({"add", "account", "-n", "BETA"}).OK());
+  Press("A");
+  ASSERT_EQ(m_->scr, screenEditor);
+  const struct {
+    const char* typed;
+    std::string refusal;  // empty: taken
+  } cases[] = {
+      {"beta", "account \"beta\" already exists"},
+      {"BETA", "account \"BETA\" already exists"},
+      {"stray", "\"" + (accounts / "stray").string() + "\" already exists"},
+      {"gone", "\"" + (accounts / "gone").string() + "\" already exists, a link to \"" +
+                   (temp_.Dir() / "elsewhere").string() + "\""},
+      {"Stray", ""},
+      {"gamma", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeInto("name", c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.refusal);
+    if (!c.refusal.empty()) Press("esc");
+  }
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "add account -n gamma\n");
+}
+
+// nsc's add user refuses only a file users/<name>.jwt that it can open: a
+// name of the same letters in another case, or one that begins another
+// user's name, it adds; a dangling link it writes through, outside the
+// store. The dialog refuses the account's users by their exact names and
+// anything on disk where the JWT would go.
+TEST_F(AddEntitiesTest, AddUserRefusesANameTheStoreOrTheDiskHolds) {
+  temp_.Nsc({"add", "user", "-a", "alpha", "-n", "alice"});
+  const fs::path users = temp_.Dir() / "acme" / "accounts" / "alpha" / "users";
+  const fs::path outside = temp_.Dir() / "outside.jwt";
+  fs::create_symlink(outside, users / "evil.jwt");
+  Reload();
+  ASSERT_NE(Acct("alpha").FindUser("evil"), nullptr);  // the tree lists it
+  Select(nsc::KindAccount, "alpha");
+  Press("a");
+  ASSERT_EQ(m_->scr, screenEditor);
+  // Made after the dialog opened: the disk is looked at as the name is typed.
+  fs::create_symlink(outside, users / "late.jwt");
+  const struct {
+    const char* typed;
+    std::string refusal;  // empty: taken
+  } cases[] = {
+      {"alice", "user \"alice\" already exists in alpha"},
+      {"evil", "user \"evil\" already exists in alpha"},
+      {"late", "\"" + (users / "late.jwt").string() + "\" already exists, a link to \"" +
+                   outside.string() + "\""},
+      {"Alice", ""},
+      {"a", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeInto("name", c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.refusal);
+    if (!c.refusal.empty()) Press("esc");
+  }
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "add user -a alpha -n a\n");
+  RunPreviewed();
+  EXPECT_NE(Acct("alpha").FindUser("a"), nullptr);
+  EXPECT_NE(Acct("alpha").FindUser("alice"), nullptr);
+  EXPECT_FALSE(fs::exists(outside));
+}
+
 // What the rows' checks let through but the reader refuses must not lose
 // what was typed: the dialog opens again with it and the message.
 TEST_F(AddEntitiesTest, AddUserThatCannotBeReadReopensWithWhatWasTyped) {

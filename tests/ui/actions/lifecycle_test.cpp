@@ -142,6 +142,31 @@ TEST_F(LifecycleTest, RenameClashesQuoteTheNameAsOtherMessagesDo) {
   EXPECT_EQ(m_->editor->errMsg, "user \"u\\\"v\" already exists in alpha");
 }
 
+// A rename writes the new name's files as an add does: what is on disk
+// there, a dangling link or a directory without an account, is refused too.
+TEST_F(LifecycleTest, RenameRefusesANameTheDiskHolds) {
+  const fs::path accounts = temp_.Dir() / "acme" / "accounts";
+  const fs::path outside = temp_.Dir() / "outside";
+  fs::create_directory_symlink(outside, accounts / "gone");
+  fs::create_symlink(outside, accounts / "alpha" / "users" / "evil.jwt");
+  Select(nsc::KindAccount, "beta");
+  Press("n");
+  TypeInto("name", "gone");
+  EXPECT_EQ(m_->editor->errMsg, "\"" + (accounts / "gone").string() +
+                                    "\" already exists, a link to \"" + outside.string() + "\"");
+  Press("esc");
+  Press("esc");
+  Select(nsc::KindUser, "alice", "alpha");
+  Press("n");
+  TypeInto("name", "evil");
+  EXPECT_EQ(m_->editor->errMsg, "\"" + (accounts / "alpha" / "users" / "evil.jwt").string() +
+                                    "\" already exists, a link to \"" + outside.string() + "\"");
+  Press("esc");
+  // Its own name is its own file.
+  TypeInto("name", "alice");
+  EXPECT_EQ(m_->editor->errMsg, "");
+}
+
 TEST_F(LifecycleTest, RenameUserKeepsItsKeyAndSettings) {
   const std::string pub = PubOf("alpha", "alice");
   Select(nsc::KindUser, "alice", "alpha");

@@ -293,6 +293,38 @@ TEST_F(SectionsTest, IdentityWarnsOfAJWTFileThatIsALink) {
   EXPECT_FALSE(Has(Plain(detailText(*store_, Node::Of(alpha()), false, 200, {})), "symbolic"));
 }
 
+// An account whose users directory is a link says so; each of its users
+// says that its JWT lies in it. An account whose own directory is a link
+// says that once, not again for its JWT.
+TEST_F(SectionsTest, IdentityWarnsOfADirectoryThatIsALink) {
+  nsc::User& bob = AddUser(*store_, alpha(), "bob");
+  Link(*store_);
+  alpha().LinkedDir = {alpha().Dir + "/users", "/elsewhere/users"};
+  const std::string account = Plain(detailText(*store_, Node::Of(alpha()), false, 400, {}));
+  EXPECT_TRUE(Has(account, "Directory link") &&
+              Has(account, "⚠ its users directory, \"" + alpha().Dir +
+                               "/users\", is a symbolic link to \"/elsewhere/users\": nsc would "
+                               "write the JWTs of its users through the link, so corvane "
+                               "changes none of them"))
+      << account;
+  EXPECT_FALSE(Has(account, "JWT file")) << account;
+  const std::string user = Plain(detailText(*store_, Node::Of(bob), false, 400, {}));
+  EXPECT_TRUE(Has(user, "JWT file") &&
+              Has(user, "⚠ its JWT file lies in \"" + alpha().Dir +
+                            "/users\", a symbolic link to \"/elsewhere/users\": nsc would write "
+                            "any change to it through the link, so corvane does not change it"))
+      << user;
+
+  alpha().LinkedDir = {alpha().Dir, "/elsewhere/alpha"};
+  const std::string own = Plain(detailText(*store_, Node::Of(alpha()), false, 400, {}));
+  EXPECT_TRUE(Has(own, "⚠ its directory, \"" + alpha().Dir +
+                           "\", is a symbolic link to \"/elsewhere/alpha\": nsc would write its "
+                           "JWT and those of its users through the link, so corvane changes none "
+                           "of them"))
+      << own;
+  EXPECT_FALSE(Has(own, "JWT file")) << own;
+}
+
 TEST_F(SectionsTest, IdentityDates) {
   claims().Claims.IssuedAt = 0;
   claims().Claims.NotBefore = 1700000000;

@@ -169,6 +169,27 @@ TEST_F(SummaryTest, MarksAnEntityWhoseJWTIsALink) {
   EXPECT_EQ(Node::Of(*store_->Op).linkTarget(), "/o.jwt");
 }
 
+// A directory that is a link shows on the row it belongs to: the operator's
+// own or its accounts directory, an account's own or its users directory.
+TEST_F(SummaryTest, MarksTheEntityWhoseDirectoryIsALink) {
+  nsc::User& u = addUser("bob");
+  alpha().LinkedDir = {alpha().Dir + "/users", "/elsewhere/users"};
+  EXPECT_NE(summary(*store_, Node::Of(alpha()))
+                .find("⚠ users directory is a link to \"/elsewhere/users\""),
+            std::string::npos)
+      << summary(*store_, Node::Of(alpha()));
+  EXPECT_EQ(summary(*store_, Node::Of(u)).find("link"), std::string::npos);
+  alpha().LinkedDir = {alpha().Dir, "../a\x1b[2J"};
+  EXPECT_NE(summary(*store_, Node::Of(alpha())).find("⚠ directory is a link to \"../a\\x1b[2J\""),
+            std::string::npos)
+      << summary(*store_, Node::Of(alpha()));
+  store_->Op->LinkedDir = {store_->Op->Dir + "/accounts", "/elsewhere/accounts"};
+  EXPECT_NE(summary(*store_, Node::Of(*store_->Op))
+                .find("⚠ accounts directory is a link to \"/elsewhere/accounts\""),
+            std::string::npos)
+      << summary(*store_, Node::Of(*store_->Op));
+}
+
 TEST_F(SummaryTest, KeyStateAndVerification) {
   struct Case {
     std::string name;

@@ -1,0 +1,75 @@
+// corvane in tmux on a store whose account A keeps its users directory
+// outside the store, linked back: the tree says so on A's row, and so do
+// A's details; the details of a user of A say its JWT lies behind the link, and an edit of that
+// user is refused before any preview, leaving the JWT outside the store as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/temp_store.h"
+#include "ui/e2e/tmux.h"
+
+namespace corvane::e2e {
+namespace {
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(LinkedDirE2ETest, ShowsALinkedUsersDirectoryAndRefusesAnEditThroughIt) {
+  ASSERT_FALSE(Binary().empty()) << "CORVANE_BINARY is not set";
+  corvane::testing::TempStore store;
+  store.Nsc({"add", "operator", "-n", "acme"});
+  store.Nsc({"add", "account", "-n", "A"});
+  store.Nsc({"add", "user", "-a", "A", "-n", "u"});
+  const fs::path users = store.Dir() / "acme" / "accounts" / "A" / "users";
+  const fs::path outside = store.Dir() / "outside";
+  fs::rename(users, outside);
+  fs::create_directory_symlink(outside, users);
+  const std::string before = slurp(outside / "u.jwt");
+  Tmux tmux;
+  ASSERT_TRUE(tmux.Start()) << tmux.Last();
+
+  StartOn(tmux, store.Dir());
+  ASSERT_TRUE(tmux.WaitForText("   ▸ A ")) << tmux.Last();
+  tmux.Keys("j");
+  ASSERT_TRUE(tmux.WaitForAll({" Selected: account A ", "1 users, ⚠ users directory"}))
+      << tmux.Last();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForAll({"Directory link", "⚠ its users directory,"})) << tmux.Last();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText(" Selected: account A ")) << tmux.Last();
+
+  tmux.Keys("Right");
+  tmux.Keys("j");
+  ASSERT_TRUE(tmux.WaitForText(" Selected: user u ")) << tmux.Last();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForAll({"JWT file", "⚠ its JWT file lies in"})) << tmux.Last();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText(" Selected: user u ")) << tmux.Last();
+
+  tmux.Keys("e");
+  ASSERT_TRUE(tmux.WaitForAll({"Edit user u of account A", "Max subscriptions:"})) << tmux.Last();
+  // From "Bearer token", two rows down is "Publish allow".
+  for (const char* key : {"Down", "Down", "Enter"}) tmux.Keys(key);
+  tmux.Keys("orders.>");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Publish allow:                     orders.>")) << tmux.Last();
+  tmux.Keys("C-s");
+  ASSERT_TRUE(tmux.WaitForAll({" Selected: user u ", "the JWT file of user \"u\" of account \"A\""},
+                              {"Preview"}))
+      << tmux.Last();
+  EXPECT_EQ(slurp(outside / "u.jwt"), before);
+
+  tmux.Keys("q");
+  ASSERT_TRUE(WaitForPrompt(tmux)) << tmux.Last();
+}
+
+}  // namespace
+}  // namespace corvane::e2e
