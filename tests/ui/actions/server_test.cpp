@@ -231,15 +231,25 @@ TEST_F(ServerTest, ARenamedUserWhoseScopeIsGoneIsLetIn) {
   temp_.Nsc(
       {"edit", "user", "-a", "A", "-n", "zero", "--subs", "0", "--data", "0", "--payload", "0"});
   Reload();
+  // Its signing key gone, the user's creds no longer let it in.
+  Push(nsc::KindOperator, "acme");
+  EXPECT_EQ(Connect("A", "su"), kRefused) << server_->Log();
   m_->renameUser(UserOf("A", "su"));
   Set("name", "sv");
   Press("ctrl+s");
   EXPECT_EQ(Preview(),
             "delete user -a A -n su --rm-creds\nadd user -a A -n sv -k " + KeyOf("A", "su") + "\n");
+  EXPECT_TRUE(m_->plan.Cmds.at(1).Danger);
+  const std::string preview = Screen();
+  EXPECT_EQ(preview.find("keep working"), std::string::npos) << preview;
+  EXPECT_NE(preview.find("which account A no longer has, so servers refuse it"), std::string::npos)
+      << preview;
   Confirm();
   Push(nsc::KindOperator, "acme");
   EXPECT_EQ(Connect("A", "sv", "SUB orders 1"), "PONG") << server_->Log();
   EXPECT_NE(Connect("A", "zero", "SUB orders 1"), "PONG") << server_->Log();
+  // As the preview said, it may now publish outside the scope it had.
+  EXPECT_EQ(Connect("A", "sv", "PUB orders 2\r\nhi"), "PONG") << server_->Log();
 }
 
 // A -K role signs each user with the scoped key of that role in the user's
