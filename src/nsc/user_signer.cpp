@@ -3,7 +3,6 @@
 // against nsc v2.15.0's SignerParams.ResolveWithPriority.
 #include "nsc/user_signer.h"
 
-#include <algorithm>
 #include <set>
 #include <vector>
 
