@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (const auto why = corvane::nsc::UserSeedGiven(dirs.Key)) {
-    std::cerr << "corvane: " << *why << "\n";
+    std::cerr << "corvane: " << corvane::base::Printable(*why) << "\n";
     return 1;
   }
   if (const auto found = dirs.Available(); !found) {

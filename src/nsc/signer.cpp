@@ -141,20 +141,20 @@ void LeaveAccountKeyOff(Plan& plan, const Store& store, const std::string& keyFl
                        " run without -K, so nsc signs them with an operator key of the keystore");
 }
 
-namespace {
-
-// The public key of a -K value that is a key, a seed, or a key file holding
-// either; none for a role or what cannot be told.
-std::optional<std::string> keyOf(const Store& store, const std::string& flag) {
+bool KeyText(const std::string& keyFlag) {
   for (const jwt::KeyRole role :
        {jwt::KeyRole::Operator, jwt::KeyRole::Account, jwt::KeyRole::User}) {
-    if (jwt::IsPublicKey(flag, role)) return flag;
+    if (jwt::IsPublicKey(keyFlag, role)) return true;
   }
+  return IsSeed(keyFlag);
+}
+
+std::optional<std::string> KeyNamedBy(const Store& store, const std::string& flag) {
+  if (!IsSeed(flag) && KeyText(flag)) return flag;
   if (IsSeed(flag)) {
     auto pub = jwt::PublicKeyOfSeed(flag);
     return pub ? std::optional<std::string>(*pub) : std::nullopt;
   }
-  if (!roleNamed(store, flag).empty()) return std::nullopt;
   std::error_code ec;
   const std::filesystem::path path = std::filesystem::absolute(expandHome(flag), ec);
   if (ec) return std::nullopt;
@@ -174,6 +174,15 @@ std::optional<std::string> keyOf(const Store& store, const std::string& flag) {
   }
   std::fill(text.begin(), text.end(), '\0');
   return pub;
+}
+
+namespace {
+
+// The public key of a -K value that is a key, a seed, or a key file holding
+// either; none for a role or what cannot be told.
+std::optional<std::string> keyOf(const Store& store, const std::string& flag) {
+  if (!KeyText(flag) && !roleNamed(store, flag).empty()) return std::nullopt;
+  return KeyNamedBy(store, flag);
 }
 
 // Who must issue what a command writes: a phrase, its key and its signing keys.
@@ -267,9 +276,21 @@ std::optional<Error> WrongSigner(const Store& store, const Plan& plan, const std
 }
 
 std::optional<std::string> UserSeedGiven(const std::string& keyFlag) {
-  if (!IsSeed(keyFlag) || keyFlag[1] != 'U') return std::nullopt;
-  return "-K holds a user seed, and a user key issues no JWT that nsc writes: give the key of the "
-         "operator or of an account, or one of their signing keys";
+  constexpr std::string_view kInstead =
+      ", and a user key issues no JWT that nsc writes: give the key of the operator or of an "
+      "account, or one of their signing keys";
+  const auto userSeed = [](const std::string& text) { return IsSeed(text) && text[1] == 'U'; };
+  if (userSeed(keyFlag)) return "-K holds a user seed" + std::string(kInstead);
+  if (keyFlag.empty() || IsSeed(keyFlag)) return std::nullopt;
+  // nsc reads any other value it cannot take as a role or a key as a file.
+  auto content = ReadFile(expandHome(keyFlag));
+  if (!content) return std::nullopt;
+  std::string text(base::TrimSpace(*content));
+  const bool user = userSeed(text);
+  std::fill(text.begin(), text.end(), '\0');
+  std::fill(content->begin(), content->end(), '\0');
+  if (!user) return std::nullopt;
+  return "-K names the file " + keyFlag + ", which holds a user seed" + std::string(kInstead);
 }
 
 }  // namespace corvane::nsc

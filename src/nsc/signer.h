@@ -38,11 +38,24 @@ void LeaveAccountKeyOff(Plan& plan, const Store& store, const std::string& keyFl
 /// account's for adding and editing its users and its activation tokens)
 /// nor one of its signing keys; the message names both. None when every such
 /// command is signed right, or when -K is a role (nsc resolves it per
-/// account) or its key cannot be told.
+/// account: RoleMissing judges it) or its key cannot be told.
 std::optional<Error> WrongSigner(const Store& store, const Plan& plan, const std::string& keyFlag);
 
-/// Why corvane refuses the -K value at start: "-K holds a user seed, …"; a
-/// user key issues no JWT that nsc writes. None for any other value.
+/// Whether a -K value is a public key or a seed as it stands, rather than a
+/// role or the path of a key file.
+bool KeyText(const std::string& keyFlag);
+
+/// The public key of a -K value that is a public key, a seed, or the path of
+/// a key file holding either ("~/" expanded, relative to the working
+/// directory, as nsc reads it); none for anything else or a file that cannot
+/// be read. Roles are not looked at.
+std::optional<std::string> KeyNamedBy(const Store& store, const std::string& keyFlag);
+
+/// Why corvane refuses the -K value at start: "-K holds a user seed, …", or
+/// "-K names the file …, which holds a user seed, …" for a file that nsc
+/// would read the seed from ("~/" expanded, relative to the working
+/// directory); a user key issues no JWT that nsc writes. None for any other
+/// value, and for a file that cannot be read (never blocking on a FIFO).
 std::optional<std::string> UserSeedGiven(const std::string& keyFlag);
 
 }  // namespace corvane::nsc

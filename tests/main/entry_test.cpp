@@ -132,6 +132,48 @@ TEST_F(EntryTest, AUserSeedAsTheSigningKeyIsRefusedAtStart) {
   EXPECT_EQ(Calls(), "");
 }
 
+// nsc reads a -K that is no key as a file, so a user seed in a file is the
+// same mistake: refused before nsc is run. Relative paths are read from the
+// working directory and "~/" from HOME, as nsc reads them.
+TEST_F(EntryTest, AKeyFileHoldingAUserSeedIsRefusedAtStart) {
+  const std::string seed = jwt::GenerateKeyPair(jwt::KeyRole::User).SeedText();
+  const std::string account = jwt::GenerateKeyPair(jwt::KeyRole::Account).SeedText();
+  fs::create_directories(dir_ / "home" / "keys");
+  std::ofstream(dir_ / "user.nk") << seed << "\n";
+  std::ofstream(dir_ / "home" / "keys" / "u.nk") << seed;
+  std::ofstream(dir_ / "account.nk") << account << "\n";
+  ScopedEnv home("HOME", (dir_ / "home").c_str());
+  testing::ScopedCwd cwd(dir_);
+  const std::string nsc = FakeNsc("nsc");
+  const std::string refusal =
+      ", which holds a user seed, and a user key issues no JWT that nsc writes: give the key of "
+      "the operator or of an account, or one of their signing keys\n";
+  const struct {
+    std::string key;
+    std::string stderrText;  // empty: corvane starts and runs nsc
+  } cases[] = {
+      {(dir_ / "user.nk").string(),
+       "corvane: -K names the file " + (dir_ / "user.nk").string() + refusal},
+      {"user.nk", "corvane: -K names the file user.nk" + refusal},
+      {"~/keys/u.nk", "corvane: -K names the file ~/keys/u.nk" + refusal},
+      {"account.nk", ""},
+      {"writer", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    fs::remove(Log());
+    const nsc::Result r = Corvane({"-json", "-nsc", nsc, "-K", c.key});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stdout, "");
+    if (c.stderrText.empty()) {
+      EXPECT_NE(Calls(), "") << r.Stderr;
+      continue;
+    }
+    EXPECT_EQ(r.Stderr, c.stderrText);
+    EXPECT_EQ(Calls(), "");
+  }
+}
+
 TEST_F(EntryTest, VersionComesFirstAndNeedsNoNsc) {
   ScopedEnv path("PATH", dir_.c_str());
   for (const nsc::ArgList& args :

@@ -329,14 +329,19 @@ Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
     add.Cmds.front().Undo.push_back(
         Command{undo.Args, "delete the user the failed add left under the new name", true, {}, {}});
   }
+  // A user no server lets in comes back with every right the account gives.
+  if (lostScope) add.Cmds.front().Danger = true;
   for (Command& cmd : add.Cmds) plan.Cmds.push_back(std::move(cmd));
   plan.Notes = {
       "the key does not change, so the account's revocations and anything that names the key still "
-      "apply",
-      "the JWT is reissued: creds files already handed out carry the old one and keep working "
-      "until "
-      "they are replaced",
-      "if a later command fails the user is put back as it was stored, its creds file too"};
+      "apply"};
+  if (!lostScope) {
+    plan.Notes.push_back(
+        "the JWT is reissued: creds files already handed out carry the old one and keep working "
+        "until they are replaced");
+  }
+  plan.Notes.push_back(
+      "if a later command fails the user is put back as it was stored, its creds file too");
   if (keepCreds) {
     plan.Notes.push_back("the keystore does not hold the user's private key: its creds file " +
                          user.CredsPath +
@@ -346,10 +351,11 @@ Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
     plan.Notes.push_back(
         "user " + oldName + " was signed by the signing key " + ShortKey(claims.Claims.Issuer) +
         ", which account " + account +
-        " no longer has, and its JWT holds no permissions or limits of its own, as nsc writes a "
-        "user of a scoped key: it loses that scope. Signed again by the account's own key, it "
-        "may publish and subscribe as the account's default permissions allow, with no limit "
-        "on subscriptions, data or payload");
+        " no longer has, so servers refuse it and its creds files no longer work; its JWT holds "
+        "no permissions or limits of its own, as nsc writes a user of a scoped key. Signed again "
+        "by the account's own key, it is let in again without that scope: it may publish and "
+        "subscribe to every subject the account's default permissions allow (any subject when "
+        "the account sets none), with no limit on subscriptions, data or payload");
   }
   if (signer.Scoped) {
     plan.Notes.push_back(

@@ -98,8 +98,9 @@ void KeepRevoked(Plan& plan, const std::string& account, const StoredUser& user,
 /// keystore can sign the new user, or when a scoped signing key that the
 /// keystore does not hold signed it: another key would drop the scope's
 /// restrictions. A user in the scoped form (ScopedForm) whose signing key the
-/// account no longer has is added with no limits stated (nsc's unlimited),
-/// and a note says that it loses the scope and what it may do instead.
+/// account no longer has is added with no limits stated (nsc's unlimited)
+/// by a step marked dangerous, and a note says that it loses the scope and
+/// what it may do instead.
 Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
                           const std::string& newName, const jwt::UserClaims& claims,
                           const UserSigner& signer);

@@ -11,6 +11,7 @@
 #include "nsc/plan_targets.h"
 #include "nsc/shell_line.h"
 #include "nsc/signer.h"
+#include "nsc/user_signer.h"
 #include "term/width.h"
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
@@ -132,13 +133,18 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     nsc::LeaveAccountKeyOff(plan, *store, dirs.Key);
     // nsc signs with whatever -K holds: a JWT signed by a stranger is filed
     // under the wrong account or trusted by no one.
-    if (auto wrong = nsc::WrongSigner(*store, plan, dirs.Key)) {
+    std::optional<Error> wrong = nsc::WrongSigner(*store, plan, dirs.Key);
+    // A role the user's account lacks: nsc would sign with the account's own
+    // key, and the user would lose every restriction of a scope.
+    if (!wrong) wrong = nsc::RoleMissing(*store, plan, dirs.Key);
+    if (wrong) {
       plan = nsc::Plan{};
       scr = planBack;
       planBack = screenMain;
       setError(wrong->Message());
       return nullptr;
     }
+    nsc::NoteNewSigners(plan, *store, dirs.Key);
     // Made for the commands as they run, and before the plan's own checks
     // (its outputs): nothing else is looked at once nsc would hang or would
     // change another operator.

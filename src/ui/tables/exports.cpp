@@ -6,6 +6,7 @@
 #include "base/quote.h"
 #include "base/strings.h"
 #include "nsc/claims.h"
+#include "nsc/edits/export_importers.h"
 #include "nsc/edits/exports.h"
 #include "nsc/edits/revocations.h"
 #include "ui/actions/editor_sections.h"
@@ -174,7 +175,11 @@ term::Cmd Model::editExport(const nsc::Account& acct, const jwt::Export* exp) {
   const bool isNew = exp == nullptr;
   openEditor(std::move(ed), [opened, isNew](Model& m, Editor& e) {
     const nsc::ExportSpec edited = exportFromEditor(opened, e);
-    return m.runPlan(isNew ? nsc::AddExport(edited) : nsc::EditExport(opened, edited));
+    if (isNew) return m.runPlan(nsc::AddExport(edited));
+    nsc::Plan plan = nsc::EditExport(opened, edited);
+    // Made private, the export is lost to the accounts that import it without a token.
+    if (m.store) nsc::MarkImportersCutOff(plan, *m.store, opened, edited);
+    return m.runPlan(plan);
   });
   return nullptr;
 }

@@ -421,14 +421,25 @@ TEST_F(UserPlans, RenameOfAUserWhoseScopedKeyWasRemovedStatesNoLimits) {
       EXPECT_EQ(std::find(cmd.Args.begin(), cmd.Args.end(), flag), cmd.Args.end()) << flag;
     }
   }
-  EXPECT_NE(std::find(plan.Notes.begin(), plan.Notes.end(),
-                      "user su was signed by the signing key " + ShortKey(key) +
-                          ", which account A no longer has, and its JWT holds no permissions or "
-                          "limits of its own, as nsc writes a user of a scoped key: it loses "
-                          "that scope. Signed again by the account's own key, it may publish and "
-                          "subscribe as the account's default permissions allow, with no limit "
-                          "on subscriptions, data or payload"),
-            plan.Notes.end());
+  // Adding it again lets in a user no server accepts now, with every right
+  // the account gives: that step is dangerous, and nothing says its old
+  // creds keep working.
+  EXPECT_TRUE(plan.Cmds[1].Danger);
+  EXPECT_EQ(plan.Notes, (StringList{
+                            "the key does not change, so the account's revocations and anything "
+                            "that names the key still apply",
+                            "if a later command fails the user is put back as it was stored, its "
+                            "creds file too",
+                            "user su was signed by the signing key " + ShortKey(key) +
+                                ", which account A no longer has, so servers refuse it and its "
+                                "creds files no longer work; its JWT holds no permissions or "
+                                "limits of its own, as nsc writes a user of a scoped key. Signed "
+                                "again by the account's own key, it is let in again without that "
+                                "scope: it may publish and subscribe to every subject the "
+                                "account's default permissions allow (any subject when the "
+                                "account sets none), with no limit on subscriptions, data or "
+                                "payload",
+                        }));
   Run(plan);
   std::unique_ptr<Store> after = Reload();
   const User& sv = UserIn(*after, "A", "sv");
@@ -452,7 +463,15 @@ TEST_F(UserPlans, RenameKeepsLimitsOfZeroOfAnAccountSignedUser) {
   std::unique_ptr<Store> before = Reload();
   ASSERT_TRUE(UserIn(*before, "A", "z").Claims.has_value());
   EXPECT_FALSE(ScopedForm(*UserIn(*before, "A", "z").Claims));
-  Run(Rename("z", "y"));
+  const Plan plan = Rename("z", "y");
+  // Its creds stay valid, and adding it again gives it nothing new.
+  ASSERT_EQ(plan.Cmds.size(), 3u);
+  EXPECT_FALSE(plan.Cmds[1].Danger);
+  EXPECT_NE(std::find(plan.Notes.begin(), plan.Notes.end(),
+                      "the JWT is reissued: creds files already handed out carry the old one and "
+                      "keep working until they are replaced"),
+            plan.Notes.end());
+  Run(plan);
   const PermLimits got = permLimitsFrom(UserIn(*Reload(), "A", "y").Claims->User);
   EXPECT_EQ(got.Subs, 0);
   EXPECT_EQ(got.Data, 0);

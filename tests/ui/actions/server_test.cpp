@@ -231,15 +231,68 @@ TEST_F(ServerTest, ARenamedUserWhoseScopeIsGoneIsLetIn) {
   temp_.Nsc(
       {"edit", "user", "-a", "A", "-n", "zero", "--subs", "0", "--data", "0", "--payload", "0"});
   Reload();
+  // Its signing key gone, the user's creds no longer let it in.
+  Push(nsc::KindOperator, "acme");
+  EXPECT_EQ(Connect("A", "su"), kRefused) << server_->Log();
   m_->renameUser(UserOf("A", "su"));
   Set("name", "sv");
   Press("ctrl+s");
   EXPECT_EQ(Preview(),
             "delete user -a A -n su --rm-creds\nadd user -a A -n sv -k " + KeyOf("A", "su") + "\n");
+  EXPECT_TRUE(m_->plan.Cmds.at(1).Danger);
+  const std::string preview = Screen();
+  EXPECT_EQ(preview.find("keep working"), std::string::npos) << preview;
+  EXPECT_NE(preview.find("which account A no longer has, so servers refuse it"), std::string::npos)
+      << preview;
   Confirm();
   Push(nsc::KindOperator, "acme");
   EXPECT_EQ(Connect("A", "sv", "SUB orders 1"), "PONG") << server_->Log();
   EXPECT_NE(Connect("A", "zero", "SUB orders 1"), "PONG") << server_->Log();
+  // As the preview said, it may now publish outside the scope it had.
+  EXPECT_EQ(Connect("A", "sv", "PUB orders 2\r\nhi"), "PONG") << server_->Log();
+}
+
+// A -K role signs each user with the scoped key of that role in the user's
+// account; an account without it gets its user signed by its own key, and
+// that user may publish anywhere. corvane refuses that case.
+TEST_F(ServerTest, AUserSignedUnderARoleItsAccountLacksPublishesAnywhereSoItIsRefused) {
+  temp_.Nsc({"add", "account", "-n", "B"});
+  temp_.Nsc({"edit", "signing-key", "-a", "A", "--sk", "generate", "--role", "writer",
+             "--allow-pub", "w.>"});
+  nsc::Dirs session = temp_.Dirs();
+  session.Key = "writer";
+  ASSERT_TRUE(nsc::Exec(session).Run({"add", "user", "-a", "A", "-n", "scoped"}).OK());
+  ASSERT_TRUE(nsc::Exec(session).Run({"add", "user", "-a", "B", "-n", "kw1"}).OK());
+  Reload();
+  Push(nsc::KindOperator, "acme");
+  const std::string outside = "PUB orders 2\r\nhi";
+  EXPECT_EQ(Connect("A", "scoped", "PUB w.x 2\r\nhi"), "PONG") << server_->Log();
+  EXPECT_EQ(Connect("A", "scoped", outside),
+            "-ERR 'Permissions Violation for Publish to \"orders\"'")
+      << server_->Log();
+  EXPECT_EQ(Connect("B", "kw1", outside), "PONG") << server_->Log();
+
+  Start(session, 140, 50);
+  for (const char* account : {"A", "B"}) {
+    SCOPED_TRACE(account);
+    m_->addUser(&Acct(account));
+    Set("name", "kw2");
+    Press("ctrl+s");
+    if (std::string(account) == "A") {
+      EXPECT_EQ(m_->scr, screenPreview) << m_->errMsg;
+      Confirm();
+      continue;
+    }
+    EXPECT_NE(m_->scr, screenPreview);
+    EXPECT_EQ(m_->errMsg,
+              "-K writer is no role of account B, and nsc would sign user kw2 with the account's "
+              "own key instead, without a scope: the user could publish and subscribe to any "
+              "subject the account allows. Not run; role writer belongs to account(s) A");
+  }
+  EXPECT_EQ(Acct("B").FindUser("kw2"), nullptr);
+  Push(nsc::KindAccount, "A");
+  EXPECT_EQ(Connect("A", "kw2", outside), "-ERR 'Permissions Violation for Publish to \"orders\"'")
+      << server_->Log();
 }
 
 }  // namespace

@@ -241,5 +241,64 @@ TEST_F(ExportsLiveTest, ActivationTokenOfAPrivateExportGoesStraightToTheImporter
   EXPECT_EQ(m_->scr, screenTable);
 }
 
+// Made private, an export is lost to every account that imports it without
+// an activation token: the preview names them and marks the step. delta
+// imports with a token it got while the export was private before, and
+// gamma imports another export: they keep theirs.
+TEST_F(ExportsLiveTest, MakingAnExportPrivateNamesTheAccountsItCutsOff) {
+  temp_.Nsc({"add", "account", "-n", "delta"});
+  temp_.Nsc({"add", "account", "-n", "gamma"});
+  temp_.Nsc({"add", "export", "-a", "alpha", "-s", "orders.>", "--private"});
+  temp_.Nsc({"add", "export", "-a", "alpha", "-s", "svc.q", "--service"});
+  Drive(m_->busyReload());
+  const std::string alpha = KeyOf("alpha");
+  const std::string token = (temp_.Dir() / "delta.tok").string();
+  temp_.Nsc({"generate", "activation", "-a", "alpha", "-s", "orders.>", "-t", KeyOf("delta"), "-o",
+             token});
+  temp_.Nsc({"add", "import", "-a", "delta", "--token", token, "-s", "orders.>"});
+  temp_.Nsc({"edit", "export", "-a", "alpha", "-s", "orders.>", "--private=false"});
+  temp_.Nsc(
+      {"add", "import", "-a", "beta", "--src-account", alpha, "--remote-subject", "orders.eu"});
+  temp_.Nsc({"add", "import", "-a", "A", "--src-account", alpha, "--remote-subject", "orders.>",
+             "-s", "in.orders.>"});
+  temp_.Nsc({"add", "import", "-a", "gamma", "--src-account", alpha, "--remote-subject", "svc.q",
+             "--service"});
+  Drive(m_->busyReload());
+  ASSERT_FALSE(Export("alpha", "orders.>")->TokenReq);
+  ASSERT_EQ(Claims("delta").Imports.size(), 1u);
+  ASSERT_FALSE(Claims("delta").Imports[0].Token.empty());
+
+  Drive(m_->showExports(&Acct("alpha")));
+  Select(2, "orders.>");
+  Press({"e"});
+  SetOn("private", true);
+  Press({"ctrl+s"});
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  EXPECT_EQ(Preview(), "edit export -a alpha -s orders.> --private\n");
+  EXPECT_TRUE(m_->plan.Cmds[0].Danger);
+  EXPECT_EQ(m_->plan.Notes,
+            std::vector<std::string>{
+                "export orders.> becomes private, and these accounts import it without an "
+                "activation token: A, beta. They lose it once the servers have the new JWT of "
+                "account alpha, until each imports it with a token"});
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("⚠ This changes what servers or other accounts see"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("Note: export orders.> becomes private, and these accounts import it"),
+            std::string::npos)
+      << screen;
+  Confirm();
+  EXPECT_TRUE(Export("alpha", "orders.>")->TokenReq);
+
+  // Public again, nobody is cut off: nothing is marked.
+  Select(2, "orders.>");
+  Press({"e"});
+  SetOn("private", false);
+  Press({"ctrl+s"});
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  EXPECT_FALSE(m_->plan.Dangerous());
+  EXPECT_TRUE(m_->plan.Notes.empty());
+}
+
 }  // namespace
 }  // namespace corvane::ui

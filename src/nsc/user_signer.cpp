@@ -1,0 +1,162 @@
+// A -K role is looked up in the account the command names (its -a), and only
+// among the scoped signing keys whose private key nsc can read; checked
+// against nsc v2.15.0's SignerParams.ResolveWithPriority.
+#include "nsc/user_signer.h"
+
+#include <set>
+#include <vector>
+
+#include "base/strings.h"
+#include "nsc/claims.h"
+#include "nsc/env.h"
+#include "nsc/fileio.h"
+#include "nsc/plan_targets.h"
+#include "nsc/signer.h"
+
+namespace corvane::nsc {
+namespace {
+
+bool is(const ArgList& args, const char* verb, const char* noun) {
+  return args.size() >= 2 && args[0] == verb && args[1] == noun;
+}
+
+// The commands nsc signs with the session's -K that write a user JWT: the
+// command's own -K, coming later on the line, wins over the session's.
+bool signsUserWithFlag(const Command& cmd) {
+  if (cmd.Local || cmd.WithoutKey) return false;
+  if (!is(cmd.Args, "add", "user") && !is(cmd.Args, "edit", "user")) return false;
+  return FlagValue(cmd.Args, "-K") == nullptr;
+}
+
+std::vector<const Command*> withSteps(const Plan& plan) {
+  std::vector<const Command*> cmds;
+  for (const Command& cmd : plan.Cmds) {
+    cmds.push_back(&cmd);
+    for (const Command& step : cmd.Restore) cmds.push_back(&step);
+    for (const Command& step : cmd.Undo) cmds.push_back(&step);
+  }
+  return cmds;
+}
+
+const Account* accountOf(const Store& store, const ArgList& args) {
+  const std::string* name = FlagValue(args, "-a");
+  if (name == nullptr) name = FlagValue(args, "--account");
+  const Account* acct = name != nullptr ? store.FindAccount(*name) : nullptr;
+  return acct != nullptr && acct->Claims ? acct : nullptr;
+}
+
+// The scoped signing keys of the account with that role.
+std::vector<std::string> keysOfRole(const Account& acct, const std::string& role) {
+  std::vector<std::string> keys;
+  for (const auto& [key, scope] : acct.Claims->SigningKeys) {
+    if (scope && scope->Role == role) keys.push_back(key);
+  }
+  return keys;
+}
+
+// A key as the account's users see their signer.
+std::string scopeOf(const Account& acct, const std::string& key) {
+  if (key == acct.Claims->Claims.Subject) return "the account's own key";
+  const auto it = acct.Claims->SigningKeys.find(key);
+  if (it == acct.Claims->SigningKeys.end()) {
+    return "the signing key " + ShortKey(key) + ", which account " + acct.Name + " no longer has";
+  }
+  if (!it->second) return "a plain signing key (" + ShortKey(key) + ")";
+  if (it->second->Role.empty()) return "the scoped signing key " + ShortKey(key);
+  return "the signing key of role " + it->second->Role;
+}
+
+bool scoped(const Account& acct, const std::string& key) {
+  const auto it = acct.Claims->SigningKeys.find(key);
+  return it != acct.Claims->SigningKeys.end() && it->second.has_value();
+}
+
+}  // namespace
+
+FlagSigner SignerUnder(const Store& store, const Account& acct, const std::string& keyFlag) {
+  FlagSigner signer;
+  if (acct.Claims) {
+    for (const std::string& key : keysOfRole(acct, keyFlag)) {
+      // Unknown (nsc's key listing failed) counts as held: nothing is claimed then.
+      if (store.KeyStored(key).value_or(true)) {
+        signer.Key = key;
+        signer.Role = true;
+        return signer;
+      }
+    }
+  }
+  if (!KeyText(keyFlag) && !Exists(expandHome(keyFlag))) {
+    signer.Fallback = true;
+    if (acct.Claims) signer.Key = acct.Claims->Claims.Subject;
+    return signer;
+  }
+  signer.Key = KeyNamedBy(store, keyFlag).value_or("");
+  return signer;
+}
+
+std::optional<Error> RoleMissing(const Store& store, const Plan& plan, const std::string& keyFlag) {
+  if (keyFlag.empty()) return std::nullopt;
+  for (const Command* cmd : withSteps(plan)) {
+    if (!signsUserWithFlag(*cmd)) continue;
+    const Account* acct = accountOf(store, cmd->Args);
+    if (acct == nullptr || !SignerUnder(store, *acct, keyFlag).Fallback) continue;
+    const std::string* user = FlagValue(cmd->Args, "-n");
+    const std::string who = user != nullptr ? "user " + *user : "the user";
+    const std::string why = keysOfRole(*acct, keyFlag).empty()
+                                ? "-K " + keyFlag + " is no role of account " + acct->Name
+                                : "-K " + keyFlag + " is the role of a signing key of account " +
+                                      acct->Name + " whose private key is not in the keystore";
+    std::vector<std::string> holders;
+    if (store.Op) {
+      for (const Account& other : store.Op->Accounts) {
+        if (other.Claims && !keysOfRole(other, keyFlag).empty()) holders.push_back(other.Name);
+      }
+    }
+    const std::string where =
+        holders.empty() ? "no account has a signing key with role " + keyFlag
+                        : "role " + keyFlag + " belongs to account(s) " + base::Join(holders, ", ");
+    return Error(why + ", and nsc would sign " + who +
+                 " with the account's own key instead, without a scope: the user could publish "
+                 "and subscribe to any subject the account allows. Not run; " +
+                 where);
+  }
+  return std::nullopt;
+}
+
+void NoteNewSigners(Plan& plan, const Store& store, const std::string& keyFlag) {
+  if (keyFlag.empty()) return;
+  std::set<std::string> noted;
+  std::vector<std::string> notes;
+  for (const Command* cmd : withSteps(plan)) {
+    if (!signsUserWithFlag(*cmd)) continue;
+    const Account* acct = accountOf(store, cmd->Args);
+    if (acct == nullptr) continue;
+    const User* user = nullptr;
+    if (is(cmd->Args, "edit", "user")) {
+      const std::string* name = FlagValue(cmd->Args, "-n");
+      user = name != nullptr ? acct->FindUser(*name) : nullptr;
+    } else if (const std::string* key = FlagValue(cmd->Args, "-k")) {
+      user = store.UserOf(*acct, *key);
+    }
+    if (user == nullptr || !user->Claims) continue;
+    const std::string& before = user->Claims->Claims.Issuer;
+    const std::string after = SignerUnder(store, *acct, keyFlag).Key;
+    if (after.empty() || after == before || !noted.insert(user->Claims->Claims.Subject).second) {
+      continue;
+    }
+    const std::string was = scopeOf(*acct, before);
+    const std::string now = scopeOf(*acct, after);
+    std::string rights;
+    if (scoped(*acct, after)) {
+      rights = ", so the permissions and limits of " + now + " apply instead of " +
+               (scoped(*acct, before) ? "those of " + was : "the user's own");
+    } else if (scoped(*acct, before)) {
+      rights = ", so the user's own permissions and limits apply instead of those of " + was;
+    }
+    notes.push_back("-K signs user " + user->Name + " again: its signer changes from " + was +
+                    " to " + now + rights);
+  }
+  plan.Notes.insert(plan.Notes.end(), notes.begin(), notes.end());
+}
+
+}  // namespace corvane::nsc

@@ -1,0 +1,222 @@
+// A session whose -K is a role signs each user with the scoped signing key of
+// that role in the user's own account. nsc takes the account's own key, with
+// no scope, when the account has no such key: that is refused. An edit signs
+// the user again with -K, and the preview says when that changes its signer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "nsc/claims.h"
+#include "support/scoped_env.h"
+#include "ui/live_test.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+
+// Account A with the scoped signing keys of roles "writer" and "reader" and
+// a plain signing key; account B with none. Users of A: "own" signed by the
+// account, "r1" to "r3" by the reader key; user "b1" of B.
+class RoleSignerModelTest : public LiveTest {
+ protected:
+  void SetUp() override {
+    temp_.Nsc({"add", "operator", "-n", "acme"});
+    temp_.Nsc({"add", "account", "-n", "A"});
+    temp_.Nsc({"add", "account", "-n", "B"});
+    temp_.Nsc({"edit", "signing-key", "-a", "A", "--sk", "generate", "--role", "writer",
+               "--allow-pub", "w.>"});
+    temp_.Nsc({"edit", "signing-key", "-a", "A", "--sk", "generate", "--role", "reader",
+               "--allow-sub", "r.>"});
+    temp_.Nsc({"edit", "account", "-n", "A", "--sk", "generate"});
+    temp_.Nsc({"add", "user", "-a", "A", "-n", "own"});
+    for (const char* user : {"r1", "r2", "r3"}) {
+      temp_.Nsc({"add", "user", "-a", "A", "-n", user, "-K", "reader"});
+    }
+    temp_.Nsc({"add", "user", "-a", "B", "-n", "b1"});
+    Start();
+  }
+
+  // The public key of A's signing key with that role, or its plain one.
+  std::string SigningKey(const std::string& role) {
+    for (const auto& [key, scope] : Claims("A").SigningKeys) {
+      if (role.empty() ? !scope : scope && scope->Role == role) return key;
+    }
+    ADD_FAILURE() << "no signing key " << role;
+    return "";
+  }
+
+  void Session(const std::string& key) {
+    nsc::Dirs session = temp_.Dirs();
+    session.Key = key;
+    Start(session);
+  }
+  void AddUserTo(const std::string& account, const std::string& name) {
+    m_->addUser(&Acct(account));
+    Set("name", name);
+    Press("ctrl+s");
+  }
+  void EditTags(const std::string& account, const std::string& user) {
+    Select(nsc::KindUser, user, account);
+    Press("e");
+    Set("tags", "t" + std::to_string(++edits_));
+    Press("ctrl+s");
+  }
+
+  int edits_ = 0;
+
+  const std::string kUnscoped =
+      ", and nsc would sign user kw with the account's own key instead, without a scope: the "
+      "user could publish and subscribe to any subject the account allows. Not run; ";
+};
+
+// What nsc does with a role the account lacks: the user is signed by the
+// account's own key, as no scope applies to it.
+TEST_F(RoleSignerModelTest, NscSignsWithTheAccountsOwnKeyWhenTheAccountLacksTheRole) {
+  nsc::Dirs session = temp_.Dirs();
+  session.Key = "writer";
+  ASSERT_TRUE(nsc::Exec(session).Run({"add", "user", "-a", "B", "-n", "kw1"}).OK());
+  ASSERT_TRUE(nsc::Exec(session).Run({"add", "user", "-a", "A", "-n", "kw2"}).OK());
+  Reload();
+  const jwt::UserClaims& kw1 = *UserOf("B", "kw1").Claims;
+  EXPECT_EQ(kw1.Claims.Issuer, KeyOf("B"));
+  EXPECT_EQ(kw1.IssuerAccount, "");
+  EXPECT_EQ(UserOf("A", "kw2").Claims->Claims.Issuer, SigningKey("writer"));
+}
+
+TEST_F(RoleSignerModelTest, ARoleTheUsersAccountLacksIsRefusedNamingTheAccountsThatHaveIt) {
+  const std::filesystem::path scratch = temp_.Dir() / "cwd";
+  std::filesystem::create_directories(scratch);
+  // nsc reads a -K that is no role of the account as a file, when one is there.
+  std::ofstream(scratch / "writer") << FirstLine(store().Keys.at(KeyOf("B")).KeyPath);
+  const struct {
+    std::string name;
+    std::string key;
+    std::function<void()> act;
+    std::string refused;  // empty: previewed
+    bool inScratch = false;
+  } cases[] = {
+      {"a user added to B under A's role", "writer", [&] { AddUserTo("B", "kw"); },
+       "-K writer is no role of account B" + kUnscoped + "role writer belongs to account(s) A"},
+      {"a user of B edited under A's role", "reader", [&] { EditTags("B", "b1"); },
+       "-K reader is no role of account B, and nsc would sign user b1 with the account's own key "
+       "instead, without a scope: the user could publish and subscribe to any subject the "
+       "account allows. Not run; role reader belongs to account(s) A"},
+      {"a role no account has", "nobody", [&] { AddUserTo("A", "kw"); },
+       "-K nobody is no role of account A" + kUnscoped +
+           "no account has a signing key with role nobody"},
+      {"the role of the user's account", "writer", [&] { AddUserTo("A", "kw"); }, ""},
+      {"a file of that name holding B's seed", "writer", [&] { AddUserTo("B", "kw"); }, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<corvane::testing::ScopedCwd> cwd;
+    if (c.inScratch) cwd.emplace(scratch);
+    Session(c.key);
+    c.act();
+    if (c.refused.empty()) {
+      EXPECT_EQ(m_->scr, screenPreview) << m_->errMsg;
+      Press("n");
+      continue;
+    }
+    EXPECT_NE(m_->scr, screenPreview);
+    EXPECT_EQ(m_->errMsg, c.refused);
+    EXPECT_TRUE(m_->plan.Empty());
+  }
+}
+
+// nsc finds a role only among the keys it can sign with: without the private
+// key of A's writer key it would take A's own key too.
+TEST_F(RoleSignerModelTest, ARoleWhoseKeyIsNotInTheKeystoreIsRefused) {
+  std::filesystem::remove(store().Keys.at(SigningKey("writer")).KeyPath);
+  Session("writer");
+  AddUserTo("A", "kw");
+  EXPECT_EQ(m_->errMsg,
+            "-K writer is the role of a signing key of account A whose private key "
+            "is not in the keystore" +
+                kUnscoped + "role writer belongs to account(s) A");
+}
+
+// Each edit under -K signs the user with the -K key: the preview names the
+// signer it had and the one it gets, and nsc signs it so.
+TEST_F(RoleSignerModelTest, AnEditUnderKSaysWhenTheUsersSignerChanges) {
+  const std::string plain = SigningKey("");
+  const std::string reader = SigningKey("reader");
+  const std::string writer = SigningKey("writer");
+  const std::string own = KeyOf("A");
+  const std::string plainFile = store().Keys.at(plain).KeyPath;
+  const std::string fromReader = " again: its signer changes from the signing key of role reader";
+  const struct {
+    std::string user;
+    std::string key;
+    std::string note;  // empty: none
+    std::string signer;
+    bool run = true;
+  } cases[] = {
+      {"r1", "reader", "", reader},
+      {"r1", "writer",
+       "-K signs user r1" + fromReader +
+           " to the signing key of role writer, so the permissions and limits of the signing key "
+           "of role writer apply instead of those of the signing key of role reader",
+       writer},
+      {"r2", own,
+       "-K signs user r2" + fromReader +
+           " to the account's own key, so the user's own permissions and limits apply instead of "
+           "those of the signing key of role reader",
+       own},
+      {"r3", plainFile,
+       "-K signs user r3" + fromReader + " to a plain signing key (" + nsc::ShortKey(plain) +
+           "), so the user's own permissions and limits apply instead of those of the signing "
+           "key of role reader",
+       plain},
+      {"own", own, "", own},
+      // nsc then refuses the edit, the user's limits being its own.
+      {"own", "writer",
+       "-K signs user own again: its signer changes from the account's own key to the signing "
+       "key of role writer, so the permissions and limits of the signing key of role writer "
+       "apply instead of the user's own",
+       own, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user + " under " + c.key);
+    Session(c.key);
+    EditTags("A", c.user);
+    ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+    std::vector<std::string> want;
+    if (!c.note.empty()) want.push_back(c.note);
+    EXPECT_EQ(m_->plan.Notes, want);
+    if (!c.note.empty()) {
+      EXPECT_NE(Screen().find("Note: -K signs user " + c.user + " again"), std::string::npos);
+    }
+    if (!c.run) {
+      Press("n");
+      continue;
+    }
+    Confirm();
+    EXPECT_EQ(UserOf("A", c.user).Claims->Claims.Issuer, c.signer);
+    EXPECT_TRUE(UserOf("A", c.user).Verified);
+  }
+}
+
+// A rename adds the user again under -K as well, when its own signer is the
+// account's key.
+TEST_F(RoleSignerModelTest, ARenameUnderKSaysWhenTheUsersSignerChanges) {
+  Session("writer");
+  m_->renameUser(UserOf("A", "own"));
+  Set("name", "w2");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  EXPECT_NE(std::find(m_->plan.Notes.begin(), m_->plan.Notes.end(),
+                      "-K signs user own again: its signer changes from the account's own key to "
+                      "the signing key of role writer, so the permissions and limits of the "
+                      "signing key of role writer apply instead of the user's own"),
+            m_->plan.Notes.end())
+      << base::Join(m_->plan.Notes, "\n");
+  Confirm();
+  EXPECT_EQ(UserOf("A", "w2").Claims->Claims.Issuer, SigningKey("writer"));
+}
+
+}  // namespace
+}  // namespace corvane::ui
