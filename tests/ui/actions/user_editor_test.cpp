@@ -330,6 +330,45 @@ TEST_F(UserEditorTest, TimesAndTimeZonesNscRefusesStayInTheirRows) {
   EXPECT_EQ(nats["times"][0]["start"], "23:00:00");
 }
 
+// nsc saved "127.0.0.1" as typed; "nsc validate" then said "invalid cidr"
+// and the server refused the user from everywhere.
+TEST_F(UserEditorTest, SourceNetworksThatAreNotCIDRsStayInTheirRow) {
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Row("tags").text = "blue";
+  struct Case {
+    const char* typed;
+    const char* error;
+  } cases[] = {
+      {"127.0.0.1",
+       "source network \"127.0.0.1\": write one address with its prefix length, 127.0.0.1/32"},
+      {"10.0.0.0/8, foo", "source network \"foo\": not a CIDR such as 10.0.0.0/8 or 127.0.0.1/32"},
+      {"10.0.0.0/33",
+       "source network \"10.0.0.0/33\": the prefix length is 0 to 32 for IPv4, as in 10.0.0.0/8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeInto("src", c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.error);
+    EXPECT_NE(Screen().find(c.error), std::string::npos) << Screen();
+    Press("esc");
+  }
+  // Put there past the row's check, it is refused on OK, on its row.
+  Row("src").text = "10.0.0.0/8, 127.0.0.1";
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->row().key, "src");
+  EXPECT_EQ(m_->editor->errMsg, std::string("Source networks: ") + cases[0].error);
+  EXPECT_EQ(Row("tags").text, "blue");  // nothing typed is lost
+
+  Set("src", "10.0.0.0/8, 127.0.0.1/32, fe80::/10");
+  SaveAndRun();
+  EXPECT_EQ(DescribeUser("A", "u")["nats"]["src"],
+            (nlohmann::json{"10.0.0.0/8", "127.0.0.1/32", "fe80::/10"}));
+  const nsc::Result v = temp_.Runner().Run({"validate", "-a", "A"});
+  EXPECT_EQ(v.Output().find("invalid cidr"), std::string::npos) << v.Output();
+}
+
 TEST_F(UserEditorTest, AClearedTimeZoneSaysWhatNscDoes) {
   temp_.Nsc({"edit", "user", "-a", "A", "-n", "u", "--locale", "Europe/Rome", "--subs", "-1"});
   Reload();
