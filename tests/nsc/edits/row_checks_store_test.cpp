@@ -1,6 +1,6 @@
 // The editors' row checks of values nsc reads itself (time zones, times of
-// day, account token positions, latency samplings, source networks) against
-// the real nsc: a value the row accepts is one nsc takes as
+// day, account token positions, latency samplings, operator URLs, source
+// networks) against the real nsc: a value the row accepts is one nsc takes as
 // the editor means it, and one nsc refuses is refused in the row, before any
 // plan runs.
 
@@ -9,6 +9,7 @@
 #include "nsc/claims.h"
 #include "nsc/edits/exports.h"
 #include "nsc/ip_text.h"
+#include "nsc/operator_urls.h"
 #include "nsc/time_zone.h"
 #include "plan_store_fixture.h"
 
@@ -195,6 +196,81 @@ TEST_F(RowChecksStoreTest, SourceNetworksAsTheServerReadsThem) {
             "source network \"fe80::1%eth0/64\": not a CIDR such as 10.0.0.0/8 or 127.0.0.1/32");
   EXPECT_EQ(CheckSourceNetworks("10.0.0.0/8, 192.168.1.0/24, foo, bar"), CheckSourceNetwork("foo"));
   EXPECT_EQ(CheckSourceNetworks(" 10.0.0.0/8 ,::1/128"), std::nullopt);
+}
+
+// "edit operator" reads a service URL and the account server URL with Go's
+// url.Parse; a service URL must also be nats, tls, ws or wss without a user
+// or a path.
+TEST_F(RowChecksStoreTest, OperatorURLsAsNscChecksThem) {
+  const char* urls[] = {
+      "localhost:4222",
+      "ftp://x",
+      "nats://local host:4222",
+      "nats://localhost:4222",
+      "tls://host:4443",
+      "ws://host:8080",
+      "wss://host",
+      "NATS://HOST:4222",
+      "nats://host:4222/",
+      "nats://user:pw@host:4222",
+      "nats://host:port",
+      "nats://[::1]:4222",
+      "nats://[fe80::1%25en0]:4222",
+      "nats://[10.0.0.1]:4222",
+      "nats://[::1",
+      "nats://x[::1]",
+      "nats://host:4222?x=1",
+      "nats://host:4222#frag",
+      "nats://host:4222#%zz",
+      "nats:host",
+      "http://host:4222",
+      "nats://a:1:2",
+      "nats://h%41st",
+      "nats://h%C3%A9st:4222",
+      ":4222",
+      "nats://ho^st",
+      "nats://ho<st>",
+      "nats://us^er@host",
+      "http://host/a b",
+      "http://host:80:81/x",
+      "host/jwt/v1",
+      "1http://x",
+      "https://host/jwt/v1",
+      "http://host/%zz",
+      "nats://[fe80::1%25%41]:4222",
+      "nats://[fe80::1%25%20]:4222",
+      "*",
+      "//host:4222",
+  };
+  for (const char* url : urls) {
+    SCOPED_TRACE(url);
+    std::string output;
+    EXPECT_EQ(CheckServiceURL(url).has_value(),
+              Refused({"edit", "operator", "--service-url", url}, output))
+        << output;
+    EXPECT_EQ(CheckAccountServerURL(url).has_value(),
+              Refused({"edit", "operator", "--account-jwt-server-url", url}, output))
+        << output;
+  }
+  const std::string howTo = "; write it as nats://host:4222 (or tls://, ws://, wss://)";
+  EXPECT_EQ(CheckServiceURL("localhost:4222"),
+            "service URL \"localhost:4222\": nsc takes only nats, tls, ws and wss" + howTo);
+  EXPECT_EQ(CheckServiceURL("nats://local host:4222"),
+            "service URL \"nats://local host:4222\": invalid character \" \" in host name" + howTo);
+  EXPECT_EQ(CheckServiceURL("nats://u@host"),
+            "service URL \"nats://u@host\": no user or password in a service URL" + howTo);
+  EXPECT_EQ(CheckServiceURL("nats://host/x"),
+            "service URL \"nats://host/x\": no path in a service URL" + howTo);
+  EXPECT_EQ(CheckAccountServerURL("http://local host/jwt/v1"),
+            "account server URL \"http://local host/jwt/v1\": invalid character \" \" in host "
+            "name; write it as nats://host:4222 or https://host/jwt/v1");
+  EXPECT_EQ(CheckAccountServerURL("host/jwt/v1"),
+            "account server URL \"host/jwt/v1\": it needs a scheme; write it as nats://host:4222 "
+            "or https://host/jwt/v1");
+  // Only what is added is checked: nsc never sees a URL kept as loaded.
+  EXPECT_EQ(CheckServiceURLs("nats://a:4222, ftp://old", {"FTP://old"}), std::nullopt);
+  EXPECT_EQ(CheckServiceURLs("nats://a:4222, ftp://new", {"ftp://old"}),
+            CheckServiceURL("ftp://new"));
 }
 
 }  // namespace
