@@ -369,6 +369,39 @@ TEST_F(UserEditorTest, SourceNetworksThatAreNotCIDRsStayInTheirRow) {
   EXPECT_EQ(v.Output().find("invalid cidr"), std::string::npos) << v.Output();
 }
 
+// A TTL without a response maximum is left out of the plan: its row says so
+// instead of dropping it without a word.
+TEST_F(UserEditorTest, AResponseTTLWithoutAMaximumSaysItIsNotSaved) {
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  const std::string note = "not saved: a TTL goes only with";
+  const std::string hint = "how long a reply may be published after the request";
+  GoTo("resp_ttl");
+  EXPECT_NE(Screen().find(hint), std::string::npos);
+  Set("resp_ttl", "5s");
+  EXPECT_NE(Screen().find(note), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find("\"Responses per request\"; set a count there to keep it"),
+            std::string::npos)
+      << Screen();
+  EXPECT_EQ(Screen().find(hint), std::string::npos);
+  // The row keeps what was typed, and the plan leaves it out.
+  EXPECT_EQ(Row("resp_ttl").text, "5s");
+  Set("tags", "blue");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(Preview(), "edit user -a A -n u --tag blue\n");
+  Press("n");
+
+  Press({"e"});
+  Set("resp_max", "2");
+  Set("resp_ttl", "5s");
+  EXPECT_EQ(Screen().find(note), std::string::npos);
+  EXPECT_NE(Screen().find(hint), std::string::npos);
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(Preview(), "edit user -a A -n u --allow-pub-response=2 --response-ttl 5s\n");
+}
+
 TEST_F(UserEditorTest, AClearedTimeZoneSaysWhatNscDoes) {
   temp_.Nsc({"edit", "user", "-a", "A", "-n", "u", "--locale", "Europe/Rome", "--subs", "-1"});
   Reload();
