@@ -2,8 +2,10 @@
 // saving previews, and the claims after it ran.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "nsc/arg_limits.h"
 #include "support/next_second.h"
 #include "support/scoped_env.h"
 #include "ui/actions/user_editor.h"
@@ -247,6 +249,47 @@ TEST_F(UserEditorTest, ALongListOpensWholeAndAPastePastTheLimitIsRefused) {
   SaveAndRun();
   const nlohmann::json deny = DescribeUser("A", "v")["nats"]["pub"]["deny"];
   EXPECT_EQ(deny.get<std::vector<std::string>>(), subjects);
+}
+
+// A 258 KB publish list was refused at ctrl+s ("over the 131071 bytes") and
+// the editor closed: the list goes over --allow-pub repeated and lands. What
+// is still refused (one subject longer than an argument) keeps the editor
+// open with what was typed and the whole message.
+TEST_F(UserEditorTest, AListLongerThanOneArgumentSavesAndARefusedPlanKeepsTheEditor) {
+  std::vector<std::string> subjects;
+  for (size_t bytes = 0; bytes < 258 * 1000; bytes += subjects.back().size() + 2) {
+    subjects.push_back("orders.region." + std::to_string(subjects.size()) + ".>");
+  }
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Set("pub_allow", nsc::JoinList(subjects));
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  ASSERT_EQ(m_->plan.Cmds.size(), 1u);
+  const nsc::ArgList& args = m_->plan.Cmds[0].Args;
+  EXPECT_EQ(std::count(args.begin(), args.end(), "--allow-pub"), 2);
+  Confirm();
+  std::vector<std::string> stored = DescribeUser("A", "u")["nats"]["pub"]["allow"];
+  std::sort(stored.begin(), stored.end());
+  std::sort(subjects.begin(), subjects.end());
+  EXPECT_EQ(stored, subjects);
+
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Set("tags", "green");
+  const std::string huge(nsc::kMaxArgBytes + 1, 'x');
+  Set("pub_deny", huge);
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->errMsg,
+            "command 1: the value of --deny-pub is 131072 bytes, over the 131071 bytes the system "
+            "passes in one argument: nothing was run");
+  EXPECT_EQ(Row("tags").text, "green");
+  EXPECT_EQ(Row("pub_deny").text, huge);
+  Set("pub_deny", "x.>");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(Preview(), "edit user -a A -n u --deny-pub x.> --tag green\n");
 }
 
 TEST_F(UserEditorTest, PermissionSubjectsAreCheckedInTheirRows) {
