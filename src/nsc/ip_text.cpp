@@ -1,7 +1,6 @@
 #include "nsc/ip_text.h"
 
 #include <cstdint>
-#include <vector>
 
 #include <utf8proc.h>
 
