@@ -6,6 +6,8 @@
 
 #include <utf8proc.h>
 
+#include "nsc/arg_limits.h"
+
 namespace corvane::nsc {
 
 void flagSet::str(const std::string& flag, const std::string& value) {
@@ -21,7 +23,11 @@ void flagSet::setBool(const std::string& flag, bool on) {
 }
 
 void flagSet::list(const std::string& flag, const StringList& values) {
-  if (!values.empty()) Args.insert(Args.end(), {flag, csvList(values)});
+  // nsc's list flags add up when repeated, so a list longer than one
+  // argument may hold goes over several.
+  for (std::string& line : csvLines(values, kMaxArgBytes)) {
+    Args.insert(Args.end(), {flag, std::move(line)});
+  }
 }
 
 void flagSet::each(const std::string& flag, const StringList& values) {
@@ -52,22 +58,43 @@ std::string joinComma(const StringList& values) {
   return out;
 }
 
+namespace {
+
+// One CSV field: quoted (its quotes doubled) when it holds a comma, a double
+// quote or a line break.
+std::string csvField(const std::string& value) {
+  if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+  std::string out = "\"";
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + '"';
+}
+
+}  // namespace
+
 std::string csvList(const StringList& values) {
   std::string out;
-  for (const std::string& value : values) {
-    if (!out.empty()) out += ',';
-    if (value.find_first_of(",\"\r\n") == std::string::npos) {
-      out += value;
-      continue;
-    }
-    out += '"';
-    for (char c : value) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ',';
+    out += csvField(values[i]);
   }
   return out;
+}
+
+std::vector<std::string> csvLines(const StringList& values, size_t maxBytes) {
+  std::vector<std::string> lines;
+  for (const std::string& value : values) {
+    std::string field = csvField(value);
+    if (!lines.empty() && lines.back().size() + 1 + field.size() <= maxBytes) {
+      lines.back() += ',';
+      lines.back() += field;
+    } else {
+      lines.push_back(std::move(field));
+    }
+  }
+  return lines;
 }
 
 namespace {

@@ -28,7 +28,8 @@ struct flagSet {
   void boolean(const std::string& flag, bool on);
   /// The flag when on, else the one argument flag + "=false".
   void setBool(const std::string& flag, bool on);
-  /// The flag and the values as one CSV line (csvList), only when there is a value.
+  /// The flag and the values as one CSV line (csvList), only when there is a
+  /// value; a line over kMaxArgBytes goes over the flag repeated (csvLines).
   void list(const std::string& flag, const StringList& values);
   /// The flag and one value, once per value.
   void each(const std::string& flag, const StringList& values);
@@ -42,7 +43,6 @@ struct flagSet {
   bool empty() const { return Args.empty(); }
   size_t size() const { return Args.size(); }
 };
-
 
 /// What changed between two lists.
 struct ListDiff {
@@ -67,6 +67,11 @@ ListDiff diffConnTypes(const StringList& oldList, const StringList& newList);
 /// holding a comma, a double quote or a line break is quoted (its quotes
 /// doubled) so that nsc reads it as one value; others are joined by ",".
 std::string csvList(const StringList& values);
+
+/// csvList cut between values into lines of at most maxBytes each, in order:
+/// one line (csvList's) when it fits; a value longer than that alone on its
+/// line. Empty for no values.
+std::vector<std::string> csvLines(const StringList& values, size_t maxBytes);
 
 /// The values joined by "," without spaces, for display; flags take csvList.
 std::string joinComma(const StringList& values);

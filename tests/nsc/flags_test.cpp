@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "nsc/arg_limits.h"
+#include "nsc/claims.h"
+
 namespace corvane::nsc {
 namespace {
 
@@ -40,6 +43,42 @@ TEST(FlagSet, ListQuotesValuesThatCSVWouldSplit) {
     f.list("--n", c.values);
     EXPECT_EQ(f.Args, (ArgList{"--n", c.arg}));
   }
+}
+
+// nsc's list flags add up when repeated: a list longer than one argument may
+// hold goes over several, cut between values; one that fits is unchanged.
+TEST(FlagSet, ListGoesOverTheFlagRepeatedPastOneArgument) {
+  const std::string big(kMaxArgBytes - 4, 'x');
+  struct Case {
+    const char* name;
+    StringList values;
+    ArgList args;
+  };
+  const Case cases[] = {
+      {"fits exactly", {big, "abc"}, {"--n", big + ",abc"}},
+      {"one byte over", {big, "abcd"}, {"--n", big, "--n", "abcd"}},
+      {"a quoted value is not cut", {"a", big, "b,c"}, {"--n", "a," + big, "--n", "\"b,c\""}},
+      {"a value past the limit stands alone",
+       {"a", big + "yyyyy", "b", "c"},
+       {"--n", "a", "--n", big + "yyyyy", "--n", "b,c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    flagSet f;
+    f.list("--n", c.values);
+    EXPECT_EQ(f.Args, c.args);
+  }
+  StringList many;
+  for (int i = 0; i < 30000; ++i) many.push_back("orders." + std::to_string(i) + ".>");
+  const std::vector<std::string> lines = csvLines(many, kMaxArgBytes);
+  ASSERT_GT(lines.size(), 2u);
+  StringList back;
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), kMaxArgBytes);
+    for (const std::string& v : SplitList(line)) back.push_back(v);
+  }
+  EXPECT_EQ(back, many);
+  EXPECT_EQ(csvLines({}, kMaxArgBytes), std::vector<std::string>{});
 }
 
 // Each kind of list compares as nsc stores it: exactly, lower-cased (tags) or

@@ -100,7 +100,9 @@ Plan EditAccount(const AccountSpec& oldSpec, const AccountSpec& newSpec) {
 
   PermFlagsResult perms = permFlags(oldSpec, newSpec);
   if (!perms.Remove.empty()) {
-    plan.Add("remove default permissions", with(base, {"--rm", csvList(perms.Remove)}));
+    flagSet rm(base);
+    rm.list("--rm", perms.Remove);
+    plan.Add("remove default permissions", rm.Args);
   }
   flagSet flags(std::move(perms.Add));
   if (perms.Response == ArgList{"--rm-response-perms"}) {

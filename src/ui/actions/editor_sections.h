@@ -36,7 +36,8 @@ std::optional<std::string> optionalLiteralSubject(const std::string& text);
 Validator checkPermissions(bool queue);
 
 /// A heading with the title and the six permission rows filled from perms;
-/// the four subject lists are checked by checkPermissions.
+/// the four subject lists are checked by checkPermissions, and the Response
+/// TTL row notes when a TTL is not saved for want of a response maximum.
 std::vector<Field> permFields(const std::string& title, const nsc::Perms& perms);
 
 /// The permissions read back from permFields' rows; a time to live without a

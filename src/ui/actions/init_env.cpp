@@ -2,6 +2,7 @@
 // account and user, reached from the operator switcher.
 #include "base/strings.h"
 #include "nsc/edits/operator.h"
+#include "nsc/operator_urls.h"
 #include "ui/actions/name_check.h"
 #include "ui/app/model.h"
 
@@ -26,7 +27,10 @@ term::Cmd Model::initEnv() {
       textField("dir", "Store directory", storeDir, "where the operator directory is created", "",
                 requiredDir),
       textField("url", "Account server URL", "",
-                "optional, e.g. nats://host:4222 or https://host/jwt/v1", "(none)"),
+                "optional, e.g. nats://host:4222 or https://host/jwt/v1", "(none)",
+                // Set by a second command: refused there, it would leave the
+                // new environment without it.
+                nsc::CheckAccountServerURL),
   };
   openEditor(newEditor("Initialize", std::move(rows), width, height), [](Model& m, Editor& ed) {
     return m.runPlan(nsc::Init(ed.str("name"), ed.str("dir"), ed.str("url")));

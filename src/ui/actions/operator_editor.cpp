@@ -2,6 +2,7 @@
 // through the operator plan.
 #include "nsc/claims.h"
 #include "nsc/edits/operator.h"
+#include "nsc/operator_urls.h"
 #include "ui/actions/editor_sections.h"
 #include "ui/actions/entity_editors.h"
 #include "ui/app/model.h"
@@ -32,6 +33,21 @@ Field systemAccountField(const nsc::Operator& op, const std::string& current) {
   return f;
 }
 
+// nsc checks what it is given: a URL kept as loaded is never sent.
+Validator accountServerURLCheck(const std::string& kept) {
+  return [kept](const std::string& text) -> std::optional<std::string> {
+    if (text == kept) return std::nullopt;
+    return nsc::CheckAccountServerURL(text);
+  };
+}
+
+Field serviceURLsField(const std::vector<std::string>& kept) {
+  Field f = listField("urls", "Service URLs", kept,
+                      "where clients connect (nats://, tls://, ws://, wss://), comma-separated");
+  f.validate = [kept](const std::string& text) { return nsc::CheckServiceURLs(text, kept); };
+  return f;
+}
+
 }  // namespace
 
 term::Cmd Model::editOperator(const nsc::Operator& op) {
@@ -54,9 +70,8 @@ term::Cmd Model::editOperator(const nsc::Operator& op) {
            textField("asu", "Account server URL", loaded.AccountServerURL,
                      "where nsc push/pull sends account JWTs: nats://host:4222 (nats resolver) or "
                      "http(s)://host/jwt/v1 (account server); blank removes it",
-                     "(none)"),
-           listField("urls", "Service URLs", loaded.ServiceURLs,
-                     "where clients connect (nats://, tls://, ws://, wss://), comma-separated"),
+                     "(none)", accountServerURLCheck(loaded.AccountServerURL)),
+           serviceURLsField(loaded.ServiceURLs),
            systemAccountField(op, loaded.SystemAccount),
            section("Signing"),
            boolField("req_sk",

@@ -2,6 +2,7 @@
 // template users signed with the key receive. It also makes a new scoped key.
 #include "nsc/claims.h"
 #include "nsc/edits/signing_keys.h"
+#include "nsc/ip_text.h"
 #include "ui/actions/editor_sections.h"
 #include "ui/app/model.h"
 
@@ -37,6 +38,10 @@ std::vector<Field> scopeFields(const nsc::SigningKeySpec& spec) {
       bytesField("payload", "Max message payload", spec.Payload, "-1 unlimited; k/m/g units");
   Field data = bytesField("data", "Max data", spec.Data, "-1 unlimited");
   Field subs = intField("subs", "Max subscriptions", spec.Subs, "-1 unlimited");
+  Field src = listField("src", "Source networks", spec.Src,
+                        "CIDRs the users may connect from, comma-separated (blank: any)");
+  // nsc stores any text; the server then refuses every user of the key.
+  src.validate = nsc::CheckSourceNetworks;
   for (Field& f : std::vector<Field>{
            section("Template limits"),
            boolField("bearer",
@@ -45,8 +50,7 @@ std::vector<Field> scopeFields(const nsc::SigningKeySpec& spec) {
            payload,
            data,
            subs,
-           listField("src", "Source networks", spec.Src,
-                     "CIDRs the users may connect from, comma-separated (blank: any)"),
+           src,
            textField("times", "Times", nsc::Times(spec.Times),
                      "hh:mm:ss-hh:mm:ss ranges, comma-separated (blank: any)", "(any)", checkTimes),
            textField("locale", "Time zone", spec.Locale,

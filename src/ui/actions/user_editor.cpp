@@ -4,6 +4,7 @@
 
 #include "nsc/claims.h"
 #include "nsc/edits/user.h"
+#include "nsc/ip_text.h"
 #include "ui/actions/editor_sections.h"
 #include "ui/app/model.h"
 #include "ui/tree/summary.h"
@@ -45,8 +46,11 @@ std::vector<Field> Model::userFields(const jwt::UserClaims* claims, const nsc::U
       bytesField("payload", "Max message payload", spec.Payload, "-1 unlimited; k/m/g units"));
   rows.push_back(bytesField("data", "Max data", spec.Data, "-1 unlimited"));
   rows.push_back(intField("subs", "Max subscriptions", spec.Subs, "-1 unlimited"));
-  rows.push_back(listField("src", "Source networks", spec.Src,
-                           "CIDRs the user may connect from, comma-separated (blank: any)"));
+  Field src = listField("src", "Source networks", spec.Src,
+                        "CIDRs the user may connect from, comma-separated (blank: any)");
+  // nsc stores any text; the server then refuses the user from everywhere.
+  src.validate = nsc::CheckSourceNetworks;
+  rows.push_back(std::move(src));
   rows.push_back(textField("times", "Times", nsc::Times(spec.Times),
                            "hh:mm:ss-hh:mm:ss ranges, comma-separated (blank: any)", "(any)",
                            checkTimes));

@@ -53,7 +53,10 @@ term::Cmd Model::updateEditor(const term::Msg& msg) {
       // The continuation gets its own copy: it may open another editor.
       EditFn save = onEdit;
       Editor done = *editor;
-      return save(*this, done);
+      saving = true;
+      term::Cmd next = save(*this, done);
+      saving = false;
+      return next;
     }
     case editCancel:
       scr = editBak;

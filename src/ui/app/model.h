@@ -456,6 +456,7 @@ class Model : public term::Model {
   std::optional<Editor> editor;
   EditFn onEdit;
   Screen editBak = screenMain;
+  bool saving = false;  // onEdit runs: a plan refused meanwhile keeps the editor open
   // form
   std::optional<Form> form;
   FormFn onForm;

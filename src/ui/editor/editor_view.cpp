@@ -36,7 +36,8 @@ std::vector<std::string> Editor::rowLines(int i) const {
   // a few lines, under the value (under the label of a toggle).
   const auto withNote = [&](std::string line) {
     std::vector<std::string> lines{std::move(line)};
-    const std::string note = here ? f.note() : "";
+    std::string note = here && f.remark ? f.remark(*this) : "";
+    if (here && note.empty()) note = f.note();
     if (note.empty()) return lines;
     const int indent = f.kind == fieldBool ? kToggleIndent : labelCells + 3;
     for (const std::string& piece : wrap(Printable(note), width - indent - 1, kNoteLines)) {

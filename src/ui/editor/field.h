@@ -15,6 +15,7 @@
 namespace corvane::ui {
 
 class Model;
+class Editor;
 
 enum FieldKind : int {
   fieldText = 0,     // free text
@@ -43,6 +44,9 @@ struct Field {
   std::function<term::Cmd(Model&, Field&)> pick;
   /// A note from the text that replaces desc when not empty.
   std::function<std::string(const std::string&)> annotate;
+  /// A note from the editor's rows, read by key, that replaces note() when
+  /// not empty: what this row's value means given another row's.
+  std::function<std::string(const Editor&)> remark;
 
   /// Every kind but information rows and headings takes the cursor.
   bool focusable() const { return kind != fieldInfo && kind != fieldSection; }

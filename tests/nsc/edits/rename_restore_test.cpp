@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
+#include "nsc/arg_limits.h"
 #include "nsc/edits/rename_store.h"
 #include "nsc/edits/user.h"
+#include "nsc/flags.h"
 #include "nsc/plan_targets.h"
 
 namespace corvane::nsc {
@@ -168,24 +171,46 @@ TEST_F(RenameRestore, PutsTheUserBackExactlyWhenTheAddFails) {
   }
 }
 
-// 6,000 publish subjects restated in one --allow-pub are more than one
-// argument may hold: the add could never run, so nothing runs.
-TEST_F(RenameRestore, IsRefusedBeforeAnythingRunsWhenAnArgumentIsTooLong) {
+// 6,000 publish subjects are more than one argument may hold: the add
+// restates them over --allow-pub repeated, and the new user has them all.
+TEST_F(RenameRestore, RestatesALongListOverRepeatedFlags) {
+  StringList subjects;
   for (int chunk = 0; chunk < 3; ++chunk) {
-    std::string subjects;
+    StringList part;
     for (int i = 0; i < 2000; ++i) {
-      subjects += (subjects.empty() ? "" : ",") + std::string("payments.region.") +
-                  std::to_string(chunk * 2000 + i) + ".>";
+      part.push_back("payments.region." + std::to_string(chunk * 2000 + i) + ".>");
     }
-    store_.Nsc({"edit", "user", "-a", "A", "-n", "u", "--allow-pub", subjects});
+    store_.Nsc({"edit", "user", "-a", "A", "-n", "u", "--allow-pub", csvList(part)});
+    subjects.insert(subjects.end(), part.begin(), part.end());
   }
+  ASSERT_GT(csvList(subjects).size(), kMaxArgBytes);
   std::unique_ptr<Store> s = Reload();
+  const StringList stored = UserIn(*s, "A", "u").Claims->User.Perms.Pub.Allow;
+  EXPECT_EQ(std::set<std::string>(stored.begin(), stored.end()),
+            std::set<std::string>(subjects.begin(), subjects.end()));
   const Plan plan = Rename(*s, "u", "v");
-  const std::optional<Error> refusal = plan.Refusal();
+  EXPECT_FALSE(plan.Refusal().has_value()) << plan.Refusal()->Message();
+  Run(plan);
+  std::unique_ptr<Store> after = Reload();
+  EXPECT_EQ(AccountIn(*after, "A").FindUser("u"), nullptr);
+  EXPECT_EQ(UserIn(*after, "A", "v").Claims->User.Perms.Pub.Allow, stored);
+}
+
+// One subject longer than an argument may hold cannot be split: the add
+// could never run, so nothing runs.
+TEST_F(RenameRestore, IsRefusedBeforeAnythingRunsWhenAnArgumentIsTooLong) {
+  std::unique_ptr<Store> s = Reload();
+  const User& u = UserIn(*s, "A", "u");
+  jwt::UserClaims claims = *u.Claims;
+  claims.User.Perms.Pub.Allow.push_back("payments." + std::string(kMaxArgBytes, 'x'));
+  Expected<Plan> plan = RenameUser("A", StoredUserOf(*s, u), "v", claims, SignerOf(*s, u));
+  ASSERT_TRUE(plan.has_value()) << plan.error().Message();
+  plan->Sources = SourcesOf(*s, *plan);
+  const std::optional<Error> refusal = plan->Refusal();
   ASSERT_TRUE(refusal.has_value());
   EXPECT_TRUE(refusal->Message().starts_with("command 2: the value of --allow-pub is "))
       << refusal->Message();
-  const std::vector<Result> results = plan.Execute(store_.Runner());
+  const std::vector<Result> results = plan->Execute(store_.Runner());
   ASSERT_EQ(results.size(), 1u);
   EXPECT_FALSE(results[0].OK());
   EXPECT_NE(Reload()->FindAccount("A")->FindUser("u"), nullptr);

@@ -1,12 +1,15 @@
 // The editors' row checks of values nsc reads itself (time zones, times of
-// day, account token positions, latency samplings) against the real nsc: a
-// value the row accepts is one nsc takes as the editor means it, and one nsc
-// refuses is refused in the row, before any plan runs.
+// day, account token positions, latency samplings, operator URLs, source
+// networks) against the real nsc: a value the row accepts is one nsc takes as
+// the editor means it, and one nsc refuses is refused in the row, before any
+// plan runs.
 
 #include <gtest/gtest.h>
 
 #include "nsc/claims.h"
 #include "nsc/edits/exports.h"
+#include "nsc/ip_text.h"
+#include "nsc/operator_urls.h"
 #include "nsc/time_zone.h"
 #include "plan_store_fixture.h"
 
@@ -129,6 +132,145 @@ TEST_F(RowChecksStoreTest, LatencySamplingsAsNscTakesThem) {
   }
   EXPECT_EQ(CheckLatencySampling(" 50.5 "),
             "latency sampling \"50.5\": use a whole percentage from 1 to 100, or header");
+}
+
+// nsc stores any source network; "nsc validate" and the server read each
+// with Go's net.ParseCIDR, and refuse the user over one it does not take.
+TEST_F(RowChecksStoreTest, SourceNetworksAsTheServerReadsThem) {
+  const char* networks[] = {
+      "127.0.0.1",
+      "127.0.0.1/32",
+      "foo",
+      "10.0.0.0/33",
+      "10.0.0.0/8",
+      "0.0.0.0/0",
+      "10.0.0.1/24",
+      "010.0.0.0/8",
+      "10.0.0.0/08",
+      "10.0.0.0/+8",
+      "10.0.0.0/",
+      "/8",
+      "10.0.0.0/8/8",
+      "1.2.3/8",
+      "1.2.3.4.5/32",
+      "256.0.0.0/8",
+      "10.0.0.0/4294967328",
+      "::1/128",
+      "::1/129",
+      "::/0",
+      "FE80::/10",
+      "fe80::1%eth0/64",
+      "::ffff:10.0.0.1/120",
+      "::ffff:10.0.0.1/129",
+      "1:2:3:4:5:6:7:8/64",
+      "1:2:3:4:5:6:7:8::/64",
+      "1::2::3/64",
+      "12345::/16",
+      "[::1]/128",
+      "1:2:3:4:5:6:1.2.3.4/96",
+      "1:2:3:4:5:1.2.3.4/96",
+      "\xC2\xA0"
+      "10.0.0.0/8\xE3\x80\x80",
+  };
+  for (const char* network : networks) {
+    SCOPED_TRACE(network);
+    std::string output;
+    bool refused = Refused(
+        {"edit", "user", "-a", "alpha", "-n", "alice", "--source-network", network}, output);
+    if (!refused) {
+      const Result v = store.Runner().Run({"validate", "-a", "alpha"});
+      output = v.Stdout + v.Stderr;
+      refused = output.find("invalid cidr") != std::string::npos;
+      store.Nsc({"edit", "user", "-a", "alpha", "-n", "alice", "--rm-source-network", network});
+    }
+    EXPECT_EQ(CheckSourceNetwork(network).has_value(), refused) << output;
+  }
+  EXPECT_EQ(CheckSourceNetwork("127.0.0.1"),
+            "source network \"127.0.0.1\": write one address with its prefix length, "
+            "127.0.0.1/32");
+  EXPECT_EQ(CheckSourceNetwork(" fe80::1 "),
+            "source network \"fe80::1\": write one address with its prefix length, fe80::1/128");
+  EXPECT_EQ(CheckSourceNetwork("::1/200"),
+            "source network \"::1/200\": the prefix length is 0 to 128 for IPv6, as in fe80::/10");
+  EXPECT_EQ(CheckSourceNetwork("fe80::1%eth0/64"),
+            "source network \"fe80::1%eth0/64\": not a CIDR such as 10.0.0.0/8 or 127.0.0.1/32");
+  EXPECT_EQ(CheckSourceNetworks("10.0.0.0/8, 192.168.1.0/24, foo, bar"), CheckSourceNetwork("foo"));
+  EXPECT_EQ(CheckSourceNetworks(" 10.0.0.0/8 ,::1/128"), std::nullopt);
+}
+
+// "edit operator" reads a service URL and the account server URL with Go's
+// url.Parse; a service URL must also be nats, tls, ws or wss without a user
+// or a path.
+TEST_F(RowChecksStoreTest, OperatorURLsAsNscChecksThem) {
+  const char* urls[] = {
+      "localhost:4222",
+      "ftp://x",
+      "nats://local host:4222",
+      "nats://localhost:4222",
+      "tls://host:4443",
+      "ws://host:8080",
+      "wss://host",
+      "NATS://HOST:4222",
+      "nats://host:4222/",
+      "nats://user:pw@host:4222",
+      "nats://host:port",
+      "nats://[::1]:4222",
+      "nats://[fe80::1%25en0]:4222",
+      "nats://[10.0.0.1]:4222",
+      "nats://[::1",
+      "nats://x[::1]",
+      "nats://host:4222?x=1",
+      "nats://host:4222#frag",
+      "nats://host:4222#%zz",
+      "nats:host",
+      "http://host:4222",
+      "nats://a:1:2",
+      "nats://h%41st",
+      "nats://h%C3%A9st:4222",
+      ":4222",
+      "nats://ho^st",
+      "nats://ho<st>",
+      "nats://us^er@host",
+      "http://host/a b",
+      "http://host:80:81/x",
+      "host/jwt/v1",
+      "1http://x",
+      "https://host/jwt/v1",
+      "http://host/%zz",
+      "nats://[fe80::1%25%41]:4222",
+      "nats://[fe80::1%25%20]:4222",
+      "*",
+      "//host:4222",
+  };
+  for (const char* url : urls) {
+    SCOPED_TRACE(url);
+    std::string output;
+    EXPECT_EQ(CheckServiceURL(url).has_value(),
+              Refused({"edit", "operator", "--service-url", url}, output))
+        << output;
+    EXPECT_EQ(CheckAccountServerURL(url).has_value(),
+              Refused({"edit", "operator", "--account-jwt-server-url", url}, output))
+        << output;
+  }
+  const std::string howTo = "; write it as nats://host:4222 (or tls://, ws://, wss://)";
+  EXPECT_EQ(CheckServiceURL("localhost:4222"),
+            "service URL \"localhost:4222\": nsc takes only nats, tls, ws and wss" + howTo);
+  EXPECT_EQ(CheckServiceURL("nats://local host:4222"),
+            "service URL \"nats://local host:4222\": invalid character \" \" in host name" + howTo);
+  EXPECT_EQ(CheckServiceURL("nats://u@host"),
+            "service URL \"nats://u@host\": no user or password in a service URL" + howTo);
+  EXPECT_EQ(CheckServiceURL("nats://host/x"),
+            "service URL \"nats://host/x\": no path in a service URL" + howTo);
+  EXPECT_EQ(CheckAccountServerURL("http://local host/jwt/v1"),
+            "account server URL \"http://local host/jwt/v1\": invalid character \" \" in host "
+            "name; write it as nats://host:4222 or https://host/jwt/v1");
+  EXPECT_EQ(CheckAccountServerURL("host/jwt/v1"),
+            "account server URL \"host/jwt/v1\": it needs a scheme; write it as nats://host:4222 "
+            "or https://host/jwt/v1");
+  // Only what is added is checked: nsc never sees a URL kept as loaded.
+  EXPECT_EQ(CheckServiceURLs("nats://a:4222, ftp://old", {"FTP://old"}), std::nullopt);
+  EXPECT_EQ(CheckServiceURLs("nats://a:4222, ftp://new", {"ftp://old"}),
+            CheckServiceURL("ftp://new"));
 }
 
 }  // namespace

@@ -58,6 +58,48 @@ TEST_F(OperatorEditorTest, SavesServersSigningAndAnOperatorSigningKey) {
   EXPECT_FALSE(nats.value("strict_signing_key_usage", false));
 }
 
+// nsc refused these after "y", and the form was lost.
+TEST_F(OperatorEditorTest, URLsNscRefusesStayInTheirRows) {
+  Edit();
+  Set("tags", "blue");
+  const std::string serviceHowTo = "; write it as nats://host:4222 (or tls://, ws://, wss://)";
+  const struct {
+    const char* row;
+    const char* typed;
+    std::string error;
+  } cases[] = {
+      {"urls", "localhost:4222",
+       "service URL \"localhost:4222\": nsc takes only nats, tls, ws and wss" + serviceHowTo},
+      {"urls", "nats://a:4222, ftp://x",
+       "service URL \"ftp://x\": nsc takes only nats, tls, ws and wss" + serviceHowTo},
+      {"urls", "nats://local host:4222",
+       "service URL \"nats://local host:4222\": invalid character \" \" in host name" +
+           serviceHowTo},
+      {"asu", "http://local host/jwt/v1",
+       "account server URL \"http://local host/jwt/v1\": invalid character \" \" in host "
+       "name; write it as nats://host:4222 or https://host/jwt/v1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeInto(c.row, c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.error);
+    Press("esc");
+    Row(c.row).text = c.typed;  // as if put there past the row's check
+    Press("ctrl+s");
+    ASSERT_EQ(m_->scr, screenEditor);
+    EXPECT_EQ(m_->editor->row().key, c.row);
+    EXPECT_EQ(Row("tags").text, "blue");  // nothing typed is lost
+    Row(c.row).text = "";
+  }
+  Set("urls", "nats://localhost:4222, wss://edge:443");
+  Set("asu", "http://localhost:9090/jwt/v1");
+  SaveAndRun();
+  const nlohmann::json nats = Nats();
+  EXPECT_EQ(nats["account_server_url"], "http://localhost:9090/jwt/v1");
+  EXPECT_EQ(nats["operator_service_urls"],
+            nlohmann::json::array({"nats://localhost:4222", "wss://edge:443"}));
+}
+
 TEST_F(OperatorEditorTest, AnAccountKeyIsRefusedAsAnOperatorSigningKey) {
   Edit();
   GoTo("sk");

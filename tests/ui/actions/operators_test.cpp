@@ -138,6 +138,13 @@ TEST_F(OperatorsTest, InitFromTheEmptyStoreCreatesTheEnvironmentInTheStore) {
   EXPECT_EQ(m_->editor->errMsg, "a store directory is required");
   Press("esc");
   EXPECT_EQ(m_->editor->str("dir"), storeDir);
+  // Its own command after init would refuse it, leaving the environment without it.
+  TypeInto("url", "nats://local host:4222");
+  EXPECT_EQ(m_->editor->errMsg,
+            "account server URL \"nats://local host:4222\": invalid character \" \" in host "
+            "name; write it as nats://host:4222 or https://host/jwt/v1");
+  Press("esc");
+  EXPECT_EQ(m_->editor->str("url"), "");
   TypeInto("name", "lab");
   Press("ctrl+s");
   EXPECT_EQ(Preview(), "init -n lab -d " + storeDir + "\n");

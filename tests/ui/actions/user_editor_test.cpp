@@ -2,8 +2,10 @@
 // saving previews, and the claims after it ran.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "nsc/arg_limits.h"
 #include "support/next_second.h"
 #include "support/scoped_env.h"
 #include "ui/actions/user_editor.h"
@@ -249,6 +251,47 @@ TEST_F(UserEditorTest, ALongListOpensWholeAndAPastePastTheLimitIsRefused) {
   EXPECT_EQ(deny.get<std::vector<std::string>>(), subjects);
 }
 
+// A 258 KB publish list was refused at ctrl+s ("over the 131071 bytes") and
+// the editor closed: the list goes over --allow-pub repeated and lands. What
+// is still refused (one subject longer than an argument) keeps the editor
+// open with what was typed and the whole message.
+TEST_F(UserEditorTest, AListLongerThanOneArgumentSavesAndARefusedPlanKeepsTheEditor) {
+  std::vector<std::string> subjects;
+  for (size_t bytes = 0; bytes < 258 * 1000; bytes += subjects.back().size() + 2) {
+    subjects.push_back("orders.region." + std::to_string(subjects.size()) + ".>");
+  }
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Set("pub_allow", nsc::JoinList(subjects));
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  ASSERT_EQ(m_->plan.Cmds.size(), 1u);
+  const nsc::ArgList& args = m_->plan.Cmds[0].Args;
+  EXPECT_EQ(std::count(args.begin(), args.end(), "--allow-pub"), 2);
+  Confirm();
+  std::vector<std::string> stored = DescribeUser("A", "u")["nats"]["pub"]["allow"];
+  std::sort(stored.begin(), stored.end());
+  std::sort(subjects.begin(), subjects.end());
+  EXPECT_EQ(stored, subjects);
+
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Set("tags", "green");
+  const std::string huge(nsc::kMaxArgBytes + 1, 'x');
+  Set("pub_deny", huge);
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->errMsg,
+            "command 1: the value of --deny-pub is 131072 bytes, over the 131071 bytes the system "
+            "passes in one argument: nothing was run");
+  EXPECT_EQ(Row("tags").text, "green");
+  EXPECT_EQ(Row("pub_deny").text, huge);
+  Set("pub_deny", "x.>");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(Preview(), "edit user -a A -n u --deny-pub x.> --tag green\n");
+}
+
 TEST_F(UserEditorTest, PermissionSubjectsAreCheckedInTheirRows) {
   Select(nsc::KindUser, "u");
   Press({"e"});
@@ -328,6 +371,78 @@ TEST_F(UserEditorTest, TimesAndTimeZonesNscRefusesStayInTheirRows) {
   const nlohmann::json nats = DescribeUser("A", "u")["nats"];
   EXPECT_EQ(nats["times_location"], "Europe/Rome");
   EXPECT_EQ(nats["times"][0]["start"], "23:00:00");
+}
+
+// nsc saved "127.0.0.1" as typed; "nsc validate" then said "invalid cidr"
+// and the server refused the user from everywhere.
+TEST_F(UserEditorTest, SourceNetworksThatAreNotCIDRsStayInTheirRow) {
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  Row("tags").text = "blue";
+  struct Case {
+    const char* typed;
+    const char* error;
+  } cases[] = {
+      {"127.0.0.1",
+       "source network \"127.0.0.1\": write one address with its prefix length, 127.0.0.1/32"},
+      {"10.0.0.0/8, foo", "source network \"foo\": not a CIDR such as 10.0.0.0/8 or 127.0.0.1/32"},
+      {"10.0.0.0/33",
+       "source network \"10.0.0.0/33\": the prefix length is 0 to 32 for IPv4, as in 10.0.0.0/8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeInto("src", c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.error);
+    EXPECT_NE(Screen().find(c.error), std::string::npos) << Screen();
+    Press("esc");
+  }
+  // Put there past the row's check, it is refused on OK, on its row.
+  Row("src").text = "10.0.0.0/8, 127.0.0.1";
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->row().key, "src");
+  EXPECT_EQ(m_->editor->errMsg, std::string("Source networks: ") + cases[0].error);
+  EXPECT_EQ(Row("tags").text, "blue");  // nothing typed is lost
+
+  Set("src", "10.0.0.0/8, 127.0.0.1/32, fe80::/10");
+  SaveAndRun();
+  EXPECT_EQ(DescribeUser("A", "u")["nats"]["src"],
+            (nlohmann::json{"10.0.0.0/8", "127.0.0.1/32", "fe80::/10"}));
+  const nsc::Result v = temp_.Runner().Run({"validate", "-a", "A"});
+  EXPECT_EQ(v.Output().find("invalid cidr"), std::string::npos) << v.Output();
+}
+
+// A TTL without a response maximum is left out of the plan: its row says so
+// instead of dropping it without a word.
+TEST_F(UserEditorTest, AResponseTTLWithoutAMaximumSaysItIsNotSaved) {
+  Select(nsc::KindUser, "u");
+  Press({"e"});
+  const std::string note = "not saved: a TTL goes only with";
+  const std::string hint = "how long a reply may be published after the request";
+  GoTo("resp_ttl");
+  EXPECT_NE(Screen().find(hint), std::string::npos);
+  Set("resp_ttl", "5s");
+  EXPECT_NE(Screen().find(note), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find("\"Responses per request\"; set a count there to keep it"),
+            std::string::npos)
+      << Screen();
+  EXPECT_EQ(Screen().find(hint), std::string::npos);
+  // The row keeps what was typed, and the plan leaves it out.
+  EXPECT_EQ(Row("resp_ttl").text, "5s");
+  Set("tags", "blue");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(Preview(), "edit user -a A -n u --tag blue\n");
+  Press("n");
+
+  Press({"e"});
+  Set("resp_max", "2");
+  Set("resp_ttl", "5s");
+  EXPECT_EQ(Screen().find(note), std::string::npos);
+  EXPECT_NE(Screen().find(hint), std::string::npos);
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(Preview(), "edit user -a A -n u --allow-pub-response=2 --response-ttl 5s\n");
 }
 
 TEST_F(UserEditorTest, AClearedTimeZoneSaysWhatNscDoes) {

@@ -111,6 +111,23 @@ TEST_F(SigningKeysTest, TheScopeEditorChecksTimesAndConnectionTypesInTheEditor) 
   EXPECT_EQ(m_->scr, screenEditor);
 }
 
+// The template's source networks are the server's to read, as a user's are.
+TEST_F(SigningKeysTest, TheScopeEditorRefusesSourceNetworksThatAreNotCIDRs) {
+  Open("A1");
+  Press("a");
+  Press("enter");
+  Set("role", "ops");
+  TypeInto("src", "192.168.1.1");
+  EXPECT_EQ(m_->editor->errMsg,
+            "source network \"192.168.1.1\": write one address with its prefix length, "
+            "192.168.1.1/32");
+  Press("esc");
+  Set("src", "192.168.1.1/32");
+  Press("ctrl+s");
+  Run();
+  EXPECT_EQ(Keys()[0]["template"]["src"], nlohmann::json::array({"192.168.1.1/32"}));
+}
+
 TEST_F(SigningKeysTest, ATypedKeyIsAddedAsAPlainKeyNotStoredHere) {
   const std::string typed = NewKey("account");
   Open("A1");
