@@ -48,7 +48,7 @@ Validator requiredOutputPath(std::vector<nsc::Protected> keep) {
 }
 
 nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::ArgList args,
-                     const std::string& path, bool, std::vector<nsc::Protected> keep) {
+                     const std::string& path, bool secret, std::vector<nsc::Protected> keep) {
   nsc::Plan plan;
   plan.Title = title;
   // A link or a hard link may be put there after the preview.
@@ -64,6 +64,7 @@ nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::Arg
   if (named != args.rend()) *named = nsc::PathArg(out.File);
   plan.Cmds = nsc::SecretFileSteps(out, nsc::Command{std::move(args), desc, false, {}, {}},
                                    std::move(keep), there);
+  plan.Leftovers.push_back([out, secret] { return nsc::PrivateOutputLeft(out, secret); });
   return plan;
 }
 

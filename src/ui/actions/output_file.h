@@ -41,7 +41,8 @@ Validator requiredOutputPath(std::vector<nsc::Protected> keep);
 /// when the plan runs and rename the file into place (dangerous, with a
 /// note naming the file, when something is there already); path is checked
 /// against keep before the first step too (nsc::OutputFileCheck). secret
-/// tells that a seed is written.
+/// (a seed is written) is said when the plan, cut short, leaves the
+/// private directory behind (nsc::PrivateOutputLeft).
 nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::ArgList args,
                      const std::string& path, bool secret, std::vector<nsc::Protected> keep = {});
 
