@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -100,6 +101,10 @@ std::optional<std::string> sameFileIn(const struct stat& st, const std::vector<P
 }  // namespace
 
 Expected<std::string> ResolvePath(const std::string& path) {
+  return ResolvePath(path, nullptr);
+}
+
+Expected<std::string> ResolvePath(const std::string& path, const PathVisit& visit) {
   if (path.empty()) return std::unexpected(Error("an empty path"));
   std::vector<std::string> todo;
   pushParts(todo, path);
@@ -112,6 +117,15 @@ Expected<std::string> ResolvePath(const std::string& path) {
     pushParts(base, cwd.string());
     todo.insert(todo.end(), base.begin(), base.end());
   }
+  // Only "." may follow the last name.
+  const auto nothingFollows = [&todo] {
+    return std::all_of(todo.begin(), todo.end(), [](const std::string& p) { return p == "."; });
+  };
+  if (visit) {
+    PathPart root{"/", "", 0, {}, nothingFollows()};
+    if (::lstat("/", &root.St) != 0) root.Errno = errno;
+    if (auto why = visit(root)) return std::unexpected(Error(*why));
+  }
   int links = 0;
   while (!todo.empty()) {
     const std::string part = std::move(todo.back());
@@ -122,8 +136,12 @@ Expected<std::string> ResolvePath(const std::string& path) {
       continue;
     }
     const std::string next = done + "/" + part;
-    struct stat st {};
-    if (::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    PathPart met{next, done.empty() ? "/" : done, 0, {}, nothingFollows()};
+    if (::lstat(next.c_str(), &met.St) != 0) met.Errno = errno;
+    if (visit) {
+      if (auto why = visit(met)) return std::unexpected(Error(*why));
+    }
+    if (met.Errno == 0 && S_ISLNK(met.St.st_mode)) {
       if (++links > kMaxLinks) return std::unexpected(Error(path + ": too many symbolic links"));
       std::string target(PATH_MAX, '\0');
       const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());

@@ -5,6 +5,9 @@
 // special file where a file is meant. And the word that makes nsc read a
 // path as a path.
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +27,23 @@ struct Protected {
 /// link resolved (a dangling one to where it points) and "." and ".." taken
 /// out; what does not exist is kept as written. Fails on a loop of links.
 Expected<std::string> ResolvePath(const std::string& path);
+
+/// One name that ResolvePath meets on its way, as lstat found it.
+struct PathPart {
+  std::string Path;  // resolved so far, this name included; "/" for the root
+  std::string Dir;   // the resolved directory that holds it; empty for the root
+  int Errno = 0;     // why lstat failed, or 0
+  struct stat St {};
+  bool Last = false;  // no name of the path follows it (a link's target would)
+};
+
+/// Judges a name met: why the walk stops there, or none to go on.
+using PathVisit = std::function<std::optional<std::string>(const PathPart&)>;
+
+/// ResolvePath that shows visit the root and every name it meets, in order,
+/// a link before the names it leads to; fails with the first reason visit
+/// gives. A null visit sees nothing.
+Expected<std::string> ResolvePath(const std::string& path, const PathVisit& visit);
 
 /// Whether path, resolved, is dir (resolved) or lies below it; false when
 /// either is empty or cannot be resolved.

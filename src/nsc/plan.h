@@ -50,6 +50,9 @@ struct UndoCopy {
   std::string What;   // what it holds ("the user JWT of u as it was stored")
   ArgList Import;     // the nsc command that puts it back
   std::string Token;  // the content
+  // The nsc commands that follow the import in the restore (the creds file
+  // written again), in order.
+  std::vector<ArgList> Then = {};
   bool operator==(const UndoCopy&) const = default;
 };
 
@@ -116,6 +119,10 @@ struct Plan {
   // nothing runs. Removed once the plan ran to its end or put back all it
   // removed; kept otherwise.
   std::vector<UndoCopy> Copies;
+  // What a plan cut short may have left on disk for the user to finish or
+  // remove: each gives, asked once the plan has stopped, the lines that say
+  // what is there now and what to do with it (none when nothing is).
+  std::vector<std::function<std::vector<std::string>()>> Leftovers;
 
   /// Appends an ordinary nsc command.
   void Add(std::string desc, ArgList args);

@@ -3,9 +3,11 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -31,45 +33,124 @@ bool onlyUsIn(gid_t gid) {
   return std::string(g->gr_name) == me->pw_name;
 }
 
-// Why a directory lets another user replace a name in it, or none.
-std::optional<std::string> judge(const std::string& dir, const struct stat& st, bool last,
-                                 SecretWay way) {
+// The entries of a POSIX access ACL as the system's extended attribute holds
+// them: a version word, then (tag, permissions, id) records, little-endian.
+constexpr uint16_t kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10;
+constexpr uint16_t kWrite = 0x02;
+
+struct AclEntry {
+  uint16_t tag;
+  uint16_t perm;
+  uint32_t id;
+};
+
+uint32_t little(const unsigned char* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// The ACL of path beyond what its mode shows, or none when it has none (or
+// the system keeps no ACLs there).
+std::optional<std::vector<AclEntry>> accessAcl(const std::string& path) {
+  const char* name = "system.posix_acl_access";
+  std::vector<unsigned char> buf;
+  ssize_t n = 0;
+  do {  // asked again should it have grown meanwhile
+    n = ::lgetxattr(path.c_str(), name, nullptr, 0);
+    if (n < 4) return std::nullopt;
+    buf.resize(static_cast<size_t>(n));
+    n = ::lgetxattr(path.c_str(), name, buf.data(), buf.size());
+  } while (n < 0 && errno == ERANGE);
+  if (n < 4) return std::nullopt;
+  std::vector<AclEntry> entries;
+  for (ssize_t at = 4; at + 8 <= n; at += 8) {
+    entries.push_back({static_cast<uint16_t>(little(&buf[at], 2)),
+                       static_cast<uint16_t>(little(&buf[at + 2], 2)), little(&buf[at + 4], 4)});
+  }
+  return entries;
+}
+
+// Whether the directory's ACL lets a user other than its owner, or a group
+// with anyone else in it, write there; its group bits then show only the
+// ACL's mask, and its group may well be the owner's own.
+bool aclLetsOthersWrite(const std::string& dir, const struct stat& st) {
+  const std::optional<std::vector<AclEntry>> acl = accessAcl(dir);
+  if (!acl) return false;
+  uint16_t mask = 07;
+  for (const AclEntry& e : *acl) {
+    if (e.tag == kMask) mask = e.perm;
+  }
+  for (const AclEntry& e : *acl) {
+    if ((e.perm & mask & kWrite) == 0) continue;
+    if (e.tag == kUser && e.id != st.st_uid && e.id != ::geteuid()) return true;
+    if (e.tag == kGroupObj && !onlyUsIn(st.st_gid)) return true;
+    if (e.tag == kGroup && !onlyUsIn(e.id)) return true;
+  }
+  return false;
+}
+
+// Why a directory lets another user replace a name in it, or none. A name
+// in a sticky directory can be renamed or removed by its owner only;
+// stickyIsEnough is false where any new name made there is the danger.
+std::optional<std::string> judge(const std::string& dir, const struct stat& st,
+                                 bool stickyIsEnough) {
   if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
     return dir + " belongs to another user" + kTail;
   }
   const bool groupWrites = (st.st_mode & S_IWGRP) != 0 && !onlyUsIn(st.st_gid);
-  const bool othersWrite = groupWrites || (st.st_mode & S_IWOTH) != 0;
+  const bool othersWrite =
+      groupWrites || (st.st_mode & S_IWOTH) != 0 || aclLetsOthersWrite(dir, st);
   if (!othersWrite) return std::nullopt;
-  // In a sticky directory only a name's owner may rename or remove it; new
-  // names can still be made there by anyone.
-  const bool sticky = (st.st_mode & S_ISVTX) != 0;
-  if (sticky && !(last && way == SecretWay::kCreate)) return std::nullopt;
+  if (stickyIsEnough && (st.st_mode & S_ISVTX) != 0) return std::nullopt;
   return dir + " can be written by other users" + kTail;
+}
+
+// Judges each name met while path is resolved: the directories on the way,
+// and the directory that holds each link, which whoever may write there
+// could point elsewhere. With file, the last name is the file itself.
+std::optional<std::string> walk(const std::string& path, SecretWay way, bool file) {
+  const PathVisit visit = [way, file](const PathPart& p) -> std::optional<std::string> {
+    if (p.Errno == ENOENT) return std::nullopt;  // made by this user from here on
+    if (p.Errno != 0) return p.Path + ": " + std::string(std::strerror(p.Errno));
+    if (S_ISLNK(p.St.st_mode)) {
+      struct stat holder {};
+      if (::lstat(p.Dir.c_str(), &holder) != 0) {
+        return p.Dir + ": " + std::string(std::strerror(errno));
+      }
+      // Met on the way, the directory passed as one whose names only their
+      // owners replace: here the name is the link, and it must be ours.
+      if (judge(p.Dir, holder, false)) {
+        return p.Path + " is a symbolic link in " + p.Dir +
+               ", which other users can write: they could point it elsewhere before nsc "
+               "writes; give the path it leads to, or pick a directory that only you can write "
+               "to";
+      }
+      return std::nullopt;
+    }
+    if (file && p.Last) return std::nullopt;  // the file: CheckOutputFile judges what it is
+    if (!S_ISDIR(p.St.st_mode)) return p.Path + " is not a directory";
+    // nsc creates its files in the last directory: a sticky one lets anyone
+    // take a name there first.
+    return judge(p.Path, p.St, !(p.Last && way == SecretWay::kCreate));
+  };
+  const Expected<std::string> resolved = ResolvePath(path, visit);
+  if (!resolved) return resolved.error().Message();
+  if (file || way != SecretWay::kCreate) return std::nullopt;
+  // A path that ends in ".." ends in a directory met before as one on the way.
+  struct stat st {};
+  if (::lstat(resolved->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return judge(*resolved, st, false);
 }
 
 }  // namespace
 
 std::optional<std::string> OthersCanReplace(const std::string& dir, SecretWay way) {
-  const Expected<std::string> resolved = ResolvePath(dir);
-  if (!resolved) return resolved.error().Message();
-  // "/" and each directory below it, as far as they exist.
-  std::vector<std::string> ways = {"/"};
-  for (size_t slash = resolved->find('/', 1); slash != std::string::npos;
-       slash = resolved->find('/', slash + 1)) {
-    ways.push_back(resolved->substr(0, slash));
-  }
-  if (*resolved != "/") ways.push_back(*resolved);
-  for (size_t i = 0; i < ways.size(); ++i) {
-    struct stat st {};
-    if (::lstat(ways[i].c_str(), &st) != 0) {
-      if (errno == ENOENT) return std::nullopt;  // made by this user from here on
-      return ways[i] + ": " + std::string(std::strerror(errno));
-    }
-    if (S_ISLNK(st.st_mode)) return ways[i] + " became a symbolic link";
-    if (!S_ISDIR(st.st_mode)) return ways[i] + " is not a directory";
-    if (auto why = judge(ways[i], st, i + 1 == ways.size(), way)) return why;
-  }
-  return std::nullopt;
+  return walk(dir, way, false);
+}
+
+std::optional<std::string> OthersCanReplaceFile(const std::string& path) {
+  return walk(path, SecretWay::kRename, true);
 }
 
 }  // namespace corvane::nsc

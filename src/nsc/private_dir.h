@@ -1,8 +1,9 @@
 #pragma once
 // Whether a secret can be put in a directory without another user being
 // able to swap in a file or a link of his own first: every directory on the
-// way there must be this user's or root's, and none that others may write
-// to unless it is sticky (then only the owner of a name can replace it).
+// way there, and every one that holds a link on the way, must be this
+// user's or root's, and none that others may write to (by its mode or its
+// ACL) unless it is sticky (then only the owner of a name can replace it).
 
 #include <optional>
 #include <string>
@@ -15,12 +16,20 @@ enum class SecretWay {
   kCreate,  // created there by nsc: no one else may create names in it
 };
 
-/// Why a secret may not go into dir (its links resolved; the parts that do
-/// not exist yet are made by this user): "<dir> belongs to another user, …" or
-/// "<dir> can be written by other users, …", naming the first directory on
-/// the way that lets another user put a file or a link where the secret
-/// goes; none when no one else can. A group-writable directory of a group
-/// that only this user is in counts as this user's.
+/// Why a secret may not go into dir (the parts that do not exist yet are made
+/// by this user), or none when no one else can put a file or a link where it
+/// goes. Each directory met while dir is resolved is judged: "<dir> belongs
+/// to another user, …" or "<dir> can be written by other users, …" names the
+/// first that lets another user do so, and "<link> is a symbolic link in
+/// <dir>, which …" a link that lies in a directory anyone else may write to,
+/// sticky or not (he could point it elsewhere). A group-writable directory of
+/// a group that only this user is in counts as this user's; an ACL entry
+/// that lets any other user or group write does not.
 std::optional<std::string> OthersCanReplace(const std::string& dir, SecretWay way);
+
+/// The same for the file at path that a secret is renamed onto: the
+/// directories met while path is resolved, and those holding a link on the
+/// way (the file's name too), judged as for kRename.
+std::optional<std::string> OthersCanReplaceFile(const std::string& path);
 
 }  // namespace corvane::nsc

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
@@ -170,6 +172,25 @@ class LiveTest : public ::testing::Test {
     std::string text;
     for (const nsc::Command& c : m_->plan.Cmds) text += base::Join(c.Args, " ") + "\n";
     return text;
+  }
+
+  /// The previewed plan of an output written to target: its nsc command,
+  /// which writes into the private directory that the first step makes,
+  /// with that file's path given as target; the steps around it are checked
+  /// to be the ones that make the directory, move the file to target and
+  /// remove the directory.
+  nsc::ArgList OutputWrite(const std::string& target) const {
+    const std::vector<nsc::Command>& cmds = m_->plan.Cmds;
+    EXPECT_EQ(cmds.size(), 4u) << Previewed();
+    if (cmds.size() != 4) return {};
+    const std::string dir = cmds[0].Args.back();
+    const std::string file = dir + "/" + std::filesystem::path(target).filename().string();
+    EXPECT_EQ(cmds[0].Args, (nsc::ArgList{"mkdir", "-m", "700", dir}));
+    EXPECT_EQ(cmds[2].Args, (nsc::ArgList{"mv", "-T", file, target}));
+    EXPECT_EQ(cmds[3].Args, (nsc::ArgList{"rmdir", dir}));
+    nsc::ArgList args = cmds[1].Args;
+    std::replace(args.begin(), args.end(), file, target);
+    return args;
   }
 
   /// Runs the previewed plan, checks that every command succeeded, and

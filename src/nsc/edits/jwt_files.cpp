@@ -129,11 +129,14 @@ namespace {
 Plan fromCopy(const ImportFile& file, const std::function<Plan(const std::string&)>& import) {
   std::string name = std::filesystem::path(file.Path).filename().string();
   if (name.empty() || name == "." || name == "..") name = "import.jwt";
-  const TokenFile copy(file.Content, "a private copy of " + file.Path, name);
+  const TokenFile copy =
+      TokenFile::CopyOf(file.Path, file.Content, "a private copy of " + file.Path, name);
   Plan made = import(copy.Path());
   Plan plan;
   plan.Title = made.Title;
   plan.Notes = std::move(made.Notes);
+  // What was checked of the file is what the shown copy of it gives.
+  plan.Checks.push_back(copy.SameSource());
   copy.AddWrite(plan);
   for (Command& c : made.Cmds) plan.Cmds.push_back(std::move(c));
   copy.AddRemove(plan);

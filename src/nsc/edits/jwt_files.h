@@ -29,9 +29,10 @@ struct ImportFile {
 Expected<ImportFile> ReadImportFile(const std::string& path);
 
 /// ImportAccount and ImportUser of a private copy of the file's Content
-/// (a TokenFile of the same file name, which nsc requires to end in .jwt or
-/// .creds), made before nsc reads it and removed after: the file itself may
-/// have changed since it was read.
+/// (TokenFile::CopyOf under the same file name, which nsc requires to end in
+/// .jwt or .creds), made before nsc reads it and removed after: the file
+/// itself may change once it was read. The plan is refused when it is
+/// confirmed unless the file still holds Content.
 Plan ImportAccount(const ImportFile& file, bool overwrite, bool force, bool skipValidation);
 Plan ImportUser(const ImportFile& file, bool overwrite, bool skipValidation);
 

@@ -28,15 +28,10 @@ void addOptions(flagSet& f, const KeyExportSpec& s) {
   f.boolean("--remove", s.Remove);
 }
 
-// A command of the export: dangerous only when it overwrites files there
-// (--force) or takes keys out of the keystore (--remove); a plain export
-// only adds copies.
-void addExport(Plan& plan, const KeyExportSpec& s, std::string desc, ArgList args) {
-  if (s.Force || s.Remove) {
-    plan.AddDanger(std::move(desc), std::move(args));
-  } else {
-    plan.Add(std::move(desc), std::move(args));
-  }
+// A command of the export: always dangerous, since it writes private keys
+// out of the keystore, whatever else it overwrites or removes.
+void addExport(Plan& plan, std::string desc, ArgList args) {
+  plan.AddDanger(std::move(desc), std::move(args));
 }
 
 // What --remove leaves: the keystore keeps no copy, but nsc leaves the
@@ -72,7 +67,7 @@ void addCurveKeys(Plan& plan, const KeyExportSpec& s) {
     f.str("--account", key.Name);
     f.boolean("--force", s.Force);
     f.boolean("--remove", s.Remove);
-    addExport(plan, s, "write the curve key of account " + key.Name + " as a .nk file",
+    addExport(plan, "write the curve key of account " + key.Name + " as a .nk file",
               std::move(f.Args));
   }
 }
@@ -87,7 +82,7 @@ Plan ExportKeys(const KeyExportSpec& s) {
     flagSet f(base);
     f.boolean("--all", true);
     addOptions(f, s);
-    addExport(plan, s, kExportDesc, std::move(f.Args));
+    addExport(plan, kExportDesc, std::move(f.Args));
   } else if (s.NotReferenced) {
     // Keys the operator does not reference carry their own kind, and nsc
     // keeps every curve key among them whatever kinds are chosen.
@@ -100,7 +95,7 @@ Plan ExportKeys(const KeyExportSpec& s) {
     // kind of its current account.
     if (s.Curves && !s.Operator && !s.Accounts && !s.Users) f.setBool("--all", false);
     addOptions(f, s);
-    addExport(plan, s, kExportDesc, std::move(f.Args));
+    addExport(plan, kExportDesc, std::move(f.Args));
     if (!s.Curves && (s.Operator || s.Accounts || s.Users)) {
       plan.Notes.push_back(
           "nsc writes the curve keys the operator does not reference whichever kinds are chosen");
@@ -113,7 +108,7 @@ Plan ExportKeys(const KeyExportSpec& s) {
       f.boolean("--users", s.Users);
       f.boolean("--curves", s.Curves && s.Accounts);
       addOptions(f, s);
-      addExport(plan, s, kExportDesc, std::move(f.Args));
+      addExport(plan, kExportDesc, std::move(f.Args));
     }
     if (s.Curves && !s.Accounts) addCurveKeys(plan, s);
     if (s.Accounts && !s.Curves) {

@@ -32,8 +32,9 @@ struct KeyExportSpec {
 
 /// Commands that write the chosen keys into the directory (passed through
 /// PathArg): one for the kinds nsc can pick, and one per curve key when curve
-/// keys are chosen without account keys. Dangerous with Force or Remove; with
-/// Remove a note says which keys are left with no other copy.
+/// keys are chosen without account keys. Always dangerous (private keys leave
+/// the keystore); with Remove a note says which keys are left with no other
+/// copy.
 Plan ExportKeys(const KeyExportSpec& spec);
 
 /// Copies every nkey of the directory (and, with recurse, below it) into the keystore.

@@ -92,6 +92,8 @@ PrivateOutput PrivateOutputFor(const std::string& path) {
   const Expected<std::string> resolved = ResolvePath(path);
   PrivateOutput out;
   out.Target = resolved ? *resolved : path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) out.Link = path;
   const size_t slash = out.Target.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : out.Target.substr(0, slash);
   const std::string name = slash == std::string::npos ? out.Target : out.Target.substr(slash + 1);
@@ -176,6 +178,26 @@ std::vector<Command> SecretFileSteps(const PrivateOutput& out, Command write,
                std::move(dropDir),
                {}};
   return {std::move(first), std::move(write), std::move(rename), std::move(last)};
+}
+
+std::vector<std::string> PrivateOutputLeft(const PrivateOutput& out, bool secret) {
+  std::vector<std::string> lines;
+  auto entries = ListDir(out.Dir);
+  if (entries && entries->empty()) {
+    lines.push_back(out.Dir + ", made for nsc to write into, is left empty: remove it with " +
+                    ShellLine({"rmdir", PathArg(out.Dir)}));
+  } else if (entries || !entries.error().NotExist()) {
+    lines.push_back(out.Dir + ", a directory only you can reach, holds what nsc wrote for " +
+                    out.Target + (secret ? ", the seed included" : "") + ": remove it with " +
+                    ShellLine({"rm", "-rf", PathArg(out.Dir)}));
+  }
+  if (!out.Link.empty()) {
+    lines.push_back(out.Link +
+                    " is a symbolic link: the file moved into place replaces the "
+                    "file it leads to, " +
+                    out.Target);
+  }
+  return lines;
 }
 
 Command KeyDirStep(const std::string& dir, std::vector<Protected> keep) {

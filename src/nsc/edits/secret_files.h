@@ -1,9 +1,10 @@
 #pragma once
-// In-process steps around nsc writing a secret (a creds file, exported .nk
-// keys). nsc keeps the mode and owner of a file it writes over and follows a
-// link there, and the path may have changed since the plan was previewed, so
-// the checks are made when the plan runs, and a secret file reaches its place
-// only by a rename out of a directory of this user's.
+// In-process steps around nsc writing a file the user asked for (a creds
+// file, a JWT, a server configuration, a token) or exported .nk keys. nsc
+// keeps the mode and owner of a file it writes over and follows a link
+// there, and the path may have changed since the plan was previewed, so the
+// checks are made when the plan runs, and such a file reaches its place only
+// by a rename out of a directory of this user's.
 
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ struct PrivateOutput {
   std::string Target;  // the file the secret is for, its links resolved when the plan is built
   std::string Dir;     // "<Target's directory>/.corvane-<random>"
   std::string File;    // Dir + "/" + Target's name: what nsc is told to write
+  std::string Link;    // the path as given when it was a symbolic link then, else empty
 };
 
 /// A new private place for a secret meant for path (resolved now; as given
@@ -45,6 +47,13 @@ PrivateOutput PrivateOutputFor(const std::string& path);
 /// it overwrites), and out.Dir is removed ("rmdir <Dir>").
 std::vector<Command> SecretFileSteps(const PrivateOutput& out, Command write,
                                      std::vector<Protected> keep, bool overwrite);
+
+/// What the steps of out left on disk, as it is now, for the report of a plan
+/// cut short: out.Dir with what nsc wrote there (a seed with secret) and the
+/// command that removes it, or that it is left empty; and, when the path
+/// given was a link, the file that the move replaces. None when out.Dir is
+/// gone and no link was given.
+std::vector<std::string> PrivateOutputLeft(const PrivateOutput& out, bool secret);
 
 /// A step for a directory that nsc writes keys into: checks it with
 /// CheckOutputDir and OthersCanReplace (nsc creates the files) when the

@@ -38,7 +38,8 @@ std::string freshDir(const char* prefix = "corvane-token-") {
 }
 
 // The token directories that exist, in slots a signal handler can read: plain
-// characters and a lock-free state. 0 free, 1 being filled or emptied, 2 made.
+// characters and a lock-free state. 0 free, 1 being filled or emptied, 2 made,
+// 3 kept for the user (never emptied, never taken again).
 struct Slot {
   std::atomic<int> state{0};
   char dir[PATH_MAX];
@@ -95,6 +96,13 @@ void RemoveTokenFiles() {
   }
 }
 
+void KeepTokenFiles() {
+  for (int i = 0; i < kSlots; ++i) {
+    int made = 2;
+    gSlots[i].state.compare_exchange_strong(made, 3);
+  }
+}
+
 bool InlineToken(const std::string& token) {
   if (token.rfind("eyJ", 0) != 0) return false;
   int parts = 1;
@@ -119,6 +127,7 @@ struct TokenFile::State {
   std::string dir;
   std::string path;
   std::string token;
+  std::string source;  // the file the token was read from, or empty
   bool created = false;
   int slot = -1;  // where exit and signals find the directory
 
@@ -134,6 +143,23 @@ TokenFile::TokenFile(std::string token, std::string what, const std::string& fil
   state_->dir = dir_;
   state_->path = path_;
   state_->token = std::move(token);
+}
+
+TokenFile TokenFile::CopyOf(std::string source, std::string content, std::string what,
+                            const std::string& fileName) {
+  TokenFile file(std::move(content), std::move(what), fileName);
+  file.state_->source = std::move(source);
+  return file;
+}
+
+PreRunCheck TokenFile::SameSource() const {
+  return [state = state_](const Runner&) -> std::optional<Error> {
+    if (state->source.empty()) return std::nullopt;
+    auto now = ReadFile(state->source);
+    if (now && *now == state->token) return std::nullopt;
+    return Error(state->source + (now ? " changed" : " is gone") +
+                 " since it was read for the preview: nothing was run, make the change again");
+  };
 }
 
 void TokenFile::AddWrite(Plan& plan) const {
@@ -153,6 +179,14 @@ void TokenFile::AddWrite(Plan& plan) const {
   };
   LocalStep write = [state]() -> std::optional<Error> {
     if (!state->created) return Error("write " + state->path + ": its directory was not made");
+    // The copy holds the bytes that were read, as the shown line copies the
+    // file: the two must still be the same.
+    if (!state->source.empty()) {
+      auto now = ReadFile(state->source);
+      if (!now || *now != state->token) {
+        return Error(state->source + (now ? " changed" : " is gone") + " since it was read");
+      }
+    }
     const int fd =
         ::open(state->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return SystemError("write " + state->path);
@@ -171,17 +205,29 @@ void TokenFile::AddWrite(Plan& plan) const {
                               {}});
   // Shown as the shell line that writes the file the same way: mode 600,
   // failing on any name already there (noclobber creates exclusively). A
-  // JWT alone is shown as it is; anything else (a creds file holds a seed)
-  // never is, only named.
-  const std::string shownToken = InlineToken(state_->token) ? state_->token : "<" + what_ + ">";
-  ArgList shownWrite = {ShellOp("("), "umask",       "077",       ShellOp("&&"), "set",
-                        "-C",         ShellOp("&&"), "printf",    "%s",          shownToken,
-                        ShellOp(">"), path_,         ShellOp(")")};
+  // copy of a file is shown as a copy of it (the step fails unless the file
+  // still holds what was read); a JWT alone as it is; nothing else, such as
+  // a seed, is ever shown.
+  ArgList shownWrite = {ShellOp("("), "umask", "077", ShellOp("&&"), "set", "-C", ShellOp("&&")};
+  if (!state_->source.empty()) {
+    shownWrite.insert(shownWrite.end(), {"cat", "--", state_->source});
+  } else {
+    const std::string shownToken = InlineToken(state_->token) ? state_->token : "<" + what_ + ">";
+    shownWrite.insert(shownWrite.end(), {"printf", "%s", shownToken});
+  }
+  shownWrite.insert(shownWrite.end(), {ShellOp(">"), path_, ShellOp(")")});
   plan.Cmds.push_back(Command{std::move(shownWrite),
                               "write " + what_ + " there (nsc reads it from a file)",
                               false,
                               std::move(write),
                               {}});
+  // A plan cut short keeps the file for the steps not run (KeepTokenFiles).
+  plan.Leftovers.push_back([state, what = what_]() -> std::vector<std::string> {
+    struct stat st {};
+    if (!state->created || ::lstat(state->dir.c_str(), &st) != 0) return {};
+    return {state->path + " holds " + what + " for the commands above; once done, remove it: " +
+            ShellLine({"rm", "-r", state->dir})};
+  });
 }
 
 void TokenFile::AddRemove(Plan& plan) const {

@@ -21,6 +21,11 @@ bool InlineToken(const std::string& token);
 /// ways out that run no destructor. Async-signal-safe.
 void RemoveTokenFiles();
 
+/// Leaves every token file and directory made and not yet removed on disk
+/// from now on, whatever ends the plan or the program: for a plan cut short
+/// whose report tells the user to finish it by hand.
+void KeepTokenFiles();
+
 /// In-process steps around nsc commands that read a token from a file.
 class TokenFile {
  public:
@@ -30,12 +35,21 @@ class TokenFile {
   explicit TokenFile(std::string token, std::string what = "the activation token",
                      const std::string& fileName = "activation.jwt");
 
+  /// A TokenFile of content, the bytes read from the file source: its write
+  /// is shown as a copy of source, and fails when source no longer holds them.
+  static TokenFile CopyOf(std::string source, std::string content, std::string what,
+                          const std::string& fileName);
+
+  /// For a CopyOf: a check that source still holds the bytes read, made when
+  /// the plan is confirmed; it never fails for another TokenFile.
+  PreRunCheck SameSource() const;
+
   /// The path nsc is given.
   const std::string& Path() const { return path_; }
 
   /// Appends the steps that create the directory (mode 700, failing when the
   /// name exists or too many are made at once) and write the token into it
-  /// (mode 600).
+  /// (mode 600), and the plan's leftover that names the file while it is there.
   void AddWrite(Plan& plan) const;
   /// Appends the step that removes the file and the directory. When the plan
   /// stops before that step, the directory goes when the last copy of the

@@ -198,9 +198,10 @@ UndoCopy userCopy(const StoredUser& user, bool overwrite) {
 }
 
 // The steps that put the user back as it was stored: its JWT imported from
-// the copy, then its creds file written again at credsPath (none when empty).
-std::vector<Command> restoreUser(const std::string& account, const StoredUser& user,
-                                 const UndoCopy& copy, const std::string& credsPath) {
+// the copy, then its creds file written again at credsPath (none when
+// empty); the copy names them all, for a restore finished by hand.
+std::vector<Command> restoreUser(const std::string& account, const StoredUser& user, UndoCopy& copy,
+                                 const std::string& credsPath) {
   Plan steps;
   steps.Add("put the user back from its JWT", copy.Import);
   if (!credsPath.empty()) {
@@ -208,6 +209,8 @@ std::vector<Command> restoreUser(const std::string& account, const StoredUser& u
     steps.Add("write its creds file again",
               {"generate", "creds", "-a", account, "-n", user.Name, "-o", credsPath});
   }
+  copy.Then.clear();
+  for (size_t i = 1; i < steps.Cmds.size(); ++i) copy.Then.push_back(steps.Cmds[i].Args);
   return std::move(steps.Cmds);
 }
 

@@ -22,9 +22,10 @@ struct CredsOf {
 term::Cmd saveCreds(Model& m, const CredsOf& c) {
   m.formVals.str.clear();
   const std::vector<nsc::Protected> keep = protectedDirs(m.store.get(), m.dirs);
+  // No default name: a seed is written only where the user typed.
   return m.openForm(
-      defaultForm("Save credentials to", "Path of the .creds file to write (it is overwritten).",
-                  c.user + ".creds", secretOutputPath(keep)),
+      inputForm("Save credentials to", "Path of the .creds file to write (it is overwritten).",
+                c.user + ".creds", "", requiredOutputPath(keep)),
       [c, keep](Model& m) -> term::Cmd {
         const std::string path = fullPath(m.formVals.str);
         return m.runPlan(outputPlan(

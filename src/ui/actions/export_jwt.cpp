@@ -1,10 +1,8 @@
-// Writing the JWT of the operator, an account or a user to a file, through a
-// one-command plan. The path may not lie inside the store or the keystore,
-// whose own files it would overwrite, and replacing a file is marked dangerous.
-#include <filesystem>
-
+// Writing the JWT of the operator, an account or a user to a file, as every
+// output is written (outputPlan). The path may not lie inside the store or
+// the keystore, whose own files it would overwrite, and replacing a file is
+// marked dangerous.
 #include "nsc/edits/jwt_files.h"
-#include "nsc/plan_checks.h"
 #include "ui/actions/expand_path.h"
 #include "ui/actions/output_file.h"
 #include "ui/app/model.h"
@@ -28,15 +26,10 @@ term::Cmd Model::exportJWT(const Node& row) {
                        name + ".jwt", std::move(check));
   return openForm(std::move(f), [kind, account, name, keep](Model& m) -> term::Cmd {
     const std::string path = fullPath(m.formVals.str);
-    nsc::Plan plan = nsc::ExportJWT(kind, account, name, path);
-    // A link or a hard link to a file of the store may be put there after the preview.
-    plan.Checks.push_back(nsc::OutputFileCheck(path, keep));
-    std::error_code ec;
-    if (!plan.Empty() && std::filesystem::exists(path, ec)) {
-      plan.Cmds.front().Danger = true;
-      plan.Notes.push_back(path + " is already there: nsc overwrites it");
-    }
-    return m.runPlan(plan);
+    const nsc::Plan made = nsc::ExportJWT(kind, account, name, path);
+    if (made.Empty()) return m.runPlan(made);
+    const nsc::Command& write = made.Cmds.front();
+    return m.runPlan(outputPlan(made.Title, write.Desc, write.Args, path, false, keep));
   });
 }
 

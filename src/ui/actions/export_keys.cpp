@@ -2,7 +2,9 @@
 // A directory inside nsc's keystore is refused: nsc takes any .nk file there
 // outside its own key folders for an old layout and then asks every later
 // command for a keystore migration. So is one inside the store, and one
-// where another user could make a key file or a link before nsc does.
+// where another user could make a key file or a link before nsc does, or
+// point a link on the way elsewhere. The preview counts the keys by kind.
+#include "nsc/edits/exported_keys.h"
 #include "nsc/edits/keys.h"
 #include "nsc/edits/secret_files.h"
 #include "nsc/fileio.h"
@@ -68,7 +70,11 @@ term::Cmd Model::exportKeysToDir() {
   openEditor(newEditor("Export keys", std::move(fields), width, height),
              [curves, keep](Model& m, Editor& ed) -> term::Cmd {
                nsc::KeyExportSpec spec;
-               spec.Dir = fullPath(ed.str("dir"));
+               // nsc is given the path that was judged: with every link
+               // resolved, none can be pointed elsewhere before it writes.
+               const std::string typed = fullPath(ed.str("dir"));
+               const Expected<std::string> resolved = nsc::ResolvePath(typed);
+               spec.Dir = resolved ? *resolved : typed;
                spec.Operator = ed.on("op");
                spec.Accounts = ed.on("accts");
                spec.Users = ed.on("users");
@@ -88,6 +94,7 @@ term::Cmd Model::exportKeysToDir() {
                spec.Remove = ed.on("remove");
                spec.CurveKeys = curves;
                nsc::Plan plan = nsc::ExportKeys(spec);
+               if (m.store) nsc::NoteExportedKeys(plan, *m.store, m.store->KeystoreRoot());
                // nsc writes over a .nk file keeping its mode with --force, and
                // through a link there without: both are settled when it runs.
                if (!plan.Empty()) {

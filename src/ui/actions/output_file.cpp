@@ -33,7 +33,9 @@ bool blankAnswer(const std::string& answer) {
 Validator outputPathCheck(std::vector<nsc::Protected> keep) {
   return [keep = std::move(keep)](const std::string& answer) -> std::optional<std::string> {
     if (blankAnswer(answer)) return std::nullopt;
-    return nsc::CheckOutputFile(expandPath(answer), keep);
+    const std::string path = expandPath(answer);
+    if (auto err = nsc::CheckOutputFile(path, keep)) return err;
+    return nsc::OthersCanReplaceFile(path);
   };
 }
 
@@ -42,17 +44,6 @@ Validator requiredOutputPath(std::vector<nsc::Protected> keep) {
              const std::string& answer) -> std::optional<std::string> {
     if (auto err = given(answer)) return err;
     return onPath(answer);
-  };
-}
-
-Validator secretOutputPath(std::vector<nsc::Protected> keep) {
-  return [onPath = requiredOutputPath(std::move(keep))](
-             const std::string& answer) -> std::optional<std::string> {
-    if (auto err = onPath(answer)) return err;
-    const Expected<std::string> file = nsc::ResolvePath(expandPath(answer));
-    if (!file) return file.error().Message();
-    const std::string dir = file->substr(0, file->rfind('/'));
-    return nsc::OthersCanReplace(dir.empty() ? "/" : dir, nsc::SecretWay::kRename);
   };
 }
 
@@ -65,22 +56,15 @@ nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::Arg
   struct stat st {};
   const bool there = ::stat(path.c_str(), &st) == 0;
   if (there) plan.Notes.push_back(path + " exists and will be overwritten");
-  if (secret) {
-    // nsc writes the secret where no one else can reach it, and the file is
-    // then renamed into place: whatever is at the path when the plan runs is
-    // replaced, never written through.
-    const nsc::PrivateOutput out = nsc::PrivateOutputFor(path);
-    const auto named = std::find(args.rbegin(), args.rend(), nsc::PathArg(path));
-    if (named != args.rend()) *named = nsc::PathArg(out.File);
-    plan.Cmds = nsc::SecretFileSteps(out, nsc::Command{std::move(args), desc, false, {}, {}},
-                                     std::move(keep), there);
-    return plan;
-  }
-  if (there) {
-    plan.AddDanger(desc, std::move(args));
-  } else {
-    plan.Add(desc, std::move(args));
-  }
+  // nsc writes where no one else can reach, and the file is then renamed
+  // into place: whatever is at the path when the plan runs is replaced,
+  // never written through.
+  const nsc::PrivateOutput out = nsc::PrivateOutputFor(path);
+  const auto named = std::find(args.rbegin(), args.rend(), nsc::PathArg(path));
+  if (named != args.rend()) *named = nsc::PathArg(out.File);
+  plan.Cmds = nsc::SecretFileSteps(out, nsc::Command{std::move(args), desc, false, {}, {}},
+                                   std::move(keep), there);
+  plan.Leftovers.push_back([out, secret] { return nsc::PrivateOutputLeft(out, secret); });
   return plan;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The one-command plans that write nsc's output to a file the user typed, and
-// the check of that path. nsc overwrites what is there keeping its mode (or,
-// for generate config --force, removes it first), so the plan says so.
+// The plans that write nsc's output to a file the user typed, and the check
+// of that path. nsc writes into a directory of corvane's own and the file is
+// then moved into place, replacing what is there; the plan says so.
 
 #include <optional>
 #include <string>
@@ -27,23 +27,22 @@ std::vector<nsc::Protected> protectedDirs(const nsc::Store* store, const nsc::Di
 bool blankAnswer(const std::string& answer);
 
 /// A form check for an output path: none for a blank answer; otherwise
-/// nsc::CheckOutputFile of the path with "~/" expanded.
+/// nsc::CheckOutputFile of the path with "~/" expanded, then
+/// nsc::OthersCanReplaceFile (no other user may put a file or a link there).
 Validator outputPathCheck(std::vector<nsc::Protected> keep);
 
 /// The same check for a path that must be given: "a path is required" for a
 /// blank answer.
 Validator requiredOutputPath(std::vector<nsc::Protected> keep);
 
-/// requiredOutputPath for a file that will hold a secret: its directory must
-/// also be one where no other user can replace the file (nsc::OthersCanReplace).
-Validator secretOutputPath(std::vector<nsc::Protected> keep);
-
-/// A plan of the one nsc command that writes path: dangerous, with a note
-/// naming the file, when something is there already; path is checked against
-/// keep again when the plan runs (nsc::OutputFileCheck). For a secret the
-/// argument that names path names a file in a private directory instead,
-/// and the steps of nsc::SecretFileSteps around the command check the path
-/// against keep again when the plan runs and rename the file into place.
+/// A plan that has the nsc command write path: the argument that names path
+/// names a file in a private directory instead, and the steps of
+/// nsc::SecretFileSteps around the command check path against keep again
+/// when the plan runs and rename the file into place (dangerous, with a
+/// note naming the file, when something is there already); path is checked
+/// against keep before the first step too (nsc::OutputFileCheck). secret
+/// (a seed is written) is said when the plan, cut short, leaves the
+/// private directory behind (nsc::PrivateOutputLeft).
 nsc::Plan outputPlan(const std::string& title, const std::string& desc, nsc::ArgList args,
                      const std::string& path, bool secret, std::vector<nsc::Protected> keep = {});
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/printable.h"
+#include "nsc/edits/token_file.h"
 #include "ui/app/model.h"
 #include "ui/styles/palette.h"
 
@@ -30,7 +31,10 @@ std::string Model::endRuns() {
   nsc::EndAllRuns();
   // An ended nsc is reaped at once; the wait only bounds a worker that is slow to see it.
   const std::vector<Step> after = progress->Settle(std::chrono::seconds(2));
-  return interruptedReport(before, after);
+  std::string report = interruptedReport(before, after);
+  // The report names the token files the steps not run read: they stay.
+  if (!report.empty()) nsc::KeepTokenFiles();
+  return report;
 }
 
 namespace {
@@ -103,6 +107,10 @@ std::string Model::interruptedReport(const std::vector<Step>& before,
   }
   // A plan that ran to its end, or stopped at a failure of its own, was not interrupted.
   if (!interrupted && (!notRun || failed)) return "";
+  // What the steps left on disk, as it is now: the commands above name it.
+  for (const auto& leftover : plan.Leftovers) {
+    for (const std::string& line : leftover()) lines += "  " + base::Printable(line) + "\n";
+  }
   return "corvane: warning: the plan \"" + base::Printable(plan.Title) +
          "\" was interrupted; finish or undo it by hand:\n" + lines +
          keptCopiesText(nsc::KeptCopies(plan), "  ");
@@ -112,10 +120,13 @@ std::string Model::keptCopiesText(const std::vector<nsc::UndoCopy>& kept,
                                   const std::string& indent) const {
   std::string out;
   for (const nsc::UndoCopy& copy : kept) {
-    const nsc::Command import{copy.Import, "", false, {}, {}};
     out += indent + base::Printable(copy.What) + " is kept in " + base::Printable(copy.Path) +
-           "; if it is missing from the store, put it back with:\n" + indent + "    " +
-           commandLine(import) + "\n";
+           "; if it is missing from the store, put it back with:\n";
+    std::vector<nsc::ArgList> steps = {copy.Import};
+    steps.insert(steps.end(), copy.Then.begin(), copy.Then.end());
+    for (const nsc::ArgList& args : steps) {
+      out += indent + "    " + commandLine(nsc::Command{args, "", false, {}, {}}) + "\n";
+    }
   }
   return out;
 }

@@ -13,14 +13,15 @@ constexpr const char* kHelp =
 The main screen shows the current operator of the nsc store as a tree: the operator, its accounts and, under each
 expanded account, its users. Every change is built as a plan of nsc commands, shown as a preview and run only after
 you confirm it; the store is reloaded from disk afterwards. A few steps of a plan corvane runs itself, where nsc has
-no command for them: it has nsc write a creds file into a private directory beside it and moves the file into place
-(mkdir, mv, rmdir), makes a key export directory that is not there yet private and the keys in it readable by you
-only (mkdir, chmod 600), puts a token that nsc reads only from a file into a private temporary directory and removes
-it after (mkdir, write, rm), checks that a token file can be read before an import is replaced (test -r), removes the
-private keys of a deleted account that no other JWT uses where nsc would remove shared ones too (rm), and deletes an
-operator (rm). Before a plan removes something in order to add it back, corvane writes a private copy of it, which
-the preview names and which is kept if putting it back fails. The preview shows each of these steps as a shell line
-that does the same, so every line of it is what you could type in a shell.
+no command for them: it has nsc write a file you asked for (creds, JWT, server configuration, token) into a private
+directory beside it and moves the file into place (mkdir, mv, rmdir), makes a key export directory that is not there
+yet private and the keys in it readable by you only (mkdir, chmod 600), puts a token that nsc reads only from a file,
+or a copy of a file being imported, into a private temporary directory and removes it after (mkdir, write, rm),
+checks that a token file can be read before an import is replaced (test -r), removes the private keys of a deleted
+account that no other JWT uses where nsc would remove shared ones too (rm), and deletes an operator (rm). Before a
+plan removes something in order to add it back, corvane writes a private copy of it, which the preview names and
+which is kept if putting it back fails. The preview shows each of these steps as a shell line that does the same, so
+every line of it is what you could type in a shell.
 
 Main screen
   ↑↓ j k, pgup pgdn        move the selection; home and end jump to the first and last row

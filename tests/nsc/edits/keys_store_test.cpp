@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
+#include "nsc/edits/exported_keys.h"
 #include "nsc/edits/jwt_files.h"
 #include "nsc/edits/keys.h"
 #include "plan_store_fixture.h"
@@ -90,6 +92,82 @@ TEST_F(KeyPlanStoreTest, ExportsEveryKindWithJWTs) {
     EXPECT_EQ(files.count(key + ".jwt"), 1u) << key;
   }
   EXPECT_EQ(files.count(sample.Alice.Key + ".nk"), 0u);
+}
+
+// The keys worked out from the store for a choice are the .nk files nsc
+// leaves in the directory, and with removal the keys gone from the
+// keystore: limited to one user, nsc still writes the operator's keys and
+// the account's (its signing and curve keys too); keys no one references
+// come from the keystore's files.
+TEST_F(KeyPlanStoreTest, CountsTheKeysNscWrites) {
+  store.Nsc({"edit", "account", "-n", "alpha", "--sk", "generate"});
+  store.Nsc({"edit", "authcallout", "-a", "alpha", "--auth-user", sample.Alice.Key, "--curve",
+             "generate"});
+  store.Nsc({"generate", "nkey", "--account", "--store"});  // referenced by nothing
+  struct Case {
+    std::string name;
+    std::function<void(KeyExportSpec&)> set;
+    std::string count;
+  };
+  const Case cases[] = {
+      {"one user, every kind, removed",
+       [](KeyExportSpec& s) {
+         s.Account = "alpha";
+         s.User = "alice";
+         s.Remove = true;
+       },
+       "2 operator keys, 2 account keys, 1 user key and 1 curve key"},
+      {"users of one account",
+       [](KeyExportSpec& s) {
+         s.Operator = s.Accounts = s.Curves = false;
+         s.Account = "alpha";
+       },
+       // keyless has no key to write.
+       "3 user keys"},
+      {"account keys of one account",
+       [](KeyExportSpec& s) {
+         s.Operator = s.Users = s.Curves = false;
+         s.Account = "alpha";
+       },
+       "2 account keys and 1 curve key"},
+      {"account keys, filtered",
+       [&](KeyExportSpec& s) {
+         s.Operator = s.Users = s.Curves = false;
+         s.Filter = sample.Beta.Key.substr(1, 8);
+       },
+       "1 account key"},
+      {"curve keys alone", [](KeyExportSpec& s) { s.Operator = s.Accounts = s.Users = false; },
+       "1 curve key"},
+      {"not referenced",
+       [](KeyExportSpec& s) {
+         s.NotReferenced = true;
+         s.Remove = true;
+       },
+       "1 account key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Out());
+    KeyExportSpec spec = Kinds(true, true, true, true);
+    c.set(spec);
+    const std::unique_ptr<Store> loaded = Reload();
+    ASSERT_TRUE(loaded);
+    const std::string root = loaded->KeystoreRoot();
+    const Plan plan = ExportKeys(spec);
+    const std::optional<std::set<std::string>> keys = ExportedKeys(*loaded, root, plan);
+    ASSERT_TRUE(keys.has_value());
+    EXPECT_EQ(KeyCount(*keys), c.count);
+    Run(plan);
+    std::set<std::string> written;
+    for (const std::string& file : filesIn(Out())) {
+      if (file.ends_with(".nk")) written.insert(file.substr(0, file.size() - 3));
+    }
+    EXPECT_EQ(written, *keys);
+    for (const std::string& key : *keys) {
+      EXPECT_EQ(fs::exists(testing::KeyFilePath(store, key)), !spec.Remove) << key;
+    }
+    if (spec.Remove) Run(ImportKeys(Out().string(), false));
+  }
 }
 
 TEST_F(KeyPlanStoreTest, GeneratesNkeys) {

@@ -75,8 +75,8 @@ TEST(ExportKeysTest, ChoosesKinds) {
     Plan plan = ExportKeys(c.spec);
     EXPECT_EQ(plan.Title, "Export keys to /tmp/k");
     EXPECT_EQ(argsOf(plan), c.args);
-    // Only overwriting (--force here) makes an export dangerous: it adds copies.
-    for (const Command& cmd : plan.Cmds) EXPECT_EQ(cmd.Danger, c.spec.Force);
+    // Every export writes private keys out of the keystore: always dangerous.
+    for (const Command& cmd : plan.Cmds) EXPECT_TRUE(cmd.Danger);
   }
   EXPECT_EQ(ExportKeys(kinds(true, false, false, false)).Cmds[0].Desc,
             "write the private keys as .nk files (as secret as the keystore itself)");
@@ -124,7 +124,7 @@ TEST(ExportKeysTest, WarnsAboutRemovalAndNamesWhatStaysInCredsFiles) {
   EXPECT_THAT(argsOf(plan), ElementsAre(exportArgs({"--all", "--remove"})));
   EXPECT_TRUE(plan.Dangerous());
   EXPECT_THAT(ExportKeys(kinds(true, true, true, true)).Notes, IsEmpty());
-  EXPECT_FALSE(ExportKeys(kinds(true, true, true, true)).Dangerous());
+  EXPECT_TRUE(ExportKeys(kinds(true, true, true, true)).Dangerous());
   struct Case {
     std::string name;
     KeyExportSpec spec;

@@ -59,7 +59,8 @@ class RenameUndo : public RenameStore {
 // An account directory without its JWT (an interrupted `nsc add account`)
 // appearing after the delete makes nsc refuse the add and the import alike:
 // the user then lives only in its copy, which stays, owner-only, and whose
-// import puts the user back once the directory is gone.
+// import, then the creds step it names, put the user and its creds file
+// back once the directory is gone.
 TEST_F(RenameUndo, KeepsTheCopyWhenTheRestoreFailsAndItsImportPutsTheUserBack) {
   std::unique_ptr<Store> s = Reload();
   const User& u = UserIn(*s, "A", "u");
@@ -71,6 +72,9 @@ TEST_F(RenameUndo, KeepsTheCopyWhenTheRestoreFailsAndItsImportPutsTheUserBack) {
   const UndoCopy& copy = plan.Copies.front();
   EXPECT_EQ(copy.What, "the user JWT of u as it was stored");
   EXPECT_EQ(copy.Import, (ArgList{"import", "user", "--file", copy.Path, "--skip"}));
+  const std::string creds = s->Creds.at(u.Claims->Claims.Subject);
+  EXPECT_EQ(copy.Then,
+            (std::vector<ArgList>{{"generate", "creds", "-a", "A", "-n", "u", "-o", creds}}));
 
   HookedRunner runner(store_.Runner(), [&](const ArgList& args) {
     if (args[0] == "delete") fs::create_directory(stray);
@@ -91,9 +95,15 @@ TEST_F(RenameUndo, KeepsTheCopyWhenTheRestoreFailsAndItsImportPutsTheUserBack) {
             fs::perms::owner_all);
 
   fs::remove(stray);
+  EXPECT_FALSE(fs::exists(creds));
   const Result imported = store_.Runner().Run(copy.Import);
   EXPECT_TRUE(imported.OK()) << imported.Output();
   EXPECT_EQ(base::TrimSpace(bytesOf(path)), base::TrimSpace(jwt));
+  for (const ArgList& then : copy.Then) {
+    const Result r = store_.Runner().Run(then);
+    EXPECT_TRUE(r.OK()) << r.Output();
+  }
+  EXPECT_NE(bytesOf(creds).find(base::TrimSpace(jwt)), std::string::npos);
   fs::remove_all(fs::path(copy.Path).parent_path());
 }
 

@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+
+#include "nsc/shell_line.h"
+#include "support/fake_runner.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace corvane::nsc {
 namespace {
@@ -73,6 +80,73 @@ TEST(TokenFileTest, ShowsAJWTButNeverASeed) {
     file.AddRemove(plan);
     ASSERT_FALSE(plan.Cmds.back().Local().has_value());
   }
+}
+
+// A private copy of a file is shown as a copy of the file, owner-only and
+// failing on a name already there: run by the shell or as the step, it
+// leaves the same file, and a seed in it is never shown. A file that no
+// longer holds the bytes read refuses the plan when it is confirmed, and
+// the step itself.
+TEST(TokenFileTest, ACopyOfAFileIsShownAsTheCopyItMakes) {
+  corvane::testing::ScratchDir dir;
+  corvane::testing::ScopedCwd cwd(dir.Path());
+  const std::string creds =
+      "-----BEGIN NATS USER JWT-----\neyJ.u.sig\n------END NATS USER JWT------\n\n"
+      "-----BEGIN USER NKEY SEED-----\nSUAEXAMPLESEED\n------END USER NKEY SEED------\n";
+  const std::string source = "-u.creds";  // read as a flag unless marked a path
+  std::ofstream(source) << creds;
+  const corvane::testing::FakeRunner runner(
+      [](const ArgList&) { return corvane::testing::Printed(""); });
+  for (const bool shell : {true, false}) {
+    SCOPED_TRACE(shell ? "shell" : "step");
+    const TokenFile copy = TokenFile::CopyOf(source, creds, "a private copy of u.creds", "u.creds");
+    Plan plan;
+    copy.AddWrite(plan);
+    ASSERT_EQ(plan.Cmds.size(), 2u);
+    const std::string line = ShellLine(plan.Cmds[1].Args);
+    EXPECT_EQ(line, "( umask 077 && set -C && cat -- -u.creds > " + copy.Path() + " )");
+    EXPECT_EQ(copy.SameSource()(runner), std::nullopt);
+    ASSERT_FALSE(plan.Cmds[0].Local().has_value());
+    const auto write = [&] {
+      return shell ? std::system((line + " 2>/dev/null").c_str()) == 0
+                   : !plan.Cmds[1].Local().has_value();
+    };
+    EXPECT_TRUE(write());
+    EXPECT_EQ(readFile(copy.Path()), creds);
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(write());  // the name is taken
+    copy.AddRemove(plan);
+    EXPECT_FALSE(plan.Cmds.back().Local().has_value());
+  }
+
+  const TokenFile copy = TokenFile::CopyOf(source, creds, "a private copy of u.creds", "u.creds");
+  Plan plan;
+  copy.AddWrite(plan);
+  copy.AddRemove(plan);
+  ASSERT_FALSE(plan.Cmds[0].Local().has_value());
+  for (const bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "gone" : "changed");
+    if (gone) {
+      fs::remove(source);
+    } else {
+      std::ofstream(source) << "another user's JWT";
+    }
+    const std::string how = gone ? " is gone" : " changed";
+    const std::optional<Error> refused = copy.SameSource()(runner);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->Message(), source + how +
+                                      " since it was read for the preview: nothing was run, make "
+                                      "the change again");
+    const std::optional<Error> failed = plan.Cmds[1].Local();
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->Message(), source + how + " since it was read");
+    EXPECT_FALSE(fs::exists(copy.Path()));
+  }
+  EXPECT_FALSE(plan.Cmds[2].Local().has_value());
+  // A token that is no copy of a file is never refused so.
+  EXPECT_EQ(TokenFile("t").SameSource()(runner), std::nullopt);
 }
 
 TEST(TokenFileTest, RefusesADirectoryItDidNotMake) {

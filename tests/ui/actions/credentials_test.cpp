@@ -216,8 +216,10 @@ TEST_F(CredentialsTest, ThePathIsJudgedWhenThePlanRuns) {
 }
 
 // The three prompts that offer a name behave alike: they open blank with the
-// name as a grey hint, enter takes it, typing replaces it (never appends), and
-// a relative answer is previewed as the full path nsc writes.
+// name as a grey hint, typing replaces it (never appends), and a relative
+// answer is previewed as the full path nsc writes. Enter takes the hint of the
+// JWT and context prompts; a seed is written only where the user typed, so
+// the creds prompt refuses a blank path.
 TEST_F(CredentialsTest, PromptsOfferTheirNameAloneAndPreviewTheFullPath) {
   corvane::testing::ScratchDir out("corvane-prompts");
   corvane::testing::ScopedCwd cwd(out.Path());
@@ -229,6 +231,7 @@ TEST_F(CredentialsTest, PromptsOfferTheirNameAloneAndPreviewTheFullPath) {
     std::string lastArg;   // of the command that writes the file, the hint taken
     std::string typedArg;  // the same after typing "x.out"
     size_t writes = 0;     // that command, counted from the plan's end
+    bool blankRefused = false;
   };
   const Case cases[] = {
       {"JWT export",
@@ -236,15 +239,15 @@ TEST_F(CredentialsTest, PromptsOfferTheirNameAloneAndPreviewTheFullPath) {
          Select(nsc::KindUser, "u");
          m_->exportJWT(m_->rows.at(m_->cursor));
        },
-       "u.jwt", full + "/u.jwt", full + "/x.out"},
+       // Moved into place from a private directory, which goes last.
+       "u.jwt", full + "/u.jwt", full + "/x.out", 1},
       {"creds",
        [&] {
          Select(nsc::KindUser, "u");
          Press({"c"});
          Choose("save");
        },
-       // Moved into place from a private directory, which goes last.
-       "u.creds", full + "/u.creds", full + "/x.out", 1},
+       "u.creds", "", full + "/x.out", 1, true},
       {"context",
        [&] {
          Select(nsc::KindUser, "u");
@@ -260,9 +263,15 @@ TEST_F(CredentialsTest, PromptsOfferTheirNameAloneAndPreviewTheFullPath) {
     EXPECT_EQ(m_->form->Value(), "");
     EXPECT_NE(Screen().find("> " + c.hint), std::string::npos) << Screen();
     Press({"enter"});
-    ASSERT_EQ(m_->scr, screenPreview) << Screen();
-    EXPECT_EQ(m_->plan.Cmds.end()[-1 - long(c.writes)].Args.back(), c.lastArg);
-    EXPECT_NE(Screen().find(c.lastArg), std::string::npos) << Screen();
+    if (c.blankRefused) {
+      EXPECT_EQ(m_->scr, screenForm);
+      EXPECT_EQ(m_->form->err, "a path is required");
+      EXPECT_NE(Screen().find("a path is required"), std::string::npos) << Screen();
+    } else {
+      ASSERT_EQ(m_->scr, screenPreview) << Screen();
+      EXPECT_EQ(m_->plan.Cmds.end()[-1 - long(c.writes)].Args.back(), c.lastArg);
+      EXPECT_NE(Screen().find(c.lastArg), std::string::npos) << Screen();
+    }
     Press({"esc"});
 
     c.open();

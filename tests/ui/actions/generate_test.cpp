@@ -67,8 +67,8 @@ TEST_F(GenerateTest, ServerConfigurationWrittenToAFileAndNeverOverADirectory) {
   Press({"enter"});
   ASSERT_EQ(m_->scr, screenPreview);
   EXPECT_EQ(m_->plan.Title, "Generate server configuration");
-  EXPECT_EQ(m_->plan.Cmds.at(0).Args, (nsc::ArgList{"generate", "config", "--mem-resolver",
-                                                    "--config-file", file.string(), "--force"}));
+  EXPECT_EQ(OutputWrite(file.string()), (nsc::ArgList{"generate", "config", "--mem-resolver",
+                                                      "--config-file", file.string(), "--force"}));
   EXPECT_TRUE(m_->plan.Dangerous());
   EXPECT_NE(Screen().find("Note: " + file.string() + " exists and will be overwritten"),
             std::string::npos);
@@ -196,7 +196,7 @@ TEST_F(GenerateTest, ActivationTokenOfAPrivateExportShownAndWritten) {
   Type(token.string());
   Press({"enter"});
   ASSERT_EQ(m_->scr, screenPreview);
-  EXPECT_EQ(m_->plan.Cmds.at(0).Args,
+  EXPECT_EQ(OutputWrite(token.string()),
             (nsc::ArgList{"generate", "activation", "-a", "A", "-s", "priv.>", "-t",
                           AccountKey("B"), "-o", token.string()}));
   EXPECT_FALSE(m_->plan.Dangerous());

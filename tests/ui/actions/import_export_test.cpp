@@ -101,8 +101,8 @@ TEST_F(ImportExportTest, UserJWTGoesToAFileThatNscReadsBack) {
   submitPath(path);
   ASSERT_EQ(m_->scr, screenPreview);
   EXPECT_FALSE(m_->plan.Dangerous());
-  EXPECT_EQ(m_->plan.Cmds[0].Args, (nsc::ArgList{"describe", "user", "-a", "alpha", "-n", "alice",
-                                                 "--raw", "--output-file", path}));
+  EXPECT_EQ(OutputWrite(path), (nsc::ArgList{"describe", "user", "-a", "alpha", "-n", "alice",
+                                             "--raw", "--output-file", path}));
   Confirm();
   const nsc::Result described = temp_.Nsc({"describe", "jwt", "-f", path, "--json"});
   EXPECT_NE(described.Stdout.find(sample_.Alice.Key), std::string::npos) << described.Stdout;
@@ -126,7 +126,7 @@ TEST_F(ImportExportTest, EachKindIsWrittenByItsOwnDescribe) {
     ASSERT_EQ(m_->scr, screenPreview);
     nsc::ArgList want = c.head;
     want.insert(want.end(), {"--raw", "--output-file", expandPath("~/out.jwt")});
-    EXPECT_EQ(m_->plan.Cmds.at(0).Args, want);
+    EXPECT_EQ(OutputWrite(expandPath("~/out.jwt")), want);
     Press("esc");
   }
 }
@@ -144,9 +144,8 @@ TEST_F(ImportExportTest, AccountJWTRefusesTheStoreAndWarnsBeforeOverwriting) {
   submitPath(path);
   ASSERT_EQ(m_->scr, screenPreview);
   EXPECT_TRUE(m_->plan.Dangerous());
-  EXPECT_EQ(m_->plan.Notes,
-            (std::vector<std::string>{path + " is already there: nsc overwrites it"}));
-  EXPECT_EQ(m_->plan.Cmds[0].Args[1], "account");
+  EXPECT_EQ(m_->plan.Notes, (std::vector<std::string>{path + " exists and will be overwritten"}));
+  EXPECT_EQ(OutputWrite(path).at(1), "account");
   Confirm();
   EXPECT_TRUE(contentOf(path).starts_with("-----BEGIN NATS ACCOUNT JWT-----")) << contentOf(path);
   EXPECT_EQ(contentOf(inside), before);
@@ -177,7 +176,7 @@ TEST_F(ImportExportTest, AJWTPathThatLooksLikeAFlagIsWrittenAsAFile) {
   choose("alice", "jwt");
   submitPath("--");
   ASSERT_EQ(m_->scr, screenPreview);
-  EXPECT_EQ(m_->plan.Cmds.at(0).Args.back(), (out.Path() / "--").string());
+  EXPECT_EQ(OutputWrite((out.Path() / "--").string()).back(), (out.Path() / "--").string());
   Confirm();
   EXPECT_TRUE(contentOf((out.Path() / "--").string()).starts_with("-----BEGIN NATS USER JWT"))
       << contentOf((out.Path() / "--").string());
@@ -224,10 +223,10 @@ TEST_F(ImportExportTest, KeyFilesEndPrivateAndLinksAmongThemAreRefused) {
   EXPECT_FALSE(fs::exists(elsewhere));
 }
 
-// An export only adds copies: no danger line. With removal the danger line
-// shows, and the note is true of what nsc leaves: the keystore holds no
-// copy, the user's creds file still holds its seed.
-TEST_F(ImportExportTest, KeyExportWarnsOnlyWhenItRemovesAndNamesTheCredsFiles) {
+// Every export writes private keys out of the keystore: the danger line
+// shows, with removal too, and the note is true of what nsc leaves: the
+// keystore holds no copy, the user's creds file still holds its seed.
+TEST_F(ImportExportTest, KeyExportAlwaysWarnsAndNamesTheCredsFilesWhenItRemoves) {
   const std::string danger = "⚠ This changes what servers or other accounts see";
   auto exportUsers = [&](const fs::path& dir, bool remove) {
     m_->exportKeysToDir();
@@ -241,7 +240,11 @@ TEST_F(ImportExportTest, KeyExportWarnsOnlyWhenItRemovesAndNamesTheCredsFiles) {
     ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   };
   exportUsers(out.Path() / "copy", false);
-  EXPECT_EQ(Screen().find(danger), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find(danger), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find("write the private keys as .nk files (as secret as the keystore "
+                          "itself)"),
+            std::string::npos)
+      << Screen();
   EXPECT_EQ(Screen().find("only copy"), std::string::npos) << Screen();
   Confirm();
 
@@ -258,6 +261,38 @@ TEST_F(ImportExportTest, KeyExportWarnsOnlyWhenItRemovesAndNamesTheCredsFiles) {
   EXPECT_FALSE(fs::exists(keyFile));
   EXPECT_TRUE(fs::exists(out.Path() / "moved" / (sample_.Alice.Key + ".nk")));
   EXPECT_NE(contentOf(creds).find("-----BEGIN USER NKEY SEED-----"), std::string::npos);
+}
+
+// Limited to one user with every kind ticked and removal on, nsc moves the
+// operator's and the account's keys out of the keystore too: the preview
+// counts what it writes and what it removes, kind by kind, and that is what
+// leaves the keystore.
+TEST_F(ImportExportTest, KeyExportPreviewCountsTheKeysWrittenAndRemoved) {
+  const fs::path dir = out.Path() / "keys";
+  m_->exportKeysToDir();
+  ASSERT_EQ(m_->scr, screenEditor);
+  Row("dir").text = dir.string();
+  Choose("acct", "alpha");
+  Row("user").text = "alice";
+  Row("remove").on = true;
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  const std::string counted = "4 keys: 2 operator keys, 1 account key and 1 user key";
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("Note: the export writes " + counted), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Note: it removes from the keystore the same " + counted),
+            std::string::npos)
+      << screen;
+  const std::vector<std::string> keys = {sample_.Operator.Key, sample_.SigningKey.Key,
+                                         sample_.Alpha.Key, sample_.Alice.Key};
+  std::vector<std::string> stored;
+  for (const std::string& key : keys) stored.push_back(m_->store->Keys.at(key).KeyPath);
+  Confirm();
+  std::vector<std::string> written;
+  for (const std::string& key : keys) written.push_back(key + ".nk");
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(filesIn(dir.string()), written);
+  for (const std::string& path : stored) EXPECT_FALSE(fs::exists(path)) << path;
 }
 
 TEST_F(ImportExportTest, KeysOfEachKindGoToADirectoryAndIntoAnotherStore) {

@@ -36,8 +36,9 @@ class ServerTest : public LiveModelTest {
     ASSERT_EQ(m_->scr, screenForm);
     Type(config.string());
     Press("enter");
-    ASSERT_EQ(Preview(),
-              "generate config --nats-resolver --config-file " + config.string() + " --force\n");
+    ASSERT_EQ(OutputWrite(config.string()),
+              (nsc::ArgList{"generate", "config", "--nats-resolver", "--config-file",
+                            config.string(), "--force"}));
     Confirm();
     server_.emplace(config, dir_.Path());
     ASSERT_NE(server_->Port(), 0);

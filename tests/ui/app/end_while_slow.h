@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -30,10 +31,12 @@ struct EndedPlan {
 };
 
 /// Runs plan on a model of SmallStore over SlowNsc(dir, dir/"slow", more) and
-/// ends the interface once the slow step runs; exits the process with 2,
-/// dir removed, when that step never starts.
+/// ends the interface once the slow step runs, after meanwhile (what the
+/// step would have done by then); exits the process with 2, dir removed,
+/// when that step never starts.
 inline EndedPlan EndWhileSlow(const corvane::testing::ScratchDir& dir, const nsc::Plan& plan,
-                              const std::string& more = "") {
+                              const std::string& more = "",
+                              const std::function<void()>& meanwhile = {}) {
   const std::filesystem::path slow = dir.Path() / "slow";
   nsc::Dirs dirs;
   dirs.Binary = corvane::testing::SlowNsc(dir, slow, more);
@@ -47,6 +50,7 @@ inline EndedPlan EndWhileSlow(const corvane::testing::ScratchDir& dir, const nsc
     std::filesystem::remove_all(dir.Path(), ignored);
     std::exit(2);
   }
+  if (meanwhile) meanwhile();
   std::string report = m->endRuns();
   const bool returned = ran.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
   return {std::move(report), returned, dirs.Binary, std::move(m), std::move(ran)};

@@ -33,7 +33,8 @@ nsc::Plan renaming(const fs::path& dir, const std::string& add, const std::strin
       nsc::UndoCopy{(dir / "copy" / "amy.jwt").string(),
                     "the user JWT of amy as it was stored",
                     {"import", "user", "--file", (dir / "copy/amy.jwt").string(), "--skip"},
-                    "eyJ.amy.sig"});
+                    "eyJ.amy.sig",
+                    {{"generate", "creds", "-a", "A", "-n", "amy", "-o", "/tmp/amy.creds"}}});
   plan.AddDanger("delete the old user", {"delete", "user", "-n", "amy"});
   plan.Cmds.back().Restore = {nsc::Command{
       {import, "user", "--file", "amy.jwt"}, "put the user back from its JWT", false, {}, {}}};
@@ -108,7 +109,7 @@ TEST_F(PlanUndoTest, TheFailedCommandsUndoShowsInThePreviewAndTheResult) {
 }
 
 // The restore fails: the copy stays, and the result says where it is and
-// the exact nsc command line that imports it.
+// the exact nsc command lines that import it and write its creds again.
 TEST_F(PlanUndoTest, AFailedRestoreNamesTheKeptCopyAndItsImport) {
   const std::string result = Run(renaming(dir_.Path(), "fail", "fail"));
   const std::string copy = (dir_.Path() / "copy" / "amy.jwt").string();
@@ -118,7 +119,9 @@ TEST_F(PlanUndoTest, AFailedRestoreNamesTheKeptCopyAndItsImport) {
   EXPECT_NE(result.find("the user JWT of amy as it was stored is kept in " + copy +
                         "; if it is missing from the store, put it back with:\n    nsc -H "
                         "/tmp/h import user --file " +
-                        copy + " --skip\n"),
+                        copy +
+                        " --skip\n    nsc -H /tmp/h generate creds -a A -n amy -o "
+                        "/tmp/amy.creds\n"),
             std::string::npos)
       << result;
   ASSERT_TRUE(fs::exists(copy));
@@ -128,8 +131,8 @@ TEST_F(PlanUndoTest, AFailedRestoreNamesTheKeptCopyAndItsImport) {
   EXPECT_EQ(token, "eyJ.amy.sig");
 }
 
-// Cut short as corvane ends, after the delete: the report names the copy
-// and its import, and neither the end of the plan nor the removal of the
+// Cut short as corvane ends, after the delete: the report names the copy,
+// its import and the creds step, and neither the end of the plan nor the removal of the
 // token files at exit takes the copy away. Ending nsc lasts for the
 // process, so this runs in one of its own.
 TEST(InterruptedCopyTest, TheReportNamesTheCopyWhichIsStillThere) {
@@ -140,7 +143,8 @@ TEST(InterruptedCopyTest, TheReportNamesTheCopyWhichIsStillThere) {
     const std::string copy = (dir.Path() / "copy" / "amy.jwt").string();
     const std::string want = "  the user JWT of amy as it was stored is kept in " + copy +
                              "; if it is missing from the store, put it back with:\n      " +
-                             ended.nsc + " import user --file " + copy + " --skip\n";
+                             ended.nsc + " import user --file " + copy + " --skip\n      " +
+                             ended.nsc + " generate creds -a A -n amy -o /tmp/amy.creds\n";
     std::cerr << ended.report;
     const bool ok = ended.returned && ended.report.ends_with(want) && fs::exists(copy);
     std::error_code ignored;

@@ -234,8 +234,9 @@ TEST_F(PreviewWorldTest, AKeyFileGivenAsKThatBecameAFifoRefusesThePlan) {
   EXPECT_NE(result.find(nsc::BlockedReason(keyFile.string())), std::string::npos) << result;
 }
 
-// The file to import is read once: nsc gets a private copy of the bytes
-// whose name was checked, not what the path holds when the plan runs.
+// The file to import is read once, and nsc gets a private copy of the bytes
+// whose name was checked, shown as a copy of the file: replaced after the
+// preview, the file refuses the plan, and neither user is imported.
 TEST_F(PreviewWorldTest, AnImportedFileReplacedAfterThePreviewIsNotRead) {
   const fs::path file = out.Path() / "user.jwt";
   temp_.Nsc({"add", "user", "-a", "beta", "-n", "carol"});
@@ -250,9 +251,16 @@ TEST_F(PreviewWorldTest, AnImportedFileReplacedAfterThePreviewIsNotRead) {
   SetText("file", file.string());
   Press("ctrl+s");
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  EXPECT_NE(Previewed().find("cat -- " + file.string() + " > "), std::string::npos) << Previewed();
   std::ofstream(file, std::ios::trunc) << dave;
-  Confirm();
-  EXPECT_NE(store().FindAccount("beta")->FindUser("carol"), nullptr);
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+  EXPECT_NE(result.find(file.string() +
+                        " changed since it was read for the preview: nothing was run, make the "
+                        "change again"),
+            std::string::npos)
+      << result;
+  EXPECT_EQ(store().FindAccount("beta")->FindUser("carol"), nullptr);
   EXPECT_EQ(store().FindAccount("beta")->FindUser("dave"), nullptr);
 }
 

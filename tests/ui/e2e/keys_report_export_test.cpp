@@ -46,10 +46,12 @@ TEST(KeysReportExportE2ETest, KeysThenReportThenUserJWTToAFile) {
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitForText("Write the JWT of alice to")) << tmux.Last();
   tmux.Keys("Enter");
-  ASSERT_TRUE(tmux.WaitForAll({"describe user -a alpha -n alice --raw --output-file", "alice.jwt"}))
+  // nsc writes into a private directory, from which the file is moved into place.
+  ASSERT_TRUE(tmux.WaitForAll(
+      {"describe user -a alpha -n alice --raw --output-file", "/.corvane-", "mv -T", "alice.jwt"}))
       << tmux.Last();
   tmux.Keys("y");
-  ASSERT_TRUE(tmux.WaitForText("1 command(s) ran.")) << tmux.Last();
+  ASSERT_TRUE(tmux.WaitForText("✓ 4 command(s) ran.")) << tmux.Last();
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitForText(" Selected: user alice")) << tmux.Last();
   tmux.Keys("q");
