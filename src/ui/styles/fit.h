@@ -37,8 +37,9 @@ std::string titleBar(int n, std::string_view title);
 /// element is ignored.
 std::string helpLine(const std::vector<std::string>& pairs);
 
-/// helpLine of the leading pairs that fit whole in n cells: a pair that does
-/// not fit is left out with all after it, never cut.
+/// helpLine of the pairs that fit whole in n cells, in their order: the ways
+/// out (an "esc" or "?" key, "quit", "OK") first, then the leading others; a
+/// pair that does not fit is left out with the others after it, never cut.
 std::string helpLineFit(const std::vector<std::string>& pairs, int n);
 
 }  // namespace corvane::ui
