@@ -59,6 +59,17 @@ std::vector<std::string> wrap(std::string_view text, int n, int maxLines) {
   return lines;
 }
 
+std::vector<std::string> messageLines(std::string_view err, std::string_view status, int n,
+                                      int maxLines) {
+  if (err.empty() && status.empty()) return {};
+  const term::Style& style = err.empty() ? palette().okStyle : palette().errStyle;
+  std::vector<std::string> lines;
+  for (const std::string& piece : wrap(err.empty() ? status : err, n - 2, maxLines)) {
+    lines.push_back(style.Render(" " + piece));
+  }
+  return lines;
+}
+
 std::string clamp(int n, std::string_view text) {
   return term::CutLines(text, n < 0 ? 0 : n);
 }

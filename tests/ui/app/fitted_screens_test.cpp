@@ -276,5 +276,52 @@ TEST_F(FittedScreensTest, TheTextBeingEditedIsLaidOutAgainOnResize) {
   EXPECT_LE(term::StringWidth(inputLine()), 60);
 }
 
+// A row's message was cut at the width: at 60 columns it is wrapped whole,
+// and the rows above make room so that the row it blames stays in view.
+TEST_F(FittedScreensTest, EditorErrorsWrapAndTheRowsMakeRoom) {
+  const std::string why =
+      "a subject is written as tokens separated by dots, such as orders.new, and a wildcard "
+      "stands alone in its token";
+  std::vector<Field> rows;
+  for (int i = 0; i < 12; ++i) {
+    rows.push_back(textField("r" + std::to_string(i), "Row " + std::to_string(i), "", "", "",
+                             [why](const std::string& text) -> std::optional<std::string> {
+                               if (text.empty()) return std::nullopt;
+                               return why;
+                             }));
+  }
+  for (int width : kWidths) {
+    SCOPED_TRACE(width);
+    m_->Update(Size(width, 16));
+    m_->openEditor(newEditor("Edit", rows, width, 16), nullptr);
+    const size_t plain = Lines(*m_).size();
+    for (int i = 0; i < 11; ++i) m_->Update(Key("down"));
+    for (const char* key : {"enter", "x", "enter"}) m_->Update(Key(key));
+    ASSERT_EQ(m_->editor->errMsg, why);
+    EXPECT_NE(Flowed().find(" " + why), std::string::npos) << Plain(*m_);
+    EXPECT_EQ(Lines(*m_).size(), plain);
+    EveryLineFits(width);
+    EXPECT_NE(Plain(*m_).find("Row 11:"), std::string::npos) << Plain(*m_);  // the row blamed
+    EXPECT_NE(Footer().find("esc revert"), std::string::npos) << Footer();
+  }
+}
+
+// Without an operator the one thing to do keeps its line at any width, with
+// the help and quit keys.
+TEST_F(FittedScreensTest, TheNoOperatorScreenKeepsItsActionAndTheWayOut) {
+  auto none = std::make_shared<nsc::Store>();
+  none->Env.StoreDir = "/tmp/store";
+  m_->Update(Loaded(none));
+  for (int width : kWidths) {
+    SCOPED_TRACE(width);
+    m_->Update(Size(width, 24));
+    EXPECT_NE(Plain(*m_).find("enter/O initialize an environment or add an operator"),
+              std::string::npos)
+        << Plain(*m_);
+    EXPECT_NE(Plain(*m_).find("? help · q quit"), std::string::npos) << Plain(*m_);
+    EveryLineFits(width);
+  }
+}
+
 }  // namespace
 }  // namespace corvane::ui
