@@ -85,12 +85,17 @@ Plan EditTier(const TierSpec& oldTier, const TierSpec& newTier) {
   return plan;
 }
 
-Plan DeleteTier(const std::string& account, int tier) {
+Plan DeleteTier(const std::string& account, int tier, bool last) {
   Plan plan;
   const std::string label = tier == 0 ? "the global tier" : "R" + num(tier);
   plan.Title = "Remove " + label + " from account " + account;
   plan.AddDanger("remove the tier and its limits (its streams lose their allowance)",
                  {"edit", "account", "-n", account, "--rm-js-tier", num(tier)});
+  // nsc leaves no JetStream limits behind, which servers read as JetStream off.
+  if (last) {
+    plan.Notes.push_back("the account then has no JetStream limits: JetStream is off for account " +
+                         account + " until limits are set again");
+  }
   return plan;
 }
 

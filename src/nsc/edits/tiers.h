@@ -31,7 +31,9 @@ Plan AddTier(const TierSpec& tier, const std::optional<JSSpec>& global);
 /// Sets the changed limits of one tier; empty when nothing differs.
 Plan EditTier(const TierSpec& oldTier, const TierSpec& newTier);
 
-/// The one dangerous command that removes the tier (0: the global limits).
-Plan DeleteTier(const std::string& account, int tier);
+/// The one dangerous command that removes the tier (0: the global limits);
+/// last: the account has no other JetStream limits, which the notes say
+/// turns JetStream off for it.
+Plan DeleteTier(const std::string& account, int tier, bool last = false);
 
 }  // namespace corvane::nsc

@@ -13,7 +13,28 @@ namespace {
 constexpr char kNeedsRole[] =
     "A generated key needs a role here; use the account editor's signing key list for a plain key";
 
-std::vector<Field> scopeFields(const nsc::SigningKeySpec& spec) {
+// What the role row does to this key, as nsc does it: "--sk generate" makes a
+// scoped key even without a role, a template set on a plain key scopes it,
+// and a scoped key stays scoped whatever its role.
+std::string roleNote(const nsc::SigningKeySpec& spec, bool scoped) {
+  const std::string scopes =
+      "naming a role makes the key scoped: users signed with it get the template below instead of "
+      "their own permissions";
+  if (spec.Key == "generate") {
+    return scopes +
+           "; a new key needs one here (a plain key is added in the account editor's "
+           "signing key list)";
+  }
+  if (scoped) {
+    return "users signed with this key get the template below instead of their own permissions; "
+           "blank leaves it scoped without a role (nsc cannot make a scoped key plain again)";
+  }
+  return scopes +
+         " (blank: it stays a plain signing key, as long as the template is left as it "
+         "is)";
+}
+
+std::vector<Field> scopeFields(const nsc::SigningKeySpec& spec, bool scoped) {
   const bool generate = spec.Key == "generate";
   Validator needsRole;
   // Checked in the editor, so a refused new key keeps what was typed.
@@ -27,10 +48,8 @@ std::vector<Field> scopeFields(const nsc::SigningKeySpec& spec) {
       section("Signing key"),
       infoField("Key", generate ? "generated when the plan runs" : spec.Key),
       infoField("Account", spec.Account),
-      textField("role", "Role", spec.Role,
-                "naming a role makes the key scoped: users signed with it get the template below "
-                "instead of their own permissions (blank: a plain signing key)",
-                "(not scoped)", needsRole),
+      textField("role", "Role", spec.Role, roleNote(spec, scoped),
+                generate || scoped ? "(no role)" : "(not scoped)", needsRole),
       textField("description", "Description", spec.Description, "", "(none)"),
   };
   for (Field& f : permFields("Template permissions", spec)) rows.push_back(std::move(f));
@@ -73,7 +92,7 @@ term::Cmd Model::editSigningKey(const std::string& account, const std::string& k
   const nsc::SigningKeySpec loaded = nsc::SigningKeySpecFrom(account, key, scope);
   const std::string title = key == "generate" ? "New scoped signing key for " + account
                                               : "Scope of signing key " + nsc::ShortKey(key);
-  openEditor(newEditor(title, scopeFields(loaded), width, height),
+  openEditor(newEditor(title, scopeFields(loaded, scope.has_value()), width, height),
              [loaded](Model& m, Editor& ed) -> term::Cmd {
                // The rows' own checks have passed; these only guard the reads.
                auto limits = permLimitsFromEditor(ed, loaded);

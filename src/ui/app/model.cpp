@@ -79,11 +79,13 @@ term::Cmd Model::load() const {
 void Model::setStatus(const std::string& text) {
   status = base::Printable(text);
   errMsg.clear();
+  ++messagesGiven;
 }
 
 void Model::setError(const std::string& text) {
   errMsg = base::Printable(text);
   status.clear();
+  ++messagesGiven;
 }
 
 void Model::busy(const std::string& text) {

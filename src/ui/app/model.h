@@ -112,8 +112,13 @@ class Model : public term::Model {
   /// Lets go of the table, details, editor and picker that no open screen
   /// shows, and of the store they keep; the expirations report (no store) stays.
   void dropHidden();
-  /// Title bar with the operator label, body and help line, cut to the width;
-  /// the title may name entities and is shown through Printable.
+  /// The error line, or else the status line, as the screens draw it under
+  /// their body: wrapped to the width, at most a third of the height; no lines
+  /// when both are empty.
+  std::vector<std::string> messageLines() const;
+  /// Title bar with the operator label, body, message lines and help line, cut
+  /// to the width; the body gives up lines to the message. The title may name
+  /// entities and is shown through Printable.
   std::string frame(const std::string& title, const std::string& body,
                     const std::vector<std::string>& help) const;
 
@@ -435,6 +440,7 @@ class Model : public term::Model {
   // lines
   std::string status;
   std::string errMsg;
+  int messagesGiven = 0;  // setStatus and setError calls so far
   // ending
   bool quitting = false;
   std::string fatal;
@@ -486,8 +492,18 @@ class Model : public term::Model {
   bool rawJSON = false;
   Screen detailBk = screenMain;
   std::shared_ptr<const nsc::Store> detailStore;  // keeps detail's store alive
+  int detailY = 0, detailX = 0;  // the pane's scroll position while another screen shows
+  bool detailFilled = false;     // the viewport got the pane's text in this update
 
  private:
+  /// Model::Update less what follows every message (afterUpdate).
+  term::Cmd dispatch(const term::Msg& msg);
+  /// After a message that left screen before for another: a message given
+  /// earlier goes with the screen it was given on, the details pane shows its
+  /// entity again, and no screen that does not draw the viewport leaves its
+  /// text there (a seed shown as text). After every message: the viewport,
+  /// the table and the tree make room for the message lines.
+  void afterUpdate(Screen before, int givenBefore);
   term::Cmd onLoaded(const LoadedMsg& msg);
   term::Cmd takeLoaded(const LoadedMsg& msg);
   term::Cmd onRan(const RanMsg& msg);

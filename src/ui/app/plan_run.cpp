@@ -7,6 +7,7 @@
 #include "base/printable.h"
 #include "nsc/edits/token_file.h"
 #include "ui/app/model.h"
+#include "ui/styles/fit.h"
 #include "ui/styles/palette.h"
 
 namespace corvane::ui {
@@ -166,33 +167,39 @@ std::vector<const nsc::Command*> ranCommands(const nsc::Plan& plan,
 
 std::string Model::resultText() const {
   const Palette& p = palette();
+  // What the result says in words is wrapped to the width, never cut.
   std::string out;
+  const auto say = [&](const term::Style& style, const std::string& text) {
+    for (const std::string& line : wrap(text, width - 1)) {
+      out += (out.empty() ? "" : "\n") + style.Render(line);
+    }
+  };
   size_t own = 0;
   for (const nsc::Result& r : results) own += r.Restore ? 0 : 1;
   if (results.size() == 1 && results.front().Refused) {
-    out += p.errStyle.Render("✗ Nothing was run: the plan was refused before its first command.");
+    say(p.errStyle, "✗ Nothing was run: the plan was refused before its first command.");
   } else if (nsc::Failed(results)) {
-    out += p.errStyle.Render("✗ Command " + std::to_string(own) + " of " +
-                             std::to_string(plan.Cmds.size()) + " failed; the rest was not run.");
+    say(p.errStyle, "✗ Command " + std::to_string(own) + " of " + std::to_string(plan.Cmds.size()) +
+                        " failed; the rest was not run.");
   } else {
-    out += p.okStyle.Render("✓ " + std::to_string(own) + " command(s) ran.");
+    say(p.okStyle, "✓ " + std::to_string(own) + " command(s) ran.");
   }
   switch (nsc::RestoreOutcome(results)) {
     case nsc::Restored::Done:
-      out += "\n" + p.okStyle.Render(nsc::Partial(results)
-                                         ? "↺ What the failed command and those before it "
-                                           "changed was put back: the store is as it was."
-                                         : "↺ What the commands before it removed was restored.");
+      say(p.okStyle, nsc::Partial(results) ? "↺ What the failed command and those before it "
+                                             "changed was put back: the store is as it was."
+                                           : "↺ What the commands before it removed was restored.");
       break;
     case nsc::Restored::Failed:
-      out += "\n" + p.errStyle.Render(
-                        "✗ Restoring what the commands before it removed failed: see the last "
-                        "step, the store is not as it was.");
+      say(p.errStyle,
+          "✗ Restoring what the commands before it removed failed: see the last step, the store "
+          "is not as it was.");
       break;
     case nsc::Restored::None:
       break;
   }
   const std::string kept = keptCopiesText(keptCopies, "");
+  // Not wrapped: its lines hold commands to paste.
   for (size_t at = 0; at < kept.size();) {
     const size_t nl = kept.find('\n', at);
     out += "\n" + p.warnStyle.Render(kept.substr(at, nl - at));
@@ -213,7 +220,14 @@ std::string Model::resultText() const {
     // A run without output that failed was not started or was ended: its
     // error says which (the start's error, or the signal).
     std::string output = base::PrintableLines(r.Output());
-    if (output.empty() && r.Err) output = base::PrintableLines(r.Err->Message());
+    if (r.Err && (r.Refused || output.empty())) {
+      // corvane's own words (a refusal, why nsc did not start) are read whole;
+      // nsc's output below keeps its lines.
+      for (const std::string& line : wrap(base::PrintableLines(r.Err->Message()), width - 5)) {
+        out += "    " + line + "\n";
+      }
+      continue;
+    }
     if (output.empty()) {
       out += "    " + p.dimStyle.Render("(no output)") + "\n";
       continue;

@@ -25,6 +25,14 @@ void returnFreedMemory() {
 }  // namespace
 
 term::Cmd Model::Update(const term::Msg& msg) {
+  const Screen before = scr;
+  const int given = messagesGiven;
+  term::Cmd cmd = dispatch(msg);
+  afterUpdate(before, given);
+  return cmd;
+}
+
+term::Cmd Model::dispatch(const term::Msg& msg) {
   if (term::IsKey(msg, "ctrl+c")) {
     quitting = true;
     return term::Quit();
@@ -79,8 +87,6 @@ void Model::onWindowSize(const term::WindowSizeMsg& msg) {
   width = msg.width;
   height = msg.height;
   vp.width = width;
-  vp.height = std::max(height - 2, 3);
-  vp.SetYOffset(vp.YOffset());  // keep the offset within the new window
   if (editor) editor->setSize(width, height);
   if (pk) pk->setSize(width, height);
   if (form) form->resize(std::min(width, 110));

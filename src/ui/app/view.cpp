@@ -1,5 +1,7 @@
 // Model::View: the fatal line once quitting, otherwise the current screen;
 // the full-screen texts share one frame.
+#include <algorithm>
+
 #include "base/printable.h"
 #include "term/width.h"
 #include "ui/app/model.h"
@@ -13,7 +15,23 @@ std::string Model::frame(const std::string& title, const std::string& body,
   std::string t = "corvane — " + base::Printable(title);
   const int room = width - term::StringWidth(t) - 3;
   if (room >= 12) t += " — " + fitLeft(label(), room);
-  return clamp(width, titleBar(width, t) + "\n" + body + "\n" + helpLineFit(help, width));
+  const std::vector<std::string> message = messageLines();
+  if (message.empty()) {
+    return clamp(width, titleBar(width, t) + "\n" + body + "\n" + helpLineFit(help, width));
+  }
+  // The body gives up its last lines to the message (the viewport is sized
+  // for that after every message).
+  const int bodyLines = std::max(height - 2 - static_cast<int>(message.size()), 3);
+  std::string out = titleBar(width, t);
+  int lines = 0;
+  for (size_t at = 0; at <= body.size() && lines < bodyLines; ++lines) {
+    size_t nl = body.find('\n', at);
+    if (nl == std::string::npos) nl = body.size();
+    out += "\n" + body.substr(at, nl - at);
+    at = nl + 1;
+  }
+  for (const std::string& line : message) out += "\n" + line;
+  return clamp(width, out + "\n" + helpLineFit(help, width));
 }
 
 std::string Model::View() {

@@ -29,6 +29,7 @@ term::Cmd Model::showDetails(const Node& row, Screen back) {
   rawJSON = false;
   detailBk = back;
   setTop(vp, detailText());
+  detailFilled = true;
   scr = screenDetails;
   return nullptr;
 }
@@ -40,6 +41,7 @@ term::Cmd Model::showJSON(const Node& row) {
   rawJSON = true;
   detailBk = scr;
   setTop(vp, detailText());
+  detailFilled = true;
   scr = screenDetails;
   return nullptr;
 }

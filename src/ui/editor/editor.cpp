@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "base/printable.h"
 #include "nsc/claims.h"
 #include "term/utf8.h"
+#include "ui/styles/fit.h"
 
 namespace corvane::ui {
 
@@ -96,8 +98,13 @@ int Editor::labelWidth() const {
   return std::min(w, 34);
 }
 
+std::vector<std::string> Editor::errorLines() const {
+  return messageLines(base::Printable(errMsg), "", width, std::max(2, height / 3));
+}
+
 int Editor::listHeight() const {
-  return std::max(4, height - 5);
+  const int message = static_cast<int>(errorLines().size());
+  return std::max(4, height - 5 - std::max(message - 1, 0));
 }
 
 void Editor::move(int d) {
@@ -225,7 +232,9 @@ int Editor::Update(const term::Msg& msg) {
   if (const term::MouseMsg* m = term::AsMouse(msg)) return Mouse(*m);
   const term::KeyMsg* k = term::AsKey(msg);
   if (k == nullptr) return editStay;
-  return editing ? updateEditing(*k) : updateBrowsing(*k);
+  const int outcome = editing ? updateEditing(*k) : updateBrowsing(*k);
+  scroll();  // a longer message takes rows: the cursor row stays in view
+  return outcome;
 }
 
 int Editor::updateBrowsing(const term::KeyMsg& k) {

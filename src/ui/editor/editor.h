@@ -82,7 +82,10 @@ class Editor {
 
   /// Label column width: 22 to 34 cells, from the longest label.
   int labelWidth() const;
-  /// Rows of the body: height - 5, at least 4.
+  /// The error line wrapped to the width (at most a third of the height);
+  /// none without an error.
+  std::vector<std::string> errorLines() const;
+  /// Rows of the body: height - 5 less the error's lines past the first, at least 4.
   int listHeight() const;
   /// The first row that takes the cursor; the buttons row when no other does.
   int firstFocusableRow() const;

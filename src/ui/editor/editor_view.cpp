@@ -132,8 +132,10 @@ std::string Editor::View() {
     for (size_t j = 0; j < drawn.size() && lines < h; ++j, ++lines) out += drawn[j] + "\n";
   }
   for (; lines < h; ++lines) out += "\n";
-  out += errMsg.empty() ? "" : p.errStyle.Render(" " + fit(Printable(errMsg), width - 2));
-  out += "\n";
+  // The message is read whole: the rows above give up lines to it.
+  const std::vector<std::string> message = errorLines();
+  for (const std::string& line : message) out += line + "\n";
+  if (message.empty()) out += "\n";
   out += editing ? helpLineFit({"enter/tab", "keep", "esc", "revert", "ctrl+s", "OK"}, width)
                  : helpLineFit({"↑↓/tab", "move", "enter", "edit / toggle", "←→", "choice",
                                 "ctrl+s", "OK", "esc", "cancel"},

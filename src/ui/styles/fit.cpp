@@ -59,6 +59,17 @@ std::vector<std::string> wrap(std::string_view text, int n, int maxLines) {
   return lines;
 }
 
+std::vector<std::string> messageLines(std::string_view err, std::string_view status, int n,
+                                      int maxLines) {
+  if (err.empty() && status.empty()) return {};
+  const term::Style& style = err.empty() ? palette().okStyle : palette().errStyle;
+  std::vector<std::string> lines;
+  for (const std::string& piece : wrap(err.empty() ? status : err, n - 2, maxLines)) {
+    lines.push_back(style.Render(" " + piece));
+  }
+  return lines;
+}
+
 std::string clamp(int n, std::string_view text) {
   return term::CutLines(text, n < 0 ? 0 : n);
 }
@@ -68,15 +79,71 @@ std::string titleBar(int n, std::string_view title) {
   return palette().titleStyle.Width(n).Render(fitCells(title, n - 2));
 }
 
-std::string helpLineFit(const std::vector<std::string>& pairs, int n) {
-  int used = 0;
-  size_t shown = 0;
-  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
-    used += (i > 0 ? 3 : 0) + term::StringWidth(pairs[i]) + 1 + term::StringWidth(pairs[i + 1]);
-    if (used > n) break;
-    shown = i + 2;
+namespace {
+
+// A pair that leaves the screen (back, cancel, quit, OK) or opens the help:
+// at a narrow width the other pairs go first, so the way out stays in view.
+bool leavesOrHelps(std::string_view key, std::string_view desc) {
+  if (desc == "quit" || desc == "OK") return true;
+  for (size_t at = 0; at <= key.size();) {
+    size_t end = key.find_first_of("/ ", at);
+    if (end == std::string_view::npos) end = key.size();
+    const std::string_view word = key.substr(at, end - at);
+    if (word == "esc" || word == "?") return true;
+    at = end + 1;
   }
-  return helpLine({pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(shown)});
+  return false;
+}
+
+}  // namespace
+
+std::string helpLineFit(const std::vector<std::string>& pairs, int n) {
+  const size_t count = pairs.size() / 2;
+  std::vector<int> widths(count);
+  std::vector<bool> shown(count);
+  for (size_t i = 0; i < count; ++i) {
+    widths[i] = term::StringWidth(pairs[2 * i]) + 1 + term::StringWidth(pairs[2 * i + 1]);
+    shown[i] = leavesOrHelps(pairs[2 * i], pairs[2 * i + 1]);
+  }
+  const auto used = [&] {
+    int cells = 0;
+    int drawn = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (!shown[i]) continue;
+      cells += (drawn++ > 0 ? 3 : 0) + widths[i];
+    }
+    return cells;
+  };
+  if (used() > n) {
+    // Not even the ways out fit: the leading ones that do.
+    int cells = 0;
+    bool full = false;
+    for (size_t i = 0; i < count; ++i) {
+      if (!shown[i]) continue;
+      const int more = (cells > 0 ? 3 : 0) + widths[i];
+      full = full || cells + more > n;
+      shown[i] = !full;
+      if (!full) cells += more;
+    }
+  } else {
+    // The other pairs in order while they fit; one that does not is left
+    // out with all after it, never cut.
+    for (size_t i = 0; i < count; ++i) {
+      if (shown[i]) continue;
+      shown[i] = true;
+      if (used() > n) {
+        shown[i] = false;
+        break;
+      }
+    }
+  }
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < count; ++i) {
+    if (!shown[i]) continue;
+    kept.push_back(pairs[2 * i]);
+    kept.push_back(pairs[2 * i + 1]);
+  }
+  return helpLine(kept);
 }
 
 std::string helpLine(const std::vector<std::string>& pairs) {

@@ -27,6 +27,13 @@ std::string fitCells(std::string_view text, int n);
 /// above 0 at most that many, the last cut to end in "…" when text goes on.
 std::vector<std::string> wrap(std::string_view text, int n, int maxLines = 0);
 
+/// The error line, or else the status line, as lines of at most n cells: a
+/// blank, then the text wrapped to n - 2 cells (at most maxLines, the last
+/// ending in "…" when it goes on), in the error or the success style. No
+/// lines when both are empty.
+std::vector<std::string> messageLines(std::string_view err, std::string_view status, int n,
+                                      int maxLines);
+
 /// Every line of text cut to n cells; escape sequences kept, nothing padded.
 std::string clamp(int n, std::string_view text);
 
@@ -37,8 +44,9 @@ std::string titleBar(int n, std::string_view title);
 /// element is ignored.
 std::string helpLine(const std::vector<std::string>& pairs);
 
-/// helpLine of the leading pairs that fit whole in n cells: a pair that does
-/// not fit is left out with all after it, never cut.
+/// helpLine of the pairs that fit whole in n cells, in their order: the ways
+/// out (an "esc" or "?" key, "quit", "OK") first, then the leading others; a
+/// pair that does not fit is left out with the others after it, never cut.
 std::string helpLineFit(const std::vector<std::string>& pairs, int n);
 
 }  // namespace corvane::ui

@@ -34,7 +34,10 @@ Table Model::revocationsTable(const nsc::Account& acct) const {
       "account JWT is pushed.";
   t.help = {"a", "revoke a user", "d", "remove the revocation", "esc", "back"};
   t.empty = "no revocations (a revokes a user)";
-  t.cols = {{"User", 20}, {"Public key", 56}, {"Issued before", 18}, {"Current JWT", 22}};
+  // The key takes what the other columns leave, so that they fit from 120
+  // columns on (a date is 16 characters, "accepted: issued later" 22); a
+  // narrower screen cuts the key, which then ends in "…".
+  t.cols = {{"User", 20}, {"Public key", 0}, {"Issued before", 16}, {"Current JWT", 22}};
   if (!acct.Claims) return t;
   for (const nsc::Revocation& r : nsc::Revocations(acct.Claims->Revocations)) {
     // Servers judge the user's JWT by its issue time: one reissued after the

@@ -58,7 +58,7 @@ int Table::firstRowLine() const {
 }
 
 int Table::listHeight() const {
-  return std::max(height - 3 - firstRowLine(), 3);
+  return std::max(height - 2 - firstRowLine() - messageLines, 3);
 }
 
 void Table::clamp() {

@@ -73,8 +73,9 @@ struct Table {
   const nsc::Account* acct = nullptr;
   /// Keeps acct alive while a dialog over the table outlasts a reload.
   std::shared_ptr<const nsc::Store> store;
-  std::string within;  // the window of the expirations report
-  std::string empty;   // shown when there are no rows
+  std::string within;    // the window of the expirations report
+  std::string empty;     // shown when there are no rows
+  int messageLines = 1;  // lines the screen's message line takes under the table
 
   /// Stores the terminal size in cells and lines, then clamps.
   void setSize(int width, int height);
@@ -82,7 +83,8 @@ struct Table {
   std::vector<std::string> descLines() const;
   /// Screen line of the first row: after the title, the description and the header.
   int firstRowLine() const;
-  /// Rows shown: the larger of height - 5 - the description's lines and 3.
+  /// Rows shown: the larger of height - 4 - the description's lines - the
+  /// message's lines and 3.
   int listHeight() const;
   /// Pulls the cursor into the rows, then moves the offset just far enough to show it.
   void clamp();
@@ -95,8 +97,8 @@ struct Table {
     const trow* row = selected();
     return row != nullptr ? row->as<T>() : nullptr;
   }
-  /// The table screen: list height + 4 lines + the description's, each cut
-  /// to the width in cells.
+  /// The table screen above its message lines: list height + 4 lines + the
+  /// description's, each cut to the width in cells.
   std::string View() const;
 };
 

@@ -4,7 +4,7 @@
 
 #include "term/cmd.h"
 #include "ui/app/model.h"
-#include "ui/styles/palette.h"
+#include "ui/styles/fit.h"
 #include "ui/tables/table.h"
 #include "ui/tree/layout.h"
 
@@ -119,13 +119,10 @@ void Model::resizeTable() {
 
 std::string Model::tableView() {
   if (!tbl) return mainView();
-  const Palette& p = palette();
-  std::string out = tbl->View() + "\n";
-  if (!errMsg.empty()) {
-    out += p.errStyle.Render(" " + fitWidth(errMsg, width - 2));
-  } else if (!status.empty()) {
-    out += p.okStyle.Render(" " + fitWidth(status, width - 2));
-  }
+  std::string out = tbl->View();
+  const std::vector<std::string> message = messageLines();
+  if (message.empty()) return out + "\n";
+  for (const std::string& line : message) out += "\n" + line;
   return out;
 }
 

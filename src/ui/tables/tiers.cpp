@@ -114,7 +114,8 @@ term::Cmd Model::tierKeys(const std::string& key) {
   if (tier == nullptr) return nullptr;
   if (key == "e" || key == "enter") return editTier(acct, *tier);
   if (key == "d" || key == "x" || key == "delete") {
-    return runPlan(nsc::DeleteTier(acct.Name, tier->Tier));
+    // The rows are every JetStream limit the account has: the global one or its tiers.
+    return runPlan(nsc::DeleteTier(acct.Name, tier->Tier, tbl->rows.size() == 1));
   }
   return nullptr;
 }

@@ -19,7 +19,8 @@ const char kMouseOnNotice[] =
 }  // namespace
 
 int Model::listHeight() const {
-  return std::max(3, height - 13);
+  const int messages = static_cast<int>(messageLines().size());
+  return std::max(3, height - 13 - std::max(messages - 1, 0));
 }
 
 Node Model::selected() const {

@@ -43,17 +43,31 @@ std::string noOperatorView(const nsc::Store& store, int width, const std::string
   const Palette& p = palette();
   std::string out = titleBar(width, "corvane — no operator") + "\n\n";
   out += " " + p.labelStyle.Render("Store:") + " " + Printable(store.Env.StoreDir) + "\n";
+  const std::vector<std::string> action =
+      store.Operators.empty()
+          ? std::vector<std::string>{"enter/O", "initialize an environment or add an operator"}
+          : std::vector<std::string>{"enter/O", "select an operator"};
   if (store.Operators.empty()) {
-    out += " The store has no operators yet.\n\n " +
-           helpLineFit({"enter/O", "initialize an environment or add an operator", "?", "help", "q",
-                        "quit"},
-                       width - 1);
+    out += " The store has no operators yet.\n\n ";
   } else {
     out += " Operators: " + joined(base::PrintableAll(store.Operators), ", ") +
-           " — none is selected.\n\n " +
-           helpLineFit({"enter/O", "select an operator", "?", "help", "q", "quit"}, width - 1);
+           " — none is selected.\n\n ";
   }
-  if (!errMsg.empty()) out += "\n\n" + p.errStyle.Render(" " + fit(errMsg, width - 2));
+  // The one thing to do here is never left out for the help and quit keys:
+  // where the three do not fit, it goes on a line of its own.
+  const std::vector<std::string> all = {action[0], action[1], "?", "help", "q", "quit"};
+  if (term::StringWidth(helpLine(all)) <= width - 1) {
+    out += helpLine(all);
+  } else {
+    out +=
+        helpLineFit(action, width - 1) + "\n " + helpLineFit({"?", "help", "q", "quit"}, width - 1);
+  }
+  if (!errMsg.empty()) {
+    out += "\n";
+    for (const std::string& line : wrap(errMsg, width - 2)) {
+      out += "\n" + p.errStyle.Render(" " + line);
+    }
+  }
   return out;
 }
 
@@ -198,12 +212,9 @@ std::string Model::mainView() {
     out += "\n\n";
   }
 
-  if (!errMsg.empty()) {
-    out += p.errStyle.Render(" " + fitWidth(errMsg, width - 2));
-  } else if (!status.empty()) {
-    out += p.okStyle.Render(" " + fitWidth(status, width - 2));
-  }
-  out += "\n";
+  // The message is read whole: the tree gives up rows to its lines.
+  for (const std::string& line : messageLines()) out += line + "\n";
+  if (errMsg.empty() && status.empty()) out += "\n";
 
   const auto help = mainHelp(width);
   for (size_t i = 0; i < help.size(); ++i) {

@@ -163,5 +163,16 @@ TEST(DeleteTierTest, NamesTheGlobalTier) {
   EXPECT_EQ(DeleteTier("A", 3).Title, "Remove R3 from account A");
 }
 
+// nsc leaves an account without limits when its last one goes: JetStream off.
+TEST(DeleteTierTest, TheLastLimitsSayJetStreamIsThenOff) {
+  const std::string off =
+      "the account then has no JetStream limits: JetStream is off for account A until limits are "
+      "set again";
+  EXPECT_THAT(DeleteTier("A", 3, true).Notes, ElementsAre(off));
+  EXPECT_THAT(DeleteTier("A", 0, true).Notes, ElementsAre(off));
+  EXPECT_TRUE(DeleteTier("A", 3).Notes.empty());
+  EXPECT_EQ(argsOf(DeleteTier("A", 3, true)), argsOf(DeleteTier("A", 3)));
+}
+
 }  // namespace
 }  // namespace corvane::nsc

@@ -85,7 +85,8 @@ TEST_F(ExplanationsTest, TheRoleHintOfANewScopedKeyReadsWhole) {
   GoTo("role");
   ReadsWhole(
       "naming a role makes the key scoped: users signed with it get the template below instead "
-      "of their own permissions (blank: a plain signing key)");
+      "of their own permissions; a new key needs one here (a plain key is added in the account "
+      "editor's signing key list)");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // "v" on a store made by the real nsc: revoking a user and taking it back.
 #include "support/next_second.h"
+#include "term/width.h"
 #include "ui/live_test.h"
 
 namespace corvane::ui {
@@ -72,6 +73,37 @@ TEST_F(RevokeTest, AUserReissuedAfterItsRevocationIsNoLongerShownRevoked) {
   Confirm();
   Select(nsc::KindUser, "u");
   EXPECT_NE(Screen().find("REVOKED"), std::string::npos) << Screen();
+}
+
+// At 120 columns every row of the revoked users table ended in "…"
+// ("accepted: issued late…"): the columns now fit the width, the key giving
+// way on a narrower screen.
+TEST_F(RevokeTest, TheRevokedUsersTableFitsItsColumnsToTheWidth) {
+  const std::string key = UserOf("A", "u").Claims->Claims.Subject;
+  temp_.Nsc({"revocations", "add-user", "-a", "A", "-u", key});
+  WaitForNextSecond();
+  temp_.Nsc({"edit", "user", "-a", "A", "-n", "u", "--tag", "later"});
+  Reload();
+  Select(nsc::KindAccount, "A");
+  Press("R");
+  ASSERT_EQ(m_->scr, screenTable);
+  ASSERT_EQ(m_->tbl->rows.size(), 1u);
+  const std::string issued = m_->tbl->rows[0].cells.at(2);
+  for (int width : {250, 120, 100, 80}) {
+    SCOPED_TRACE(width);
+    Drive(m_->Update(Size(width, 30)));
+    const std::string row = Lines(*m_).at(m_->tbl->firstRowLine());
+    EXPECT_LE(term::StringWidth(row), width);
+    // The row ends in its last cell whole, after the date whole.
+    const std::string trimmed = row.substr(0, row.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(trimmed.ends_with(issued + " accepted: issued later")) << row;
+    const bool keyWhole = row.find(key) != std::string::npos;
+    EXPECT_EQ(keyWhole, width >= 120) << row;
+    if (!keyWhole) {
+      EXPECT_NE(row.find(key.substr(0, 10)), std::string::npos) << row;
+      EXPECT_NE(row.find("… " + issued), std::string::npos) << row;
+    }
+  }
 }
 
 // Taking back the user's own entry would leave it revoked with everyone.

@@ -28,15 +28,20 @@ std::string flowed(const std::string& text) {
   return out;
 }
 
-// The footer as it must read: the leading pairs that fit whole.
-std::string wholePairs(const std::vector<std::string>& pairs, int width) {
-  std::string want;
-  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
-    const std::string more = (i > 0 ? " · " : "") + pairs[i] + " " + pairs[i + 1];
-    if (term::StringWidth(want + more) > width) break;
-    want += more;
+// The footer's pairs: whole ones of the list, in its order, never a cut one.
+bool wholePairsInOrder(const std::string& footer, const std::vector<std::string>& pairs) {
+  const std::string sep = " · ";
+  size_t next = 0;
+  for (size_t at = 0; at <= footer.size();) {
+    size_t end = footer.find(sep, at);
+    if (end == std::string::npos) end = footer.size();
+    const std::string shown = footer.substr(at, end - at);
+    while (next + 1 < pairs.size() && pairs[next] + " " + pairs[next + 1] != shown) next += 2;
+    if (next + 1 >= pairs.size()) return false;
+    next += 2;
+    at = end + sep.size();
   }
-  return want;
+  return true;
 }
 
 class FittedScreensTest : public ::testing::Test {
@@ -57,11 +62,16 @@ class FittedScreensTest : public ::testing::Test {
   std::unique_ptr<Model> m_;
 };
 
-TEST_F(FittedScreensTest, FootersOfTablesEditorsAndPickersKeepWholePairs) {
+// A footer too long for the width drops pairs whole, and the way back (and the
+// help, where it is offered) is the last to go: at 60 columns "esc back" was
+// dropped first.
+TEST_F(FittedScreensTest, FootersKeepWholePairsAndTheWayBack) {
   struct Case {
     const char* name;
     std::function<void(Model&)> open;
     std::vector<std::string> pairs;
+    std::string wayBack;  // a pair that every width shows
+    std::string at60;     // the whole footer at 60 columns
   } cases[] = {
       {"exports table",
        [](Model& m) {
@@ -69,21 +79,56 @@ TEST_F(FittedScreensTest, FootersOfTablesEditorsAndPickersKeepWholePairs) {
          m.Update(Key("x"));
        },
        {"a", "add", "enter/e", "edit", "d", "delete", "t", "activation token", "R", "revocations",
-        "esc", "back"}},
+        "esc", "back"},
+       "esc back",
+       "a add · enter/e edit · d delete · esc back"},
       {"editor",
        [](Model& m) {
          m.openEditor(newEditor("Edit", {textField("name", "Name", "", "", "")}, m.width, m.height),
                       nullptr);
        },
        {"↑↓/tab", "move", "enter", "edit / toggle", "←→", "choice", "ctrl+s", "OK", "esc",
-        "cancel"}},
+        "cancel"},
+       "esc cancel",
+       "↑↓/tab move · enter edit / toggle · ctrl+s OK · esc cancel"},
+      {"details of an account",
+       [](Model& m) {
+         m.Update(Key("j"));  // account alpha
+         m.Update(Key("enter"));
+       },
+       {"e", "edit", "x/i/M/R", "exports/imports/mappings/revocations", "J", "json", "esc", "back"},
+       "esc back",
+       "e edit · esc back"},
       {"picker",
        [](Model& m) {
          m.openPicker("Pick", "", "", {{"one", "1"}},
                       [](Model&, const std::string&) { return term::Cmd{}; });
        },
-       {"type", "filter", "↑/↓", "move", "enter", "choose", "esc", "cancel"}},
-      {"help", [](Model& m) { m.Update(Key("?")); }, {"esc/q", "back", "↑↓ ←→", "scroll"}},
+       {"type", "filter", "↑/↓", "move", "enter", "choose", "esc", "cancel"},
+       "esc cancel",
+       "type filter · ↑/↓ move · enter choose · esc cancel"},
+      {"key list",
+       [](Model& m) {
+         m.openPickerHelp("Keys", "",
+                          {"type", "filter", "↑/↓", "move", "enter",
+                           "add / remove (✓ = in the list)", "esc", "back to the editor"},
+                          "", {{"one", "1"}},
+                          [](Model&, const std::string&) { return term::Cmd{}; });
+       },
+       {"type", "filter", "↑/↓", "move", "enter", "add / remove (✓ = in the list)", "esc",
+        "back to the editor"},
+       "esc back to the editor",
+       "type filter · ↑/↓ move · esc back to the editor"},
+      {"key map",
+       [](Model& m) { m.Update(Key("h")); },
+       {"esc/h", "back", "?", "full help"},
+       "? full help",
+       "esc/h back · ? full help"},
+      {"help",
+       [](Model& m) { m.Update(Key("?")); },
+       {"esc/q", "back", "↑↓ ←→", "scroll"},
+       "esc/q back",
+       "esc/q back · ↑↓ ←→ scroll"},
   };
   for (const Case& c : cases) {
     for (int width : kWidths) {
@@ -91,17 +136,18 @@ TEST_F(FittedScreensTest, FootersOfTablesEditorsAndPickersKeepWholePairs) {
       m_->scr = screenMain;
       m_->Update(Size(width, 24));
       c.open(*m_);
-      EXPECT_EQ(Footer(), wholePairs(c.pairs, width));
+      const std::string footer = Footer();
+      EXPECT_LE(term::StringWidth(footer), width);
+      EXPECT_TRUE(wholePairsInOrder(footer, c.pairs)) << footer;
+      EXPECT_NE(footer.find(c.wayBack), std::string::npos) << footer;
+      if (width == 60) {
+        EXPECT_EQ(footer, c.at60);
+      }
+      if (width == 250) {
+        EXPECT_EQ(footer, term::StripEscapes(helpLine(c.pairs)));
+      }
     }
   }
-  // The cut pairs that were seen at 60 columns.
-  m_->scr = screenMain;
-  m_->Update(Size(60, 24));
-  m_->Update(Key("x"));
-  ASSERT_EQ(m_->scr, screenTable);
-  EXPECT_EQ(Footer(), "a add · enter/e edit · d delete · t activation token");
-  m_->openEditor(newEditor("Edit", {textField("name", "Name", "", "", "")}, 60, 24), nullptr);
-  EXPECT_EQ(Footer(), "↑↓/tab move · enter edit / toggle · ←→ choice · ctrl+s OK");
 }
 
 TEST_F(FittedScreensTest, TableDescriptionsWrapAndClicksStillFindTheirRow) {
@@ -228,6 +274,53 @@ TEST_F(FittedScreensTest, TheTextBeingEditedIsLaidOutAgainOnResize) {
   m_->Update(Size(60, 24));
   EXPECT_EQ(m_->editor->input.width, narrow - 20);
   EXPECT_LE(term::StringWidth(inputLine()), 60);
+}
+
+// A row's message was cut at the width: at 60 columns it is wrapped whole,
+// and the rows above make room so that the row it blames stays in view.
+TEST_F(FittedScreensTest, EditorErrorsWrapAndTheRowsMakeRoom) {
+  const std::string why =
+      "a subject is written as tokens separated by dots, such as orders.new, and a wildcard "
+      "stands alone in its token";
+  std::vector<Field> rows;
+  for (int i = 0; i < 12; ++i) {
+    rows.push_back(textField("r" + std::to_string(i), "Row " + std::to_string(i), "", "", "",
+                             [why](const std::string& text) -> std::optional<std::string> {
+                               if (text.empty()) return std::nullopt;
+                               return why;
+                             }));
+  }
+  for (int width : kWidths) {
+    SCOPED_TRACE(width);
+    m_->Update(Size(width, 16));
+    m_->openEditor(newEditor("Edit", rows, width, 16), nullptr);
+    const size_t plain = Lines(*m_).size();
+    for (int i = 0; i < 11; ++i) m_->Update(Key("down"));
+    for (const char* key : {"enter", "x", "enter"}) m_->Update(Key(key));
+    ASSERT_EQ(m_->editor->errMsg, why);
+    EXPECT_NE(Flowed().find(" " + why), std::string::npos) << Plain(*m_);
+    EXPECT_EQ(Lines(*m_).size(), plain);
+    EveryLineFits(width);
+    EXPECT_NE(Plain(*m_).find("Row 11:"), std::string::npos) << Plain(*m_);  // the row blamed
+    EXPECT_NE(Footer().find("esc revert"), std::string::npos) << Footer();
+  }
+}
+
+// Without an operator the one thing to do keeps its line at any width, with
+// the help and quit keys.
+TEST_F(FittedScreensTest, TheNoOperatorScreenKeepsItsActionAndTheWayOut) {
+  auto none = std::make_shared<nsc::Store>();
+  none->Env.StoreDir = "/tmp/store";
+  m_->Update(Loaded(none));
+  for (int width : kWidths) {
+    SCOPED_TRACE(width);
+    m_->Update(Size(width, 24));
+    EXPECT_NE(Plain(*m_).find("enter/O initialize an environment or add an operator"),
+              std::string::npos)
+        << Plain(*m_);
+    EXPECT_NE(Plain(*m_).find("? help · q quit"), std::string::npos) << Plain(*m_);
+    EveryLineFits(width);
+  }
 }
 
 }  // namespace

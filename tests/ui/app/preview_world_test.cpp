@@ -24,6 +24,18 @@ using namespace testing;
 
 const char kRefused[] = "✗ Nothing was run: the plan was refused before its first command.";
 
+// Every run of blanks and line breaks as one space: the refusal is wrapped to
+// the width and reads as the text itself.
+std::string flowed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
 std::string contentOf(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -70,7 +82,7 @@ TEST_F(PreviewWorldTest, AnotherCurrentOperatorRefusesThePlan) {
   m_->runPlan(nsc::DeleteAccount("alpha", false, false, false, false));
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   temp_.Nsc({"select", "operator", "op2"});
-  const std::string result = RunPreviewed();
+  const std::string result = flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find("nsc's current operator is now operator \"op2\", not operator \"acme\" as "
                         "when the store was loaded: nothing was run, reload the store and make "
@@ -87,7 +99,7 @@ TEST_F(PreviewWorldTest, UsersAddedToADeletedAccountRefuseThePlan) {
   m_->runPlan(nsc::DeleteAccount("beta", false, false, false, false));
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   temp_.Nsc({"add", "user", "-a", "beta", "-n", "late"});
-  const std::string result = RunPreviewed();
+  const std::string result = flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find("account \"beta\" has users on disk that were not there when the store was "
                         "loaded (late): deleting it would delete them too"),
@@ -129,7 +141,7 @@ TEST_F(PreviewWorldTest, AnOutputChangedAfterThePreviewRefusesThePlan) {
     fs::remove(path);
     previewExport("alpha", path);
     c.meanwhile();
-    const std::string result = RunPreviewed();
+    const std::string result = flowed(RunPreviewed());
     EXPECT_NE(result.find(kRefused), std::string::npos) << result;
     EXPECT_NE(result.find("nothing was run: " + c.why), std::string::npos) << result;
     EXPECT_EQ(contentOf(sys), before);
@@ -149,7 +161,7 @@ TEST_F(PreviewWorldTest, GeneratedOutputsAreCheckedWhenThePlanRuns) {
   Press({"enter"});
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   fs::create_hard_link(sys, path);
-  const std::string result = RunPreviewed();
+  const std::string result = flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find(path.string() + " is a hard link to " + sys.string()), std::string::npos)
       << result;
@@ -182,7 +194,7 @@ TEST_F(PreviewWorldTest, CredsAndKeysAreNotWrittenThroughHardLinks) {
   Press({"enter"});
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   fs::create_hard_link(key, later);
-  const std::string result = RunPreviewed();
+  const std::string result = flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_EQ(contentOf(key), seed);
 
@@ -211,7 +223,7 @@ TEST_F(PreviewWorldTest, AFifoMadeAfterTheLoadRefusesThePlan) {
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   fs::remove(bob);
   ASSERT_EQ(::mkfifo(bob.c_str(), 0600), 0);
-  const std::string result = RunPreviewed();
+  const std::string result = flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find(nsc::BlockedReason(bob.string())), std::string::npos) << result;
 }
@@ -229,7 +241,7 @@ TEST_F(PreviewWorldTest, AKeyFileGivenAsKThatBecameAFifoRefusesThePlan) {
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   fs::remove(keyFile);
   ASSERT_EQ(::mkfifo(keyFile.c_str(), 0600), 0);
-  const std::string result = RunPreviewed();
+  const std::string result = flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find(nsc::BlockedReason(keyFile.string())), std::string::npos) << result;
 }
@@ -278,7 +290,7 @@ TEST_F(PreviewWorldTest, AnAccountDirectoryWithoutItsJWTRefusesPlansThatWriteUse
   m_->runPlan(nsc::EditUser(spec, edited));
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   fs::create_directory(stray);
-  const std::string result = RunPreviewed();
+  const std::string result = flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find(why), std::string::npos) << result;
 

@@ -202,6 +202,74 @@ TEST_F(DetailsPaneTest, LaidOutAgainWhenTheTerminalIsResized) {
   EXPECT_TRUE(shows(Row("Private key", path))) << Plain(*m_);
 }
 
+// Every screen opened over the pane shares its viewport: coming back, the
+// pane shows its entity where it was scrolled to, never what was left (a
+// preview, or credentials with their seed).
+TEST_F(DetailsPaneTest, ShowsItsEntityWheneverItShowsAgain) {
+  nsc::Plan plan;
+  plan.Title = "Edit user alice";
+  plan.Add("apply the changes", {"edit", "user", "-n", "alice", "--tag", "left-behind"});
+  struct Case {
+    const char* name;
+    std::function<void(Model&)> leave;  // opens a screen over the pane
+    std::string left;                   // what that screen showed
+    std::vector<std::string> back;      // the keys back to the pane
+    std::string message;                // the message line then
+  } cases[] = {
+      {"preview, n", [&](Model& m) { m.runPlan(plan); }, "left-behind", {"n"}, ""},
+      {"preview, esc", [&](Model& m) { m.runPlan(plan); }, "left-behind", {"esc"}, ""},
+      {"result and reload",
+       [&](Model& m) {
+         m.runPlan(plan);
+         auto ran = std::make_shared<RanMsg>();
+         nsc::Result r;
+         r.Args = plan.Cmds[0].Args;
+         r.Stdout = "left-behind";
+         ran->results = {r};
+         m.Update(App(ran));
+       },
+       "left-behind",
+       {"q"},
+       ""},
+      {"text screen",
+       [](Model& m) {
+         m.showText("Credentials of alice", "-----BEGIN USER NKEY SEED-----\nSUALEFTBEHIND", {});
+       },
+       "SUALEFTBEHIND",
+       {"esc"},
+       ""},
+      {"credentials menu",
+       [](Model& m) { m.Update(Key("c")); },
+       "Show the credentials",
+       {"esc"},
+       ""},
+      {"editor", [](Model& m) { m.Update(Key("e")); }, "Edit user alice", {"esc"}, " Cancelled"},
+  };
+  m_->Update(Size(120, 30));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open("alice");
+    m_->Update(Key("down"));
+    m_->Update(Key("down"));
+    ASSERT_EQ(m_->vp.YOffset(), 2);
+    const std::vector<std::string> before = Lines(*m_);
+    c.leave(*m_);
+    ASSERT_NE(m_->scr, screenDetails);
+    ASSERT_NE(Plain(*m_).find(c.left), std::string::npos) << Plain(*m_);
+    for (const std::string& key : c.back) m_->Update(Key(key));
+    if (m_->scr == screenBusy) m_->Update(Loaded(*store_));  // the reload after a run
+    ASSERT_EQ(m_->scr, screenDetails);
+    const std::vector<std::string> after = Lines(*m_);
+    EXPECT_EQ(Plain(*m_).find(c.left), std::string::npos) << Plain(*m_);
+    // The same lines from the top, less the one the message takes at the bottom.
+    ASSERT_EQ(after.size(), before.size());
+    const size_t message = c.message.empty() ? 0 : 1;
+    for (size_t i = 0; i + 1 + message < after.size(); ++i) EXPECT_EQ(after[i], before[i]);
+    EXPECT_EQ(after[after.size() - 2], message != 0 ? c.message : before[before.size() - 2]);
+    m_->Update(Key("esc"));
+  }
+}
+
 TEST_F(DetailsPaneTest, KeysOfThePane) {
   Open("acme");
   for (const char* key : {"x", "i", "M", "R", "C"}) {

@@ -132,23 +132,35 @@ TEST(FitTest, WrapBreaksAtSpacesAndCutsOnlyWithAnEllipsis) {
   }
 }
 
-// Footers end with a whole pair, never in the middle of one ("… R rev").
-TEST(FitTest, HelpLineFitKeepsTheLeadingPairsThatFitWhole) {
+// Footers end with a whole pair, never in the middle of one ("… R rev"),
+// and the way out of the screen and the help are the last pairs to go.
+TEST(FitTest, HelpLineFitKeepsWholePairsAndTheWayOutLast) {
   const std::vector<std::string> pairs = {"a", "add", "d", "delete", "esc", "back"};
+  const std::vector<std::string> withHelp = {"a",    "add", "d",     "delete", "?",
+                                             "help", "x",   "extra", "esc/q",  "back"};
   struct Case {
+    const std::vector<std::string>* pairs;
     int n;
     std::string want;
   } cases[] = {
-      {100, "a add · d delete · esc back"},
-      {27, "a add · d delete · esc back"},
-      {26, "a add · d delete"},
-      {16, "a add · d delete"},
-      {15, "a add"},
-      {4, ""},
+      {&pairs, 100, "a add · d delete · esc back"},
+      {&pairs, 27, "a add · d delete · esc back"},
+      {&pairs, 26, "a add · esc back"},
+      {&pairs, 16, "a add · esc back"},
+      {&pairs, 15, "esc back"},
+      {&pairs, 8, "esc back"},
+      {&pairs, 7, ""},
+      // In their order; an other pair that does not fit ends the others.
+      {&withHelp, 50, "a add · d delete · ? help · x extra · esc/q back"},
+      {&withHelp, 46, "a add · d delete · ? help · esc/q back"},
+      {&withHelp, 30, "a add · ? help · esc/q back"},
+      // Not even the ways out fit: the leading ones that do.
+      {&withHelp, 19, "? help · esc/q back"},
+      {&withHelp, 18, "? help"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
-    EXPECT_EQ(StripEscapes(helpLineFit(pairs, c.n)), c.want);
+    EXPECT_EQ(StripEscapes(helpLineFit(*c.pairs, c.n)), c.want);
   }
 }
 

@@ -128,6 +128,87 @@ TEST_F(SigningKeysTest, TheScopeEditorRefusesSourceNetworksThatAreNotCIDRs) {
   EXPECT_EQ(Keys()[0]["template"]["src"], nlohmann::json::array({"192.168.1.1/32"}));
 }
 
+// The role row says what a blank role does, as nsc does it: a new key is
+// refused without one (nsc would make it scoped with an empty role), a plain
+// key stays plain, and a scoped key stays scoped.
+TEST_F(SigningKeysTest, TheRoleNoteSaysWhatABlankRoleDoes) {
+  temp_.Nsc({"edit", "account", "-n", "A1", "--sk", "generate"});
+  temp_.Nsc({"edit", "signing-key", "-a", "A1", "--sk", "generate", "--role", "ops"});
+  Reload();
+  std::string plain, scoped;
+  for (const auto& [key, scope] : Claims("A1").SigningKeys) (scope ? scoped : plain) = key;
+  ASSERT_FALSE(plain.empty());
+  ASSERT_FALSE(scoped.empty());
+  // Every run of blanks as one: the note is wrapped under its row.
+  const auto shown = [&] {
+    std::string flowed;
+    for (char c : Screen()) {
+      const bool blank = c == ' ' || c == '\n';
+      if (!(blank && !flowed.empty() && flowed.back() == ' ')) flowed += blank ? ' ' : c;
+    }
+    return flowed;
+  };
+  const struct {
+    std::string name;
+    std::function<void()> open;
+    std::string says;
+  } cases[] = {
+      {"a new key",
+       [&] {
+         Press("a");
+         Press("enter");
+       },
+       "a new key needs one here (a plain key is added in the account editor's signing key "
+       "list)"},
+      {"a plain key",
+       [&] {
+         Select(0, plain);
+         Press("e");
+       },
+       "(blank: it stays a plain signing key, as long as the template is left as it is)"},
+      {"a scoped key",
+       [&] {
+         Select(0, scoped);
+         Press("e");
+       },
+       "blank leaves it scoped without a role (nsc cannot make a scoped key plain again)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open("A1");
+    c.open();
+    ASSERT_EQ(m_->scr, screenEditor);
+    GoTo("role");
+    m_->Update(Size(120, 40));  // drawn with the cursor on the role row
+    EXPECT_NE(shown().find(c.says), std::string::npos) << Screen();
+    EXPECT_EQ(shown().find("(blank: a plain signing key)"), std::string::npos) << Screen();
+    Press("esc");
+  }
+
+  // What the notes say is what nsc does with a blank role.
+  Open("A1");
+  Press("a");
+  Press("enter");
+  Set("pub_allow", "orders.>");
+  Press("ctrl+s");
+  EXPECT_EQ(m_->scr, screenEditor);
+  Press("esc");
+  Select(0, scoped);
+  Press("e");
+  Set("role", "");
+  Press("ctrl+s");
+  Run();
+  for (const nlohmann::json& key : Keys()) {
+    if (key.is_string()) {
+      EXPECT_EQ(key, plain);
+      continue;
+    }
+    EXPECT_EQ(key["key"], scoped);
+    EXPECT_EQ(key["kind"], "user_scope");
+    EXPECT_EQ(key["role"], "");
+  }
+}
+
 TEST_F(SigningKeysTest, ATypedKeyIsAddedAsAPlainKeyNotStoredHere) {
   const std::string typed = NewKey("account");
   Open("A1");

@@ -218,9 +218,9 @@ TEST_F(TableScreenTest, ReopeningTheShownKindKeepsThePlace) {
 TEST_F(TableScreenTest, MessagesShowUnderTheTable) {
   m_->openTable(Sample(1));
   m_->setStatus("Nothing to change");
-  EXPECT_EQ(Lines(*m_).back(), " Nothing to change" + std::string(61, ' '));
+  EXPECT_EQ(Lines(*m_).back(), " Nothing to change");
   m_->setError("broken");
-  EXPECT_EQ(Lines(*m_).back().rfind(" broken  ", 0), 0u);
+  EXPECT_EQ(Lines(*m_).back(), " broken");
 }
 
 // The details pane keeps the store it was opened on; a table opened from it
@@ -239,9 +239,9 @@ TEST(TableStoreTest, AnAccountFromAnOlderStoreIsTakenFromTheCurrentOne) {
   const nsc::Account* stale = older->FindAccount("alpha");
   const nsc::Account* current = m->store->FindAccount("alpha");
   ASSERT_NE(stale, current);
-  for (const Table& t : {m->exportsTable(*stale), m->importsTable(*stale),
-                         m->mappingsTable(*stale), m->revocationsTable(*stale),
-                         m->signingKeysTable(stale), m->tiersTable(*stale)}) {
+  for (const Table& t :
+       {m->exportsTable(*stale), m->importsTable(*stale), m->mappingsTable(*stale),
+        m->revocationsTable(*stale), m->signingKeysTable(stale), m->tiersTable(*stale)}) {
     EXPECT_EQ(t.acct, current) << t.title;
     EXPECT_EQ(t.store, m->store) << t.title;
   }

@@ -185,6 +185,41 @@ TEST_F(TiersTest, MaxBytesRequiredOnLimitsThereIsRefusedWithWholeAdvice) {
   EXPECT_EQ(cells(0)[8], "yes");
 }
 
+// Removing the account's last JetStream limits, global or a tier, turns
+// JetStream off for it: the preview says so, and only then.
+TEST_F(TiersTest, RemovingTheLastLimitsSaysJetStreamIsThenOff) {
+  const std::string off =
+      "the account then has no JetStream limits: JetStream is off for account alpha until limits "
+      "are set again";
+  show("alpha");
+  ASSERT_EQ(m_->tbl->rows.size(), 1u);  // the global limits alone
+  Press("d");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Notes, std::vector<std::string>{off});
+  EXPECT_NE(Screen().find("Note: " + off), std::string::npos) << Screen();
+  Press("n");
+
+  temp_.Nsc({"edit", "account", "-n", "alpha", "--rm-js-tier", "0"});
+  temp_.Nsc({"edit", "account", "-n", "alpha", "--js-tier", "1", "--js-mem-storage", "1M"});
+  temp_.Nsc({"edit", "account", "-n", "alpha", "--js-tier", "3", "--js-mem-storage", "1M"});
+  Press("r");
+  show("alpha");
+  ASSERT_EQ(m_->tbl->rows.size(), 2u);
+  Press("d");  // R1, with R3 left
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_TRUE(m_->plan.Notes.empty());
+  Confirm();
+  ASSERT_EQ(m_->tbl->rows.size(), 1u);
+  Press("d");  // R3, the last
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Notes, std::vector<std::string>{off});
+  Confirm();
+  // As nsc sees the account then.
+  const std::string described = temp_.Nsc({"describe", "account", "-n", "alpha"}).Stdout;
+  EXPECT_NE(described.find("| Jetstream                 | Disabled"), std::string::npos)
+      << described;
+}
+
 TEST_F(TiersTest, UnlimitedCountsLeftByAnAccountEditStillGoFirst) {
   // Any account edit leaves streams, consumers and ack pending at -1 with no
   // storage: no global row, yet nsc refuses a tier beside them.

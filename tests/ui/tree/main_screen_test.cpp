@@ -308,7 +308,7 @@ TEST_F(MainScreenTest, SelectionAndMessageLines) {
   EXPECT_NE(lines[n - 5].find(" · issued by SYS (signing key) · creds "), std::string::npos)
       << Plain(*m_);
   Press({"e", "esc"});  // the user editor, cancelled
-  EXPECT_EQ(Lines(*m_)[n - 4], " " + fit("Cancelled", 118));
+  EXPECT_EQ(Lines(*m_)[n - 4], " Cancelled");
 }
 
 TEST_F(MainScreenTest, ActionKeysOpenTheirScreensAndEscReturns) {

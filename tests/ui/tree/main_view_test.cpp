@@ -139,7 +139,11 @@ TEST_F(MainViewTest, WideCharactersKeepTheColumnsAligned) {
   m_->setStatus(
       "状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态状态"
       "状态状态状态状态状态状态状态");
-  EXPECT_EQ(term::StringWidth(Lines(*m_).at(20)), 99);
+  // Read whole: wrapped at 98 cells, the tree giving up a row for its second line.
+  const std::vector<std::string> wrapped = Lines(*m_);
+  EXPECT_EQ(wrapped.size(), lines.size());
+  EXPECT_EQ(term::StringWidth(wrapped.at(19)), 99);
+  EXPECT_EQ(term::StringWidth(wrapped.at(20)), 23);
 }
 
 TEST_F(MainViewTest, RangeLineAndMessageLines) {
@@ -154,9 +158,9 @@ TEST_F(MainViewTest, RangeLineAndMessageLines) {
   EXPECT_EQ(m_->offset, 5);
   EXPECT_EQ(Line(16), " (6–15 of 23)");
   m_->setStatus("done");
-  EXPECT_EQ(Line(19), " " + fit("done", 98));
+  EXPECT_EQ(Line(19), " done");
   m_->errMsg = "broken";
-  EXPECT_EQ(Line(19), " " + fit("broken", 98));
+  EXPECT_EQ(Line(19), " broken");
 }
 
 // Between about 110 and 140 columns the footer was cut mid-word ("J jso",

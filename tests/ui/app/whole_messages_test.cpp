@@ -1,0 +1,145 @@
+// The error and status lines read whole at 60, 80 and 120 columns, on the
+// screen they were given on: wrapped, with the body giving up lines so that
+// nothing is pushed off the screen; and a message left on a screen does not
+// follow the user to the next one.
+#include <gtest/gtest.h>
+
+#include "nsc/edits/account.h"
+#include "term/width.h"
+#include "ui/live_test.h"
+
+namespace corvane::ui {
+namespace {
+
+using namespace testing;
+
+constexpr int kHeight = 24;
+
+// Every run of blanks and line breaks as one space: a wrapped text reads as
+// the text itself.
+std::string flowed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+class WholeMessagesTest : public LiveModelTest {
+ protected:
+  // At each width the screen shows message whole, fills the terminal's
+  // height and no more, and still ends in its footer.
+  void ExpectWhole(const std::string& message, ui::Screen screen, const std::string& footer) {
+    for (int width : {60, 80, 120}) {
+      SCOPED_TRACE(width);
+      Drive(m_->Update(Size(width, kHeight)));
+      ASSERT_EQ(m_->scr, screen) << m_->errMsg;
+      const std::vector<std::string> lines = Lines(*m_);
+      EXPECT_EQ(lines.size(), static_cast<size_t>(kHeight)) << Screen();
+      for (const std::string& line : lines) EXPECT_LE(term::StringWidth(line), width) << line;
+      EXPECT_NE(flowed(Screen()).find(flowed(message)), std::string::npos) << Screen();
+      EXPECT_NE(lines.back().find(footer), std::string::npos) << Screen();
+    }
+  }
+};
+
+TEST_F(WholeMessagesTest, TheRefusalToTakeOneUserOutOfARevocationOfAll) {
+  temp_.Nsc({"revocations", "add-user", "-a", "A", "-u", "*"});
+  Reload();
+  Select(nsc::KindUser, "u");
+  Press("v");
+  ASSERT_NE(m_->errMsg.find("(R)"), std::string::npos) << m_->errMsg;
+  ExpectWhole(m_->errMsg, screenMain, "q quit");
+  // The tree gave up rows for it, and the cursor row is still in view.
+  EXPECT_NE(Screen().find(" Selected: user u "), std::string::npos);
+}
+
+TEST_F(WholeMessagesTest, TheRefusalOfAKeyThatMayNotSignTheChange) {
+  temp_.Nsc({"add", "account", "-n", "B"});
+  nsc::Dirs session = temp_.Dirs();
+  session.Key = KeyOf("A");
+  Start(session);
+  m_->addUser(&Acct("B"));
+  Set("name", "x");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->errMsg.rfind("-K is the key of account A (", 0), 0u) << m_->errMsg;
+  ExpectWhole(m_->errMsg, screenMain, "q quit");
+}
+
+TEST_F(WholeMessagesTest, TheRefusalOfAnArgumentTooLongOnTheDetailsPane) {
+  Select(nsc::KindAccount, "A");
+  Press("enter");
+  ASSERT_EQ(m_->scr, screenDetails);
+  nsc::Plan plan;
+  plan.Title = "Edit account A";
+  plan.Add("apply the changes",
+           {"edit", "account", "-n", "A", "--description", std::string(200000, 'x')});
+  Drive(m_->runPlan(plan));
+  EXPECT_EQ(m_->errMsg,
+            "command 1: the value of --description is 200000 bytes, over the 131071 bytes the "
+            "system passes in one argument: nothing was run");
+  ExpectWhole(m_->errMsg, screenDetails, "esc back");
+  EXPECT_EQ(Lines(*m_).at(1), "Identity");
+}
+
+TEST_F(WholeMessagesTest, ThePlanCheckRefusalOnTheResultScreen) {
+  temp_.Nsc({"add", "operator", "-n", "op2"});
+  temp_.Nsc({"add", "account", "-n", "A"});
+  temp_.Nsc({"select", "operator", "acme"});
+  Reload();
+  Drive(m_->runPlan(nsc::DeleteAccount("A", false, false, false, false)));
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  temp_.Nsc({"select", "operator", "op2"});
+  Press("y");
+  ExpectWhole("✗ Nothing was run: the plan was refused before its first command.", screenResult,
+              "back (reloads the store)");
+  ExpectWhole(
+      "nsc's current operator is now operator \"op2\", not operator \"acme\" as when the store "
+      "was loaded: nothing was run, reload the store and make the change again",
+      screenResult, "back (reloads the store)");
+}
+
+TEST_F(WholeMessagesTest, AStatusUnderATable) {
+  Select(nsc::KindAccount, "SYS");
+  Press({"T", "a"});
+  ASSERT_EQ(m_->status,
+            "The system account cannot have JetStream limits or tiers: nsc refuses them.");
+  ExpectWhole(m_->status, screenTable, "");
+  Drive(m_->Update(Size(60, kHeight)));
+  const std::vector<std::string> lines = Lines(*m_);
+  EXPECT_EQ(lines.back(), " nsc refuses them.");
+  EXPECT_EQ(lines.at(lines.size() - 3), "esc back");  // the table's footer above it
+}
+
+// "Cancelled" stayed on the status line after its screen was left: it was
+// read later under the mappings table.
+TEST_F(WholeMessagesTest, AMessageGoesWithTheScreenItWasGivenOn) {
+  const auto shows = [&](const std::string& text) {
+    return Screen().find(text) != std::string::npos;
+  };
+  Select(nsc::KindAccount, "A");
+  Press({"e", "esc"});
+  ASSERT_EQ(m_->scr, screenMain);
+  EXPECT_TRUE(shows(" Cancelled"));
+  Press("M");
+  ASSERT_EQ(m_->scr, screenTable);
+  EXPECT_FALSE(shows("Cancelled")) << Screen();
+  Press("esc");
+  EXPECT_FALSE(shows("Cancelled")) << Screen();
+
+  // On the details pane too, which shows it until the pane is left.
+  Press({"enter", "e", "esc"});
+  ASSERT_EQ(m_->scr, screenDetails);
+  EXPECT_TRUE(shows(" Cancelled")) << Screen();
+  Press("down");  // scrolling stays on the pane: the message stays
+  EXPECT_TRUE(shows(" Cancelled")) << Screen();
+  Press("esc");
+  ASSERT_EQ(m_->scr, screenMain);
+  EXPECT_FALSE(shows("Cancelled")) << Screen();
+  EXPECT_EQ(m_->status, "");
+}
+
+}  // namespace
+}  // namespace corvane::ui
