@@ -1,7 +1,8 @@
 // corvane in tmux on a store whose account A keeps its users directory
 // outside the store, linked back: the tree says so on A's row, and so do
-// A's details; the details of a user of A say its JWT lies behind the link, and an edit of that
-// user is refused before any preview, leaving the JWT outside the store as it was.
+// A's details; the details of a user of A say its JWT lies behind the link,
+// and an edit of that user is refused before any preview, the editor kept
+// open, leaving the JWT outside the store as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,11 +62,18 @@ TEST(LinkedDirE2ETest, ShowsALinkedUsersDirectoryAndRefusesAnEditThroughIt) {
   tmux.Keys("orders.>");
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitForText("Publish allow:                     orders.>")) << tmux.Last();
+  // The refusal comes before any preview and keeps the editor open with
+  // what was typed, the message whole under it.
   tmux.Keys("C-s");
-  ASSERT_TRUE(tmux.WaitForAll({" Selected: user u ", "the JWT file of user \"u\" of account \"A\""},
-                              {"Preview"}))
+  ASSERT_TRUE(
+      tmux.WaitForAll({"Edit user u of account A", "Publish allow:                     orders.>",
+                       "the JWT file of user \"u\" of account \"A\"",
+                       "nsc would write this change through the link; nothing was"},
+                      {"Preview"}))
       << tmux.Last();
   EXPECT_EQ(slurp(outside / "u.jwt"), before);
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText(" Selected: user u ")) << tmux.Last();
 
   tmux.Keys("q");
   ASSERT_TRUE(WaitForPrompt(tmux)) << tmux.Last();
