@@ -254,7 +254,8 @@ std::optional<Error> WrongSigner(const Store& store, const Plan& plan, const std
     for (const Command& step : cmd.Restore) cmds.push_back(&step);
   }
   for (const Command* cmd : cmds) {
-    if (cmd->Local || cmd->WithoutKey) continue;
+    // A command's own -K comes later on nsc's line and wins over the session's.
+    if (cmd->Local || cmd->WithoutKey || FlagValue(cmd->Args, "-K") != nullptr) continue;
     const std::optional<Issuer> issuer = issuerOf(store, cmd->Args);
     if (!issuer) continue;
     if (!looked) {

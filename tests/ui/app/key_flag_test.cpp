@@ -187,6 +187,28 @@ TEST_F(KeySignerModelTest, OnlyARevokingDeleteOfAUserIsSigned) {
             std::nullopt);
 }
 
+// A command that names its own -K is signed with that one: nsc reads the
+// later flag, so the session's -K is not judged against it.
+TEST_F(KeySignerModelTest, ACommandsOwnKeyIsNotJudgedAgainstTheSessions) {
+  std::string signingB;
+  for (const auto& [key, scope] : Claims("B").SigningKeys) signingB = key;
+  nsc::Plan plan;
+  plan.Add("add", {"add", "user", "-a", "B", "-n", "y", "-K", signingB});
+  const std::string seedA = SeedOf(KeyOf("A"));
+  EXPECT_EQ(nsc::WrongSigner(store(), plan, seedA), std::nullopt);
+  plan.Cmds.front().Args.resize(6);
+  EXPECT_NE(nsc::WrongSigner(store(), plan, seedA), std::nullopt);
+
+  nsc::Dirs session = temp_.Dirs();
+  session.Key = seedA;
+  ASSERT_TRUE(nsc::Exec(session).Run({"add", "user", "-a", "B", "-n", "y", "-K", signingB}).OK());
+  Reload();
+  const nsc::User* y = Acct("B").FindUser("y");
+  ASSERT_NE(y, nullptr);
+  ASSERT_TRUE(y->Claims.has_value());
+  EXPECT_EQ(y->Claims->Claims.Issuer, signingB);
+}
+
 // What nsc did with a wrong -K: the user of B filed under A.
 TEST_F(KeySignerModelTest, NscFilesAUserUnderTheAccountOfTheSeed) {
   nsc::Dirs session = temp_.Dirs();
