@@ -356,7 +356,8 @@ Expected<Plan> RenameUser(const std::string& account, const StoredUser& user,
         ", which account " + account +
         " no longer has, so servers refuse it and its creds files no longer work; its JWT holds "
         "no permissions or limits of its own, as nsc writes a user of a scoped key. Signed again "
-        "by the account's own key, it is let in again without that scope: it may publish and "
+        "by the account's own key (as nsc signs it unless -K names another key), it is let in "
+        "again without that scope: it may publish and "
         "subscribe to every subject the account's default permissions allow (any subject when "
         "the account sets none), with no limit on subscriptions, data or payload");
   }
