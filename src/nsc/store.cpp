@@ -17,10 +17,12 @@
 #include "nsc/blocking.h"
 #include "nsc/children.h"
 #include "nsc/claims.h"
+#include "nsc/config_context.h"
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
 #include "nsc/key_list.h"
 #include "nsc/parallel.h"
+#include "nsc/paths.h"
 #include "nsc/trust.h"
 
 namespace corvane::nsc {
@@ -303,6 +305,11 @@ Loaded Load(const Runner& runner) {
   out.store = std::make_unique<Store>();
   Store& store = *out.store;
   store.Env = std::move(*env);
+  if (const Dirs* flags = runner.DirFlags(); flags != nullptr && !store.Env.FromCWD) {
+    const std::optional<ConfiguredContext> told = ContextFromConfig(*flags);
+    store.ContextInConfig = told && CleanPath(told->StoreDir) == CleanPath(store.Env.StoreDir) &&
+                            told->Operator == store.Env.Operator;
+  }
 
   auto operators = ListOperators(store.Env.StoreDir);
   if (!operators) {

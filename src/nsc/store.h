@@ -123,6 +123,9 @@ struct Store {
   // stored. Otherwise whether such a key is stored is unknown.
   bool KeysListed = false;
   std::vector<BlockingFile> Blocking;  // in the store's order
+  // nsc's configuration named the same current store and operator as nsc
+  // env did (ContextFromConfig), so it can tell them again without nsc.
+  bool ContextInConfig = false;
 
   /// Whether the key is stored in the keystore: none when that is unknown
   /// (the key listing failed or was not run, and did not list the key).
