@@ -115,6 +115,17 @@ PreRunCheck sameOperator(const Store& store) {
   };
 }
 
+// The user JWT names of a users directory, without ".jwt".
+std::vector<std::string> userNamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  auto entries = ListDir(dir);
+  if (!entries) return names;
+  for (const DirEntry& e : *entries) {
+    if (!e.dir && e.name.ends_with(".jwt")) names.push_back(e.name.substr(0, e.name.size() - 4));
+  }
+  return names;
+}
+
 // The users found on disk in an account's users directory that the store
 // did not show; the plan would delete them with the account unseen.
 PreRunCheck sameUsers(const Account& acct) {
@@ -122,12 +133,8 @@ PreRunCheck sameUsers(const Account& acct) {
   for (const User& user : acct.Users) known.insert(user.Name);
   return [name = acct.Name, dir = acct.Dir + "/users",
           known = std::move(known)](const Runner&) -> std::optional<Error> {
-    auto entries = ListDir(dir);
-    if (!entries) return std::nullopt;
     std::vector<std::string> added;
-    for (const DirEntry& e : *entries) {
-      if (e.dir || !e.name.ends_with(".jwt")) continue;
-      std::string user = e.name.substr(0, e.name.size() - 4);
+    for (std::string& user : userNamesIn(dir)) {
       if (!known.contains(user)) added.push_back(std::move(user));
     }
     if (added.empty()) return std::nullopt;
@@ -180,6 +187,44 @@ std::vector<PreRunCheck> StoreChecks(const Store& store, const Plan& plan, const
     if (acct != nullptr) checks.push_back(sameUsers(*acct));
   }
   return checks;
+}
+
+PreRunCheck SameAccountsAndUsers(const Operator& op) {
+  // Sorted names, as the loaded store holds them.
+  std::vector<std::pair<std::string, std::vector<std::string>>> known;
+  known.reserve(op.Accounts.size());
+  for (const Account& acct : op.Accounts) {
+    std::vector<std::string>& users =
+        known.emplace_back(acct.Name, std::vector<std::string>{}).second;
+    users.reserve(acct.Users.size());
+    for (const User& user : acct.Users) users.push_back(user.Name);
+  }
+  return [name = op.Name, accounts = op.Dir + "/accounts",
+          known = std::move(known)](const Runner&) -> std::optional<Error> {
+    std::vector<std::string> added;
+    for (const std::string& acct : SubdirNames(accounts)) {
+      const std::string dir = accounts + "/" + acct;
+      const auto it =
+          std::lower_bound(known.begin(), known.end(), acct,
+                           [](const auto& k, const std::string& n) { return k.first < n; });
+      if (it == known.end() || it->first != acct) {
+        // A directory without its JWT is no account of nsc's.
+        if (Exists(dir + "/" + acct + ".jwt")) added.push_back("account " + acct);
+        continue;
+      }
+      std::vector<std::string> users = userNamesIn(dir + "/users");
+      std::sort(users.begin(), users.end());
+      for (const std::string& user : users) {
+        if (!std::binary_search(it->second.begin(), it->second.end(), user)) {
+          added.push_back("user " + user + " of account " + acct);
+        }
+      }
+    }
+    if (added.empty()) return std::nullopt;
+    return Error("operator " + base::Quote(name) +
+                 " has accounts or users on disk that were not there when the store was loaded (" +
+                 JoinList(added) + "): deleting it would delete them too; " + kReload);
+  };
 }
 
 PreRunCheck OutputFileCheck(std::string path, std::vector<Protected> keep) {

@@ -35,6 +35,11 @@ std::optional<Error> CheckAccountDirs(const Store& store, const Plan& plan);
 /// -K key file that is a FIFO, device or socket; none when there is none.
 std::optional<Error> KeyFileBlocking(const std::string& key, const Plan& plan);
 
+/// A check that the operator has no account or user on disk that the store
+/// as loaded did not show: deleting the operator would delete them unseen.
+/// Holds the names of its accounts and users, not the store.
+PreRunCheck SameAccountsAndUsers(const Operator& op);
+
 /// A check that path still passes CheckOutputFile against keep when the plan
 /// runs; the message says nothing was run and names the path.
 PreRunCheck OutputFileCheck(std::string path, std::vector<Protected> keep);

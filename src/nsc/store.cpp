@@ -21,6 +21,7 @@
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
 #include "nsc/key_list.h"
+#include "nsc/key_uses.h"
 #include "nsc/parallel.h"
 #include "nsc/paths.h"
 #include "nsc/trust.h"
@@ -311,6 +312,7 @@ Loaded Load(const Runner& runner) {
                             told->Operator == store.Env.Operator;
   }
 
+  store.OperatorsStamp = StampOf(store.Env.StoreDir);
   auto operators = ListOperators(store.Env.StoreDir);
   if (!operators) {
     out.err = operators.error();
@@ -354,8 +356,13 @@ Loaded Load(const Runner& runner) {
     out.err = std::move(op.err);
     return out;
   }
-  // The screens name keys through this index; nsc is still listing the keys.
+  // The screens name keys through this index, and a delete's preview finds
+  // who else uses a key through it and the other operators' keys; nsc is
+  // still listing the keys.
   store.IndexNames();
+  OtherOperators others = ReadOtherOperators(store);
+  store.OtherKeyUses = std::move(others.Uses);
+  store.OtherStamps = std::move(others.Stamps);
   findBlocking(store);
   findBlockingKeys(store);
   if (auto file = BlockingFileFor(&store, kListKeys)) {

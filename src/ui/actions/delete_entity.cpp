@@ -28,7 +28,10 @@ term::Cmd deleteUser(Model& m, const nsc::User& user) {
                [name, acct, opened, shown](Model& model, Editor& ed) {
                  nsc::Plan plan =
                      nsc::DeleteUser(acct, name, ed.on("revoke"), ed.on("creds"), ed.on("keys"));
-                 if (opened) nsc::KeepSharedKeys(plan, *opened, *shown);
+                 if (opened) {
+                   nsc::KeepSharedKeys(plan, *opened, *shown);
+                   nsc::NoteSharedRevocation(plan, *opened, *shown);
+                 }
                  return model.runPlan(plan);
                });
   return nullptr;

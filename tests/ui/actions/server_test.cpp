@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "nsc/claims.h"
 #include "support/nats_client.h"
 #include "support/nats_server.h"
 #include "support/next_second.h"
@@ -187,6 +188,27 @@ TEST_F(ServerTest, AnExpiredAccountIsNamedInThePushPreviewAndItsDeleteRevokesNot
   EXPECT_EQ(m_->plan.Notes.front().substr(0, 24), "the account has expired,");
   Confirm();
   EXPECT_EQ(store().FindAccount("A"), nullptr);
+}
+
+// nsc revokes a deleted user by its public key: another user of the account
+// added with the same key is shut out with it, as the preview says.
+TEST_F(ServerTest, DeletingAUserWithItsRevocationShutsOutTheUserThatSharesItsKey) {
+  const std::string key = KeyOf("A", "u");
+  temp_.Nsc({"add", "user", "-a", "A", "-n", "v", "-k", key});
+  Reload();
+  Push(nsc::KindOperator, "acme");
+  ASSERT_EQ(Connect("A", "v"), "PONG") << server_->Log();
+  Select(nsc::KindUser, "u");
+  Press("d");
+  Toggle("revoke");
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "delete user -a A -n u --revoke\n");
+  EXPECT_EQ(m_->plan.Notes,
+            std::vector<std::string>{"the revocation is of the public key " + nsc::ShortKey(key) +
+                                     ", which user v of account A shares: it revokes v too"});
+  Confirm();
+  Push(nsc::KindAccount, "A");
+  EXPECT_EQ(Connect("A", "v"), kRefused) << server_->Log();
 }
 
 // The server went away between the preview and the run: the revocation ran,
