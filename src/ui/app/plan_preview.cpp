@@ -123,6 +123,7 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     return nullptr;
   }
   plan = *p;
+  now = nsc::Now();
   notePastExpiry(plan, now);
   if (store) {
     // Checked again when the plan runs: a change on disk since the load would

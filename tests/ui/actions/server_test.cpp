@@ -1,8 +1,11 @@
 // Push, pull and revocations proven on a running nats-server: its
 // configuration is the one corvane's "generate configuration" plan writes
 // (full NATS resolver), and users connect with the creds nsc wrote for them.
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "nsc/claims.h"
 #include "support/nats_client.h"
@@ -186,6 +189,45 @@ TEST_F(ServerTest, AnExpiredAccountIsNamedInThePushPreviewAndItsDeleteRevokesNot
   Press("ctrl+s");
   EXPECT_EQ(Preview(), "delete account -n A --revoke\n");
   EXPECT_EQ(m_->plan.Notes.front().substr(0, 24), "the account has expired,");
+  Confirm();
+  EXPECT_EQ(store().FindAccount("A"), nullptr);
+}
+
+// An account that expired after the load: its details, the push preview
+// and its delete judge it as of when they are opened or built, not as of
+// the load.
+TEST_F(ServerTest, AnAccountThatExpiredSinceTheLoadIsJudgedWhenThePlanIsBuilt) {
+  Push(nsc::KindOperator, "acme");
+  const auto expiry = std::chrono::system_clock::now() + std::chrono::seconds(3);
+  const std::time_t at = std::chrono::system_clock::to_time_t(expiry);
+  std::tm utc{};
+  gmtime_r(&at, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  temp_.Nsc({"edit", "account", "-n", "A", "--expiry", text});
+  Reload();
+  ASSERT_FALSE(nsc::Expired(&Claims("A").Claims, m_->now));
+  const nsc::Time loaded = m_->now;
+  std::this_thread::sleep_until(expiry + std::chrono::seconds(1));
+
+  // Each from the interface's time as the load left it.
+  Select(nsc::KindAccount, "A");
+  Press("enter");
+  ASSERT_EQ(m_->scr, screenDetails);
+  EXPECT_NE(m_->detailText().find("(expired "), std::string::npos) << m_->detailText();
+  Press("esc");
+  m_->now = loaded;
+  Select(nsc::KindAccount, "A");
+  Press("p");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Notes, std::vector<std::string>{"account A has expired: nsc refuses to push "
+                                                     "it (\"claim is expired\")"});
+  Press("esc");
+  m_->now = loaded;
+  Select(nsc::KindAccount, "A");
+  Press("d");
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "delete account -n A --revoke\n");
   Confirm();
   EXPECT_EQ(store().FindAccount("A"), nullptr);
 }
