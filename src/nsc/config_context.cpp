@@ -33,7 +33,16 @@ std::string home() {
   return h != nullptr ? h : "";
 }
 
+// The working directory as Go's os.Getwd gives it to nsc: $PWD when it names
+// the same directory, so a path through a link stays as typed.
 std::string workingDir() {
+  struct stat dot {};
+  struct stat pwd {};
+  const char* env = std::getenv("PWD");
+  if (env != nullptr && env[0] == '/' && ::stat(".", &dot) == 0 && ::stat(env, &pwd) == 0 &&
+      dot.st_dev == pwd.st_dev && dot.st_ino == pwd.st_ino) {
+    return env;
+  }
   std::vector<char> buf(4096);
   while (::getcwd(buf.data(), buf.size()) == nullptr) {
     if (errno != ERANGE || buf.size() > (1u << 20)) return "";

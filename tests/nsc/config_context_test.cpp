@@ -153,6 +153,22 @@ TEST_F(ContextFromConfigTest, AnswersAsNscEnvDoes) {
   }
 }
 
+// nsc takes its working directory from $PWD when that names the same
+// directory, as a shell leaves it after cd through a link: a relative
+// directory flag is made absolute against it.
+TEST_F(ContextFromConfigTest, ARelativeFlagIsTakenFromTheWorkingDirectoryAsTheShellNamesIt) {
+  const fs::path linked = at("linked");
+  fs::create_directory_symlink(work(), linked);
+  ScopedCwd cwd(linked);
+  ScopedEnv pwd("PWD", linked.c_str());
+  Dirs d;
+  d.All = "rel";
+  nsc(d, {"add", "operator", "-n", "a"});
+  expectAsNsc(d);
+  ASSERT_TRUE(ContextFromConfig(d).has_value());
+  EXPECT_EQ(ContextFromConfig(d)->StoreDir, (linked / "rel").string());
+}
+
 TEST_F(ContextFromConfigTest, NSC_HOMEAndXDG_CONFIG_HOMEPlaceTheConfiguration) {
   ScopedCwd cwd(work());
   Dirs d;
