@@ -5,7 +5,8 @@
 //   opening to the preview, on the interface's thread;
 // - "y" to the result of a tag, a delete, a delete with the user's key and a
 //   revoke, against the same nsc command alone on another user of the same
-//   account, the two run alternately so that other load falls on both alike;
+//   account, the two run alternately so that other load falls on both alike,
+//   and the checks that "y" runs first, timed alone;
 // - the resident set after the first load and after each change and the
 //   reload that follows it (VmRSS of this process).
 // It changes the store: a few users are tagged, revoked and deleted.
@@ -25,6 +26,7 @@
 
 #include "nsc/edits/revocations.h"
 #include "nsc/edits/user.h"
+#include "nsc/plan.h"
 #include "nsc/runner.h"
 #include "term/msg.h"
 #include "ui/app/model.h"
@@ -195,13 +197,13 @@ int main(int argc, char** argv) {
               median(previews), *std::max_element(previews.begin(), previews.end()), rounds);
 
   // "y" to the result, against nsc alone; each round on accounts of its own.
-  std::printf("%-16s %14s %14s %8s %16s\n", "change", "corvane y", "nsc alone", "ratio",
-              "resident after");
+  std::printf("%-16s %14s %14s %8s %14s %16s\n", "change", "corvane y", "nsc alone", "ratio",
+              "its checks", "resident after");
   long last = first;
   long afterFirst = 0;
   int account = 200;
   for (const Change& change : changes()) {
-    std::vector<double> ours, alone;
+    std::vector<double> ours, alone, checks;
     for (int r = 0; r < rounds; ++r, ++account) {
       const std::string acct = accountName(account);
       const nsc::User* user = userOf(*m, acct, "user60");
@@ -217,6 +219,16 @@ int main(int argc, char** argv) {
                      m->errMsg.c_str());
         return 1;
       }
+      // The checks "y" runs first, timed alone on the same files.
+      const auto checked = Clock::now();
+      for (const nsc::PreRunCheck& check : m->plan.Checks) {
+        if (auto err = check(*runner)) {
+          std::fprintf(stderr, "change_bench: %s refused: %s\n", change.name.c_str(),
+                       err->Message().c_str());
+          return 1;
+        }
+      }
+      checks.push_back(msSince(checked));
       const auto started = Clock::now();
       term::Cmd run = m->Update(key("y"));
       term::Msg msg;
@@ -246,8 +258,9 @@ int main(int argc, char** argv) {
       last = residentKiB();
       if (afterFirst == 0) afterFirst = last;
     }
-    std::printf("%-16s %11.0f ms %11.0f ms %8.3f %12.1f MiB\n", change.name.c_str(), median(ours),
-                median(alone), median(ours) / median(alone), mib(last));
+    std::printf("%-16s %11.0f ms %11.0f ms %8.3f %11.1f ms %12.1f MiB\n", change.name.c_str(),
+                median(ours), median(alone), median(ours) / median(alone), median(checks),
+                mib(last));
   }
   std::printf(
       "resident after the first change and its reload: %.1f MiB (%.3f x the first load's)\n",
