@@ -41,6 +41,7 @@ struct BlockingWatch {
   std::vector<size_t> KeyHashes;     // std::hash of every key the store names, sorted
   std::string CredsDir;              // when set, every creds file of the operator
 };
+/// The watch for the runs' files, from the store as loaded.
 BlockingWatch WatchBlocking(const Store& store, const std::vector<ArgList>& runs);
 
 /// The files of the watch that nsc would block on, as they are on disk now:
