@@ -201,32 +201,152 @@ std::vector<std::string> specialNames(const std::string& dir, std::string_view s
   return names;
 }
 
-}  // namespace
+// Where nsc keeps a key's file (its GetKeyPath).
+std::string keyPath(const std::string& keysDir, const std::string& pub) {
+  if (keysDir.empty() || pub.size() < 3) return "";
+  return filepath::Join(keysDir,
+                        "keys/" + pub.substr(0, 1) + "/" + pub.substr(1, 2) + "/" + pub + ".nk");
+}
 
-std::vector<BlockingFile> BlockingFilesNow(const Store& store) {
-  std::vector<BlockingFile> out;
-  if (!store.Op) return out;
-  // Accounts and users made since the load count too: they are found by
-  // their directories, as nsc finds them.
-  const std::string accounts = store.Op->Dir + "/accounts";
-  for (const std::string& acct : SubdirNames(accounts)) {
-    const std::string dir = accounts + "/" + acct;
-    if (SpecialFile(dir + "/" + acct + ".jwt")) {
-      out.push_back({dir + "/" + acct + ".jwt", KindAccount, false, acct, ""});
-    }
-    for (const std::string& user : specialNames(dir + "/users", ".jwt")) {
-      out.push_back({dir + "/users/" + user + ".jwt", KindUser, false, acct, user});
+void watchKey(BlockingWatch& watch, const std::string& keysDir, const std::string& pub, Kind of,
+              const std::string& account, const std::string& user) {
+  const std::string path = keyPath(keysDir, pub);
+  if (!path.empty()) watch.Files.push_back({path, of, false, account, user, true});
+}
+
+bool isOne(const ArgList& args, std::string_view verb, std::string_view noun) {
+  return startsWith(args, {verb, noun});
+}
+
+// The accounts and users a run names, with their JWT and key files.
+void watchNamed(BlockingWatch& watch, const Store& store, const ArgList& args) {
+  const CommandNames names = NamesIn(args);
+  if (names.account == nullptr) return;
+  const std::string& name = *names.account;
+  const std::string dir = watch.OperatorDir + "/accounts/" + name;
+  watch.Files.push_back({dir + "/" + name + ".jwt", KindAccount, false, name, ""});
+  const Account* acct = store.FindAccount(name);
+  if (acct != nullptr && acct->Claims) {
+    watchKey(watch, store.Env.KeysDir, acct->Claims->Claims.Subject, KindAccount, name, "");
+    for (const auto& [key, scope] : acct->Claims->SigningKeys) {
+      watchKey(watch, store.Env.KeysDir, key, KindAccount, name, "");
     }
   }
-  std::vector<BlockingFile> keys = BlockingKeyFiles(store);
+  if (isOne(args, "delete", "account") || isOne(args, "rename", "account") ||
+      (startsWith(args, {"revocations", ""}) && names.user != nullptr)) {
+    watch.UsersOf.push_back(name);
+  }
+  if (names.user == nullptr) return;
+  const std::string& user = *names.user;
+  watch.Files.push_back({dir + "/users/" + user + ".jwt", KindUser, false, name, user});
+  const User* known = acct != nullptr ? acct->FindUser(user) : nullptr;
+  if (known != nullptr && known->Claims) {
+    watchKey(watch, store.Env.KeysDir, known->Claims->Claims.Subject, KindUser, name, user);
+  }
+}
+
+// Every key the store names, as BlockingKeyFiles matches them.
+std::vector<size_t> keyHashes(const Store& store) {
+  std::vector<size_t> out;
+  const std::hash<std::string> hash;
+  const Operator& op = *store.Op;
+  if (op.Claims) {
+    out.push_back(hash(op.Claims->Claims.Subject));
+    for (const std::string& key : op.Claims->SigningKeys) out.push_back(hash(key));
+  }
+  for (const Account& acct : op.Accounts) {
+    if (acct.Claims) {
+      out.push_back(hash(acct.Claims->Claims.Subject));
+      for (const auto& [key, scope] : acct.Claims->SigningKeys) out.push_back(hash(key));
+    }
+    for (const User& user : acct.Users) {
+      if (user.Claims) out.push_back(hash(user.Claims->Claims.Subject));
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void addSpecialUsers(std::vector<BlockingFile>& out, const std::string& dir,
+                     const std::string& acct) {
+  for (const std::string& user : specialNames(dir + "/users", ".jwt")) {
+    out.push_back({dir + "/users/" + user + ".jwt", KindUser, false, acct, user});
+  }
+}
+
+}  // namespace
+
+BlockingWatch WatchBlocking(const Store& store, const std::vector<ArgList>& runs) {
+  BlockingWatch watch;
+  if (!store.Op) return watch;
+  const Operator& op = *store.Op;
+  watch.OperatorDir = op.Dir;
+  if (op.Claims) {
+    watchKey(watch, store.Env.KeysDir, op.Claims->Claims.Subject, KindOperator, "", "");
+    for (const std::string& key : op.Claims->SigningKeys) {
+      watchKey(watch, store.Env.KeysDir, key, KindOperator, "", "");
+    }
+  }
+  for (const ArgList& args : runs) {
+    if (anyOf(args, kReadUsers)) watch.AllUsers = true;
+    if (watch.AllUsers || readsAllAccounts(args)) watch.AllAccounts = true;
+    watchNamed(watch, store, args);
+    if ((isOne(args, "list", "keys") || isOne(args, "export", "keys")) && watch.KeysDir.empty() &&
+        !store.Env.KeysDir.empty()) {
+      watch.KeysDir = store.Env.KeysDir;
+      watch.KeyHashes = keyHashes(store);
+    }
+    if (startsWith(args, {"expirations", ""}) && watch.CredsDir.empty()) {
+      std::string root = store.KeystoreRoot();
+      if (root.empty() && !store.KeysListed) root = store.Env.KeysDir;
+      if (!root.empty()) watch.CredsDir = filepath::Join(filepath::Join(root, "creds"), op.Name);
+    }
+  }
+  return watch;
+}
+
+std::vector<BlockingFile> BlockingNow(const BlockingWatch& watch) {
+  std::vector<BlockingFile> out;
+  if (watch.OperatorDir.empty()) return out;
+  // Accounts and users made since the load are found by their directories,
+  // as nsc finds them.
+  const std::string accounts = watch.OperatorDir + "/accounts";
+  if (watch.AllAccounts) {
+    for (const std::string& acct : SubdirNames(accounts)) {
+      const std::string dir = accounts + "/" + acct;
+      if (SpecialFile(dir + "/" + acct + ".jwt")) {
+        out.push_back({dir + "/" + acct + ".jwt", KindAccount, false, acct, ""});
+      }
+      if (watch.AllUsers) addSpecialUsers(out, dir, acct);
+    }
+  }
+  if (!watch.AllUsers) {
+    for (const std::string& acct : watch.UsersOf) addSpecialUsers(out, accounts + "/" + acct, acct);
+  }
+  std::vector<BlockingFile> keys;
+  for (const BlockingFile& file : watch.Files) {
+    if (SpecialFile(file.Path)) (file.Key ? keys : out).push_back(file);
+  }
+  if (!watch.KeysDir.empty()) {
+    const std::hash<std::string> hash;
+    const std::string root = filepath::Join(watch.KeysDir, "keys");
+    for (const std::string& kind : SubdirNames(root)) {
+      for (const std::string& pair : SubdirNames(root + "/" + kind)) {
+        const std::string dir = root + "/" + kind + "/" + pair;
+        for (const std::string& key : specialNames(dir, ".nk")) {
+          if (std::binary_search(watch.KeyHashes.begin(), watch.KeyHashes.end(), hash(key))) {
+            keys.push_back({dir + "/" + key + ".nk", KindUser, false, "", "", true});
+          }
+        }
+      }
+    }
+  }
   out.insert(out.end(), keys.begin(), keys.end());
-  std::string root = store.KeystoreRoot();
-  if (root.empty() && !store.KeysListed) root = store.Env.KeysDir;
-  if (!root.empty()) {
-    const std::string creds = filepath::Join(filepath::Join(root, "creds"), store.Op->Name);
-    for (const std::string& acct : SubdirNames(creds)) {
-      for (const std::string& user : specialNames(creds + "/" + acct, ".creds")) {
-        out.push_back({creds + "/" + acct + "/" + user + ".creds", KindUser, true, acct, user});
+  if (!watch.CredsDir.empty()) {
+    for (const std::string& acct : SubdirNames(watch.CredsDir)) {
+      for (const std::string& user : specialNames(watch.CredsDir + "/" + acct, ".creds")) {
+        out.push_back(
+            {watch.CredsDir + "/" + acct + "/" + user + ".creds", KindUser, true, acct, user});
       }
     }
   }

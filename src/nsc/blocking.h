@@ -27,10 +27,26 @@ std::optional<std::string> BlockingFileIn(const std::vector<BlockingFile>& files
 /// disk now. Reads the keystore's directories rather than each key's path.
 std::vector<BlockingFile> BlockingKeyFiles(const Store& store);
 
-/// Every file of the store's operator nsc would block on as it is on disk
-/// now, not as it was at load: the account and user JWTs, the key files
-/// (BlockingKeyFiles) and the users' creds files.
-std::vector<BlockingFile> BlockingFilesNow(const Store& store);
+/// The files that nsc runs with the given arguments may read and block on,
+/// as a check made when a plan is confirmed looks at them again: found from
+/// the store as loaded, then held without it. Accounts and users made since
+/// the load count too where a run reads them all.
+struct BlockingWatch {
+  std::string OperatorDir;
+  std::vector<BlockingFile> Files;   // each looked at on its own
+  bool AllAccounts = false;          // every account JWT of the operator
+  bool AllUsers = false;             // every user JWT of the operator
+  std::vector<std::string> UsersOf;  // accounts whose every user JWT counts
+  std::string KeysDir;               // when set, the keystore is read for the keys of KeyHashes
+  std::vector<size_t> KeyHashes;     // std::hash of every key the store names, sorted
+  std::string CredsDir;              // when set, every creds file of the operator
+};
+/// The watch for the runs' files, from the store as loaded.
+BlockingWatch WatchBlocking(const Store& store, const std::vector<ArgList>& runs);
+
+/// The files of the watch that nsc would block on, as they are on disk now:
+/// JWTs first, then key files, then creds files.
+std::vector<BlockingFile> BlockingNow(const BlockingWatch& watch);
 
 /// The first file that every nsc run reads before any other (its
 /// configuration, the current operator's JWT) that is not a regular file, as

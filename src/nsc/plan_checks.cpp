@@ -8,6 +8,7 @@
 #include "base/quote.h"
 #include "nsc/blocking.h"
 #include "nsc/claims.h"
+#include "nsc/config_context.h"
 #include "nsc/env.h"
 #include "nsc/fileio.h"
 #include "nsc/paths.h"
@@ -49,12 +50,8 @@ bool walksAccounts(const ArgList& args) {
   return is(args, "add", "user") || is(args, "edit", "user") || is(args, "import", "user");
 }
 
-std::optional<Error> accountDirs(const Store& store, const std::vector<NscRun>& runs) {
-  if (!store.Op || std::none_of(runs.begin(), runs.end(),
-                                [](const NscRun& r) { return walksAccounts(r.args); })) {
-    return std::nullopt;
-  }
-  const std::string accounts = store.Op->Dir + "/accounts";
+// The first directory of accounts that holds no account JWT.
+std::optional<Error> strayAccountDir(const std::string& accounts) {
   for (const std::string& name : SubdirNames(accounts)) {
     const std::string dir = accounts + "/" + name;
     if (Exists(dir + "/" + name + ".jwt")) continue;
@@ -63,6 +60,14 @@ std::optional<Error> accountDirs(const Store& store, const std::vector<NscRun>& 
                  accounts + ", then make the change again");
   }
   return std::nullopt;
+}
+
+std::optional<Error> accountDirs(const Store& store, const std::vector<NscRun>& runs) {
+  if (!store.Op || std::none_of(runs.begin(), runs.end(),
+                                [](const NscRun& r) { return walksAccounts(r.args); })) {
+    return std::nullopt;
+  }
+  return strayAccountDir(store.Op->Dir + "/accounts");
 }
 
 std::optional<Error> keyFile(const std::string& key, const std::vector<NscRun>& runs) {
@@ -77,21 +82,28 @@ std::string operatorWord(const std::string& name) {
   return name.empty() ? "no operator" : "operator " + base::Quote(name);
 }
 
-// nsc's current operator, as nsc env tells it now, must be the store's: the
-// plan names accounts and users by name, and nsc finds them in whatever
-// operator is current. Its first-run files are looked at first, since a
-// FIFO there would hang nsc env itself.
+// nsc's current operator must still be the store's: the plan names
+// accounts and users by name, and nsc finds them in whatever operator is
+// current. Its configuration tells it when it told the same as nsc env at
+// the load; otherwise nsc env is asked. Its first-run files are looked at
+// first, since a FIFO there would hang nsc env itself.
 PreRunCheck sameOperator(const Store& store) {
   return [storeDir = CleanPath(store.Env.StoreDir),
-          op = store.Op ? store.Op->Name
-                        : store.Env.Operator](const Runner& runner) -> std::optional<Error> {
-    if (const Dirs* flags = runner.DirFlags()) {
+          op = store.Op ? store.Op->Name : store.Env.Operator,
+          configured = store.ContextInConfig](const Runner& runner) -> std::optional<Error> {
+    const Dirs* flags = runner.DirFlags();
+    if (flags != nullptr) {
       if (auto file = FirstRunBlockingFile(*flags)) return Error(BlockedMessage({"env"}, *file));
     }
-    Expected<Env> now = LoadEnv(runner);
+    std::optional<ConfiguredContext> now;
+    if (configured && flags != nullptr) now = ContextFromConfig(*flags);
     if (!now) {
-      return Error("could not ask nsc which operator is current (" + now.error().Message() +
-                   "): nothing was run");
+      Expected<Env> env = LoadEnv(runner);
+      if (!env) {
+        return Error("could not ask nsc which operator is current (" + env.error().Message() +
+                     "): nothing was run");
+      }
+      now = ConfiguredContext{env->StoreDir, env->Operator};
     }
     const std::string nowDir = CleanPath(now->StoreDir);
     if (now->Operator == op && nowDir == storeDir) return std::nullopt;
@@ -103,6 +115,17 @@ PreRunCheck sameOperator(const Store& store) {
   };
 }
 
+// The user JWT names of a users directory, without ".jwt".
+std::vector<std::string> userNamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  auto entries = ListDir(dir);
+  if (!entries) return names;
+  for (const DirEntry& e : *entries) {
+    if (!e.dir && e.name.ends_with(".jwt")) names.push_back(e.name.substr(0, e.name.size() - 4));
+  }
+  return names;
+}
+
 // The users found on disk in an account's users directory that the store
 // did not show; the plan would delete them with the account unseen.
 PreRunCheck sameUsers(const Account& acct) {
@@ -110,12 +133,8 @@ PreRunCheck sameUsers(const Account& acct) {
   for (const User& user : acct.Users) known.insert(user.Name);
   return [name = acct.Name, dir = acct.Dir + "/users",
           known = std::move(known)](const Runner&) -> std::optional<Error> {
-    auto entries = ListDir(dir);
-    if (!entries) return std::nullopt;
     std::vector<std::string> added;
-    for (const DirEntry& e : *entries) {
-      if (e.dir || !e.name.ends_with(".jwt")) continue;
-      std::string user = e.name.substr(0, e.name.size() - 4);
+    for (std::string& user : userNamesIn(dir)) {
       if (!known.contains(user)) added.push_back(std::move(user));
     }
     if (added.empty()) return std::nullopt;
@@ -143,27 +162,69 @@ std::optional<Error> KeyFileBlocking(const std::string& key, const Plan& plan) {
   return keyFile(key, runsOf(plan));
 }
 
-std::vector<PreRunCheck> StoreChecks(std::shared_ptr<const Store> store, const Plan& plan,
-                                     const Dirs& dirs) {
+std::vector<PreRunCheck> StoreChecks(const Store& store, const Plan& plan, const Dirs& dirs) {
   std::vector<PreRunCheck> checks;
-  if (!store) return checks;
-  checks.push_back(sameOperator(*store));
-  checks.push_back(
-      [store, key = dirs.Key, runs = runsOf(plan)](const Runner&) -> std::optional<Error> {
-        if (auto err = keyFile(key, runs)) return err;
-        const std::vector<BlockingFile> now = BlockingFilesNow(*store);
-        for (const NscRun& r : runs) {
-          if (auto file = BlockingFileIn(now, r.args)) return Error(BlockedMessage(r.args, *file));
-        }
-        return accountDirs(*store, runs);
-      });
+  checks.push_back(sameOperator(store));
+  std::vector<NscRun> runs = runsOf(plan);
+  std::vector<ArgList> args;
+  for (const NscRun& r : runs) args.push_back(r.args);
+  const bool walks =
+      std::any_of(runs.begin(), runs.end(), [](const NscRun& r) { return walksAccounts(r.args); });
+  checks.push_back([key = dirs.Key, runs = std::move(runs), watch = WatchBlocking(store, args),
+                    accounts = walks && store.Op ? store.Op->Dir + "/accounts" : std::string()](
+                       const Runner&) -> std::optional<Error> {
+    if (auto err = keyFile(key, runs)) return err;
+    const std::vector<BlockingFile> now = BlockingNow(watch);
+    for (const NscRun& r : runs) {
+      if (auto file = BlockingFileIn(now, r.args)) return Error(BlockedMessage(r.args, *file));
+    }
+    return accounts.empty() ? std::nullopt : strayAccountDir(accounts);
+  });
   for (const Command& c : plan.Cmds) {
     if (c.Local || !is(c.Args, "delete", "account")) continue;
     const std::string* name = FlagValue(c.Args, "-n");
-    const Account* acct = name != nullptr ? store->FindAccount(*name) : nullptr;
+    const Account* acct = name != nullptr ? store.FindAccount(*name) : nullptr;
     if (acct != nullptr) checks.push_back(sameUsers(*acct));
   }
   return checks;
+}
+
+PreRunCheck SameAccountsAndUsers(const Operator& op) {
+  // Sorted names, as the loaded store holds them.
+  std::vector<std::pair<std::string, std::vector<std::string>>> known;
+  known.reserve(op.Accounts.size());
+  for (const Account& acct : op.Accounts) {
+    std::vector<std::string>& users =
+        known.emplace_back(acct.Name, std::vector<std::string>{}).second;
+    users.reserve(acct.Users.size());
+    for (const User& user : acct.Users) users.push_back(user.Name);
+  }
+  return [name = op.Name, accounts = op.Dir + "/accounts",
+          known = std::move(known)](const Runner&) -> std::optional<Error> {
+    std::vector<std::string> added;
+    for (const std::string& acct : SubdirNames(accounts)) {
+      const std::string dir = accounts + "/" + acct;
+      const auto it =
+          std::lower_bound(known.begin(), known.end(), acct,
+                           [](const auto& k, const std::string& n) { return k.first < n; });
+      if (it == known.end() || it->first != acct) {
+        // A directory without its JWT is no account of nsc's.
+        if (Exists(dir + "/" + acct + ".jwt")) added.push_back("account " + acct);
+        continue;
+      }
+      std::vector<std::string> users = userNamesIn(dir + "/users");
+      std::sort(users.begin(), users.end());
+      for (const std::string& user : users) {
+        if (!std::binary_search(it->second.begin(), it->second.end(), user)) {
+          added.push_back("user " + user + " of account " + acct);
+        }
+      }
+    }
+    if (added.empty()) return std::nullopt;
+    return Error("operator " + base::Quote(name) +
+                 " has accounts or users on disk that were not there when the store was loaded (" +
+                 JoinList(added) + "): deleting it would delete them too; " + kReload);
+  };
 }
 
 PreRunCheck OutputFileCheck(std::string path, std::vector<Protected> keep) {

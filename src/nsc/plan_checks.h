@@ -3,7 +3,6 @@
 // (Plan::Checks): the preview was built from the store as loaded and from
 // the files as they were then, and another terminal may have changed either.
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,12 +17,13 @@ namespace corvane::nsc {
 
 /// The checks of a plan built from store, in the order they run: nsc's
 /// first-run files are no FIFOs and nsc's current operator and store
-/// directory are still the store's (asked of nsc env); no -K key file
-/// (KeyFileBlocking) and no file of the store as it is now (BlockingFilesNow)
-/// that the plan's commands read would block nsc; CheckAccountDirs; and no
-/// account the plan deletes has users on disk that the store did not show.
-std::vector<PreRunCheck> StoreChecks(std::shared_ptr<const Store> store, const Plan& plan,
-                                     const Dirs& dirs);
+/// directory are still the store's (told by nsc's configuration where it
+/// told the load the same as nsc env, else asked of nsc env); no -K key file
+/// (KeyFileBlocking) and none of the files the plan's commands may read, as
+/// they are now (BlockingNow of WatchBlocking), would block nsc;
+/// CheckAccountDirs; and no account the plan deletes has users on disk that
+/// the store did not show. The checks hold what they need, not the store.
+std::vector<PreRunCheck> StoreChecks(const Store& store, const Plan& plan, const Dirs& dirs);
 
 /// Fails when a command of the plan (restore steps included) makes nsc write
 /// a user JWT (add, edit or import user) while an account directory of the
@@ -34,6 +34,11 @@ std::optional<Error> CheckAccountDirs(const Store& store, const Plan& plan);
 /// BlockedMessage for the first command of the plan that would sign with a
 /// -K key file that is a FIFO, device or socket; none when there is none.
 std::optional<Error> KeyFileBlocking(const std::string& key, const Plan& plan);
+
+/// A check that the operator has no account or user on disk that the store
+/// as loaded did not show: deleting the operator would delete them unseen.
+/// Holds the names of its accounts and users, not the store.
+PreRunCheck SameAccountsAndUsers(const Operator& op);
 
 /// A check that path still passes CheckOutputFile against keep when the plan
 /// runs; the message says nothing was run and names the path.

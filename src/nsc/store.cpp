@@ -17,10 +17,13 @@
 #include "nsc/blocking.h"
 #include "nsc/children.h"
 #include "nsc/claims.h"
+#include "nsc/config_context.h"
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
 #include "nsc/key_list.h"
+#include "nsc/key_uses.h"
 #include "nsc/parallel.h"
+#include "nsc/paths.h"
 #include "nsc/trust.h"
 
 namespace corvane::nsc {
@@ -303,7 +306,13 @@ Loaded Load(const Runner& runner) {
   out.store = std::make_unique<Store>();
   Store& store = *out.store;
   store.Env = std::move(*env);
+  if (const Dirs* flags = runner.DirFlags(); flags != nullptr && !store.Env.FromCWD) {
+    const std::optional<ConfiguredContext> told = ContextFromConfig(*flags);
+    store.ContextInConfig = told && CleanPath(told->StoreDir) == CleanPath(store.Env.StoreDir) &&
+                            told->Operator == store.Env.Operator;
+  }
 
+  store.OperatorsStamp = StampOf(store.Env.StoreDir);
   auto operators = ListOperators(store.Env.StoreDir);
   if (!operators) {
     out.err = operators.error();
@@ -347,8 +356,13 @@ Loaded Load(const Runner& runner) {
     out.err = std::move(op.err);
     return out;
   }
-  // The screens name keys through this index; nsc is still listing the keys.
+  // The screens name keys through this index, and a delete's preview finds
+  // who else uses a key through it and the other operators' keys; nsc is
+  // still listing the keys.
   store.IndexNames();
+  OtherOperators others = ReadOtherOperators(store);
+  store.OtherKeyUses = std::move(others.Uses);
+  store.OtherStamps = std::move(others.Stamps);
   findBlocking(store);
   findBlockingKeys(store);
   if (auto file = BlockingFileFor(&store, kListKeys)) {

@@ -16,6 +16,7 @@
 #include "nsc/claims.h"
 #include "nsc/env.h"
 #include "nsc/runner.h"
+#include "nsc/stamp.h"
 
 namespace corvane::nsc {
 
@@ -61,6 +62,8 @@ struct Account {
   SymLink LinkedDir;        // Dir when it is a symbolic link, else its users directory when that is
   std::vector<User> Users;  // sorted by Name
   const Operator* Op = nullptr;
+  Stamp FileStamp;   // its JWT, as the load found it
+  Stamp UsersStamp;  // its users directory, as the load found it
 
   /// The account's user of that name, or null.
   const User* FindUser(const std::string& name) const;
@@ -78,6 +81,8 @@ struct Operator {
   std::optional<Error> Err;
   SymLink LinkedDir;  // Dir when it is a symbolic link, else its accounts directory when that is
   std::vector<Account> Accounts;  // sorted by Name
+  Stamp FileStamp;                // its JWT, as the load found it
+  Stamp AccountsStamp;            // its accounts directory, as the load found it
 
   /// The number of users over all accounts.
   size_t UserCount() const;
@@ -134,6 +139,15 @@ struct Store {
   // stored. Otherwise whether such a key is stored is unknown.
   bool KeysListed = false;
   std::vector<BlockingFile> Blocking;  // in the store's order
+  Stamp OperatorsStamp;                // the store directory, as the load found it
+  // The store's other operators, read at the load: who uses each key (the
+  // first JWT found, "user carol of account B of operator op2"), and where
+  // their JWTs lie, stamped.
+  std::map<std::string, std::string> OtherKeyUses;
+  std::vector<OperatorStamps> OtherStamps;
+  // nsc's configuration named the same current store and operator as nsc
+  // env did (ContextFromConfig), so it can tell them again without nsc.
+  bool ContextInConfig = false;
 
   /// Whether the key is stored in the keystore: none when that is unknown
   /// (the key listing failed or was not run, and did not list the key).
@@ -164,6 +178,13 @@ struct Store {
   /// The account's first user with that public key, or null; acct must be
   /// one of this store's accounts. Through NameOf's index.
   const User* UserOf(const Account& acct, const std::string& key) const;
+  /// The accounts whose JWT names key as its subject, issuer, a signing key
+  /// or the callout's encryption key, in the store's order; through NameOf's index.
+  std::vector<const Account*> AccountsNaming(std::string_view key) const;
+  /// The users whose JWT has key as its subject, or as its issuer where that
+  /// is none of its own account's keys, in the store's order; through
+  /// NameOf's index.
+  std::vector<const User*> UsersNaming(std::string_view key) const;
 
  private:
   struct NameIndex;

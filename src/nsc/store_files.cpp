@@ -87,6 +87,9 @@ std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
   acct.Dir = dir;
   acct.Path = dir + "/" + name + std::string(kJWT);
   acct.Op = &op;
+  // Stamped before they are read: a change after the read shows as another stamp.
+  acct.FileStamp = StampOf(acct.Path);
+  acct.UsersStamp = StampOf(dir + "/users");
   auto content = ReadFile(acct.Path);
   if (!content && content.error().NotExist()) return std::nullopt;
   acct.LinkTarget = LinkTarget(acct.Path);
@@ -179,6 +182,8 @@ LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name
   op->Name = name;
   op->Dir = filepath::Join(storeDir, name);
   op->Path = filepath::Join(op->Dir, name + std::string(kJWT));
+  op->FileStamp = StampOf(op->Path);
+  op->AccountsStamp = StampOf(filepath::Join(op->Dir, "accounts"));
   auto content = ReadFile(op->Path);
   if (!content) {
     out.err = Error(content.error().message).Wrap("operator " + name);

@@ -19,6 +19,11 @@ struct Store::NameIndex {
   std::once_flag built;
   std::unordered_map<std::string_view, const std::string*> names;  // operator and accounts
   std::unordered_multimap<std::string_view, const User*> users;
+  // Every key an account's JWT names (subject, issuer, signing keys, callout
+  // key), and the users issued by none of their own account's keys: with
+  // users, who uses any key.
+  std::unordered_multimap<std::string_view, const Account*> accountKeys;
+  std::unordered_multimap<std::string_view, const User*> strayIssuers;
 };
 
 namespace {
@@ -54,6 +59,24 @@ void Store::IndexNames() const {
         if (user.Claims) users.emplace(user.Claims->Claims.Subject, &user);
       }
     }
+    auto& keys = names_->accountKeys;
+    for (const Account& acct : Op->Accounts) {
+      if (!acct.Claims) continue;
+      const jwt::AccountClaims& c = *acct.Claims;
+      for (const std::string* key : {&c.Claims.Subject, &c.Claims.Issuer, &c.Authorization.XKey}) {
+        if (!key->empty()) keys.emplace(*key, &acct);
+      }
+      for (const auto& [key, scope] : c.SigningKeys) keys.emplace(key, &acct);
+    }
+    for (const Account& acct : Op->Accounts) {
+      for (const User& user : acct.Users) {
+        if (!user.Claims || user.Claims->Claims.Issuer.empty()) continue;
+        const std::string& issuer = user.Claims->Claims.Issuer;
+        const bool own = acct.Claims && (acct.Claims->Claims.Subject == issuer ||
+                                         acct.Claims->SigningKeys.contains(issuer));
+        if (!own) names_->strayIssuers.emplace(issuer, &user);
+      }
+    }
   });
 }
 
@@ -67,6 +90,30 @@ const User* Store::userByKey(std::string_view key, const Account* acct) const {
     if (found == nullptr || before(user, found)) found = user;
   }
   return found;
+}
+
+std::vector<const Account*> Store::AccountsNaming(std::string_view key) const {
+  std::vector<const Account*> out;
+  if (!names_) return out;
+  IndexNames();
+  for (auto [it, end] = names_->accountKeys.equal_range(key); it != end; ++it) {
+    out.push_back(it->second);
+  }
+  std::sort(out.begin(), out.end(), std::less<const Account*>());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::vector<const User*> Store::UsersNaming(std::string_view key) const {
+  std::vector<const User*> out;
+  if (!names_) return out;
+  IndexNames();
+  for (const auto* index : {&names_->users, &names_->strayIssuers}) {
+    for (auto [it, end] = index->equal_range(key); it != end; ++it) out.push_back(it->second);
+  }
+  std::sort(out.begin(), out.end(), before);
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 const User* Account::FindUser(const std::string& name) const {

@@ -23,6 +23,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// A run of nsc and whether it blocks on the case's FIFO.
+struct Probe {
+  ArgList args;
+  bool blocks;
+};
+struct Case {
+  std::string fifo;  // relative to the -H directory, or absolute
+  std::vector<Probe> runs;
+};
+
 // Operator acme, account A with user u (and its creds file); each test adds
 // one FIFO.
 class BlockingTest : public ::testing::Test {
@@ -47,6 +57,91 @@ class BlockingTest : public ::testing::Test {
     EXPECT_TRUE(testing::ReturnsWithin([&] { loaded = Load(temp_.Runner()); }, 60s))
         << "the load hung";
     return loaded;
+  }
+
+  // The FIFOs of the table below and the runs of each: whether nsc blocks
+  // on it. Adds the user spare, which a run deletes.
+  std::vector<Case> Cases(const std::string& keysDir) {
+    const ArgList expirations = {"expirations", "--json", "--within", "30d"};
+    const ArgList creds = {"generate", "creds", "-a", "A", "-n", "u"};
+    const ArgList listKeys = {"list", "keys", "-A", "-J"};
+    temp_.Nsc({"add", "user", "-a", "A", "-n", "spare"});
+    // The key files, where nsc keeps them below the -H directory.
+    std::string operatorKey, accountKey, userKey;
+    {
+      Loaded loaded = LoadBounded();
+      EXPECT_TRUE(loaded.store && loaded.store->Op && loaded.store->Op->Claims);
+      if (!loaded.store || !loaded.store->Op || !loaded.store->Op->Claims) return {};
+      const auto keyFile = [&](const std::string& key) {
+        return (temp_.Dir() / "keys" / key.substr(0, 1) / key.substr(1, 2) / (key + ".nk"))
+            .string();
+      };
+      const Account* a = loaded.store->FindAccount("A");
+      EXPECT_TRUE(a && a->Claims && a->FindUser("u") && a->FindUser("u")->Claims);
+      if (!a || !a->Claims || !a->FindUser("u") || !a->FindUser("u")->Claims) return {};
+      operatorKey = keyFile(loaded.store->Op->Claims->Claims.Subject);
+      accountKey = keyFile(a->Claims->Claims.Subject);
+      userKey = keyFile(a->FindUser("u")->Claims->Claims.Subject);
+    }
+    return {
+        {"acme/accounts/A/users/evil.jwt",
+         {{{"list", "keys", "-A", "-J"}, true},
+          {{"validate", "-A"}, true},
+          {expirations, true},
+          {{"export", "keys", "--dir", keysDir, "-A"}, true},
+          {creds, false},
+          {{"describe", "account", "-n", "A"}, false},
+          {{"generate", "config", "--mem-resolver"}, false},
+          // Runs about the user itself, or that read every user of its account.
+          {{"delete", "user", "-a", "A", "-n", "evil"}, true},
+          {{"edit", "user", "-a", "A", "-n", "evil", "--tag", "x"}, true},
+          {{"generate", "creds", "-a", "A", "-n", "evil"}, true},
+          {{"revocations", "add-user", "-a", "A", "-n", "u"}, true},
+          {{"delete", "account", "-n", "A", "--revoke"}, true},
+          {{"rename", "account", "A", "B", "--OK"}, true},
+          {{"describe", "user", "-a", "A", "-n", "u"}, false},
+          {{"revocations", "add-user", "-a", "A", "-u", "*"}, false}}},
+        {"acme/accounts/evil/evil.jwt",
+         {{{"validate", "-A"}, true},
+          {{"describe", "account", "-n", "A"}, true},
+          {{"generate", "config", "--mem-resolver"}, true},
+          {{"push", "-A"}, true},
+          {creds, false},
+          // Runs about the account itself.
+          {{"edit", "account", "-n", "evil", "--tag", "x"}, true},
+          {{"add", "user", "-a", "evil", "-n", "x"}, true},
+          {{"push", "-a", "evil"}, true},
+          {{"delete", "account", "-n", "evil"}, true},
+          {{"edit", "account", "-n", "A", "--tag", "x"}, false}}},
+        {"creds/acme/A/u.creds", {{expirations, true}, {{"validate", "-A"}, false}}},
+        {keysDir + "/x.nk", {{{"import", "keys", "--dir", keysDir}, true}}},
+        {keysDir + "/sub/x.nk",
+         {{{"import", "keys", "--dir", keysDir}, false},
+          {{"import", "keys", "--dir", keysDir, "--recurse"}, true}}},
+        {keysDir + "/x.txt", {{{"import", "keys", "--dir", keysDir}, false}}},
+        // Key files: the runs that list them or sign with them.
+        {userKey,
+         {{listKeys, true},
+          {{"edit", "user", "-a", "A", "-n", "u", "--tag", "x"}, true},
+          {creds, true},
+          {{"describe", "user", "-a", "A", "-n", "u"}, false},
+          {{"edit", "user", "-a", "A", "-n", "spare", "--tag", "x"}, false}}},
+        {accountKey,
+         {{listKeys, true},
+          {{"add", "user", "-a", "A", "-n", "x"}, true},
+          {{"edit", "user", "-a", "A", "-n", "u", "--tag", "z"}, true},
+          {creds, false},
+          {{"edit", "account", "-n", "A", "--tag", "x"}, false}}},
+        // Last: a run it lets through deletes a user.
+        {operatorKey,
+         {{listKeys, true},
+          {{"edit", "account", "-n", "A", "--tag", "y"}, true},
+          {{"edit", "operator", "--tag", "x"}, true},
+          {{"delete", "user", "-a", "A", "-n", "u", "--revoke"}, true},
+          {{"describe", "operator"}, false},
+          {creds, false},
+          {{"delete", "user", "-a", "A", "-n", "spare"}, false}}},
+    };
   }
 
   testing::TempStore temp_;
@@ -85,8 +180,8 @@ TEST_F(BlockingTest, TheFilesEveryRunReadsFirstAreFoundBeforeNscStarts) {
     Loaded loaded = LoadBounded();
     EXPECT_FALSE(loaded.store);
     ASSERT_TRUE(loaded.err);
-    EXPECT_EQ(loaded.err->Message(), "nsc env not run: nsc would block reading " +
-                                         file.string() + ", which is not a regular file; remove it");
+    EXPECT_EQ(loaded.err->Message(), "nsc env not run: nsc would block reading " + file.string() +
+                                         ", which is not a regular file; remove it");
     // The same files named by the separate flags, or the store by the
     // configuration alone.
     Dirs split;
@@ -109,91 +204,8 @@ TEST_F(BlockingTest, RefusedRunsAreExactlyThoseNscBlocksOn) {
   // Outside the keystore, where nsc takes any .nk file for an old layout.
   testing::ScratchDir import("corvane-import");
   const std::string keysDir = import.Path().string();
-  struct Run {
-    ArgList args;
-    bool blocks;
-  };
-  struct Case {
-    std::string fifo;  // relative to the -H directory, or absolute
-    std::vector<Run> runs;
-  };
-  const ArgList expirations = {"expirations", "--json", "--within", "30d"};
-  const ArgList creds = {"generate", "creds", "-a", "A", "-n", "u"};
-  const ArgList listKeys = {"list", "keys", "-A", "-J"};
-  temp_.Nsc({"add", "user", "-a", "A", "-n", "spare"});
-  // The key files, where nsc keeps them below the -H directory.
-  std::string operatorKey, accountKey, userKey;
-  {
-    Loaded loaded = LoadBounded();
-    ASSERT_TRUE(loaded.store && loaded.store->Op && loaded.store->Op->Claims);
-    const auto keyFile = [&](const std::string& key) {
-      return (temp_.Dir() / "keys" / key.substr(0, 1) / key.substr(1, 2) / (key + ".nk")).string();
-    };
-    const Account* a = loaded.store->FindAccount("A");
-    ASSERT_TRUE(a && a->Claims && a->FindUser("u") && a->FindUser("u")->Claims);
-    operatorKey = keyFile(loaded.store->Op->Claims->Claims.Subject);
-    accountKey = keyFile(a->Claims->Claims.Subject);
-    userKey = keyFile(a->FindUser("u")->Claims->Claims.Subject);
-  }
-  const std::vector<Case> cases = {
-      {"acme/accounts/A/users/evil.jwt",
-       {{{"list", "keys", "-A", "-J"}, true},
-        {{"validate", "-A"}, true},
-        {expirations, true},
-        {{"export", "keys", "--dir", keysDir, "-A"}, true},
-        {creds, false},
-        {{"describe", "account", "-n", "A"}, false},
-        {{"generate", "config", "--mem-resolver"}, false},
-        // Runs about the user itself, or that read every user of its account.
-        {{"delete", "user", "-a", "A", "-n", "evil"}, true},
-        {{"edit", "user", "-a", "A", "-n", "evil", "--tag", "x"}, true},
-        {{"generate", "creds", "-a", "A", "-n", "evil"}, true},
-        {{"revocations", "add-user", "-a", "A", "-n", "u"}, true},
-        {{"delete", "account", "-n", "A", "--revoke"}, true},
-        {{"rename", "account", "A", "B", "--OK"}, true},
-        {{"describe", "user", "-a", "A", "-n", "u"}, false},
-        {{"revocations", "add-user", "-a", "A", "-u", "*"}, false}}},
-      {"acme/accounts/evil/evil.jwt",
-       {{{"validate", "-A"}, true},
-        {{"describe", "account", "-n", "A"}, true},
-        {{"generate", "config", "--mem-resolver"}, true},
-        {{"push", "-A"}, true},
-        {creds, false},
-        // Runs about the account itself.
-        {{"edit", "account", "-n", "evil", "--tag", "x"}, true},
-        {{"add", "user", "-a", "evil", "-n", "x"}, true},
-        {{"push", "-a", "evil"}, true},
-        {{"delete", "account", "-n", "evil"}, true},
-        {{"edit", "account", "-n", "A", "--tag", "x"}, false}}},
-      {"creds/acme/A/u.creds", {{expirations, true}, {{"validate", "-A"}, false}}},
-      {keysDir + "/x.nk", {{{"import", "keys", "--dir", keysDir}, true}}},
-      {keysDir + "/sub/x.nk",
-       {{{"import", "keys", "--dir", keysDir}, false},
-        {{"import", "keys", "--dir", keysDir, "--recurse"}, true}}},
-      {keysDir + "/x.txt", {{{"import", "keys", "--dir", keysDir}, false}}},
-      // Key files: the runs that list them or sign with them.
-      {userKey,
-       {{listKeys, true},
-        {{"edit", "user", "-a", "A", "-n", "u", "--tag", "x"}, true},
-        {creds, true},
-        {{"describe", "user", "-a", "A", "-n", "u"}, false},
-        {{"edit", "user", "-a", "A", "-n", "spare", "--tag", "x"}, false}}},
-      {accountKey,
-       {{listKeys, true},
-        {{"add", "user", "-a", "A", "-n", "x"}, true},
-        {{"edit", "user", "-a", "A", "-n", "u", "--tag", "z"}, true},
-        {creds, false},
-        {{"edit", "account", "-n", "A", "--tag", "x"}, false}}},
-      // Last: a run it lets through deletes a user.
-      {operatorKey,
-       {{listKeys, true},
-        {{"edit", "account", "-n", "A", "--tag", "y"}, true},
-        {{"edit", "operator", "--tag", "x"}, true},
-        {{"delete", "user", "-a", "A", "-n", "u", "--revoke"}, true},
-        {{"describe", "operator"}, false},
-        {creds, false},
-        {{"delete", "user", "-a", "A", "-n", "spare"}, false}}},
-  };
+  const std::vector<Case> cases = Cases(keysDir);
+  ASSERT_FALSE(cases.empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fifo);
     const fs::path path = c.fifo.starts_with("/") ? fs::path(c.fifo) : temp_.Dir() / c.fifo;
@@ -209,10 +221,9 @@ TEST_F(BlockingTest, RefusedRunsAreExactlyThoseNscBlocksOn) {
     for (const bool blocks : {false, true}) {
       for (size_t i = 0; i < c.runs.size(); ++i) {
         if (c.runs[i].blocks != blocks) continue;
-        ran[i] = std::async(blocks ? std::launch::async : std::launch::deferred,
-                            [&, args = c.runs[i].args] {
-                              return testing::RunBounded(temp_.Runner(), args, 4s);
-                            });
+        ran[i] = std::async(
+            blocks ? std::launch::async : std::launch::deferred,
+            [&, args = c.runs[i].args] { return testing::RunBounded(temp_.Runner(), args, 4s); });
         if (!blocks) ran[i].wait();
       }
     }
@@ -222,6 +233,34 @@ TEST_F(BlockingTest, RefusedRunsAreExactlyThoseNscBlocksOn) {
                 c.runs[i].blocks ? std::optional<std::string>(path.string()) : std::nullopt);
       const testing::BoundedRun run = ran[i].get();
       EXPECT_EQ(run.blocked, c.runs[i].blocks) << run.result.Stdout << run.result.Stderr;
+    }
+    fs::remove(path);
+    if (replaced) fs::rename(path.string() + ".kept", path);
+    if (c.fifo.starts_with("acme/accounts/evil")) fs::remove(path.parent_path());
+  }
+}
+
+// A FIFO made after the load is found when a plan is confirmed, where the
+// runs that read it are refused by the same rule as one the load found:
+// the check looks only at the files the runs may read, and a walk only
+// where a run reads them all.
+TEST_F(BlockingTest, FifosMadeAfterTheLoadAreFoundForTheRunsThatReadThem) {
+  testing::ScratchDir import("corvane-import");
+  const std::vector<Case> cases = Cases(import.Path().string());
+  ASSERT_FALSE(cases.empty());
+  Loaded before = LoadBounded();
+  ASSERT_TRUE(before.store);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fifo);
+    const fs::path path = c.fifo.starts_with("/") ? fs::path(c.fifo) : temp_.Dir() / c.fifo;
+    const bool replaced = fs::exists(path);
+    if (replaced) fs::rename(path, path.string() + ".kept");
+    Fifo(path);
+    for (const Probe& run : c.runs) {
+      SCOPED_TRACE(base::Join(run.args, " "));
+      const std::vector<BlockingFile> now = BlockingNow(WatchBlocking(*before.store, {run.args}));
+      EXPECT_EQ(BlockingFileIn(now, run.args),
+                run.blocks ? std::optional<std::string>(path.string()) : std::nullopt);
     }
     fs::remove(path);
     if (replaced) fs::rename(path.string() + ".kept", path);

@@ -8,6 +8,7 @@
 #include "nsc/edits/remove_inside.h"
 #include "nsc/key_uses.h"
 #include "nsc/paths.h"
+#include "nsc/plan_checks.h"
 
 namespace corvane::nsc {
 
@@ -33,12 +34,13 @@ OperatorKeys OperatorKeysOf(const Store& store) {
   out.Disagree = keyPathsDisagree(store);
   if (out.Disagree) return out;
   // A key that another operator's JWT names is that operator's key too.
-  const KeyUses elsewhere = KeysOfOtherOperators(store);
+  const KeyUses& elsewhere = store.OtherKeyUses;
   for (const auto& [pub, key] : store.Keys) {
     if (!key.Stored()) continue;
     auto use = elsewhere.find(pub);
     if (use == elsewhere.end()) {
       out.Paths.push_back(key.KeyPath);
+      out.Removed.emplace(pub, ShortKey(pub) + " of " + store.NameOf(pub));
     } else {
       out.Kept.push_back(ShortKey(pub) + " of " + store.NameOf(pub) + " (used by " + use->second +
                          ")");
@@ -158,6 +160,9 @@ Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys) {
   }
   plan.Notes.push_back(
       "nsc cannot do this: the files are removed directly, and nothing here can undo it");
+  // What the preview counted and kept must still be all there is when it runs.
+  plan.Checks.push_back(SameAccountsAndUsers(op));
+  if (keysGo) plan.Checks.push_back(KeysUnusedSinceCheck(StampsOf(store), keys.Removed, opDir));
   return plan;
 }
 

@@ -4,6 +4,7 @@
 // delete. Builders are pure; only the delete-operator steps touch files, and
 // only when the plan runs.
 
+#include <map>
 #include <string>
 
 #include "jwt/claims.h"
@@ -64,17 +65,21 @@ Plan SelectAccount(const std::string& name);
 /// directory and stored keys, as in-process steps. Every path is checked to
 /// lie inside its directory when the step runs; nothing outside is removed.
 /// A key that a JWT of another operator in the store still uses stays, and a
-/// note names it: building the plan reads those operators' JWTs.
+/// note names it (who uses which key is known from the load). Its checks
+/// refuse it, when it is confirmed, if the operator has accounts or users on
+/// disk the store did not show, or a JWT written since the load uses a key
+/// it removes.
 Plan DeleteOperator(const Store& store, bool rmCreds, bool rmKeys);
 
 /// The stored private keys that deleting the current operator with its keys
-/// removes, and the ones it keeps because another operator's JWT uses them.
-/// Reads the other operators' JWTs.
+/// removes, and the ones it keeps because another operator's JWT uses them,
+/// as the load found them.
 struct OperatorKeys {
   // The key paths nsc lists name no one keystore: no key is removed.
   bool Disagree = false;
-  std::vector<std::string> Paths;  // the key files removed, sorted
-  std::vector<std::string> Kept;   // each "<short key> of <name> (used by <who>)"
+  std::vector<std::string> Paths;              // the key files removed, sorted
+  std::vector<std::string> Kept;               // each "<short key> of <name> (used by <who>)"
+  std::map<std::string, std::string> Removed;  // the keys of Paths: "<short key> of <name>"
 };
 OperatorKeys OperatorKeysOf(const Store& store);
 

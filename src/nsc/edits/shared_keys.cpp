@@ -1,7 +1,7 @@
 #include "nsc/edits/shared_keys.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 
 #include "nsc/claims.h"
 #include "nsc/edits/remove_inside.h"
@@ -12,12 +12,12 @@ namespace {
 
 constexpr std::string_view kRmNkey = "--rm-nkey";
 
-// The plan's `delete <noun>` command that removes keys, or null.
-Command* deletingKeys(Plan& plan, const std::string& noun) {
+// The plan's `delete <noun>` command that has flag, or null.
+Command* deleting(Plan& plan, const std::string& noun, std::string_view flag) {
   for (Command& cmd : plan.Cmds) {
     const ArgList& a = cmd.Args;
     if (!cmd.Local && a.size() > 2 && a[0] == "delete" && a[1] == noun &&
-        std::find(a.begin(), a.end(), kRmNkey) != a.end()) {
+        std::find(a.begin(), a.end(), flag) != a.end()) {
       return &cmd;
     }
   }
@@ -28,48 +28,66 @@ void dropRmNkey(Command& cmd) {
   std::erase(cmd.Args, std::string(kRmNkey));
 }
 
-std::string keptText(const Store& store, const std::string& pub, const std::string& who) {
-  return ShortKey(pub) + " of " + store.NameOf(pub) + " (used by " + who + ")";
+// A key named by whose it is: the entity the delete removes, not another
+// that shares the key.
+std::string keyOf(const std::string& pub, const std::string& owner) {
+  return ShortKey(pub) + " of " + owner;
+}
+
+// Whether nsc may find the key's file: a key known not to be stored loses nothing.
+bool mayBeStored(const Store& store, const std::string& pub) {
+  return store.KeyStored(pub).value_or(true);
 }
 
 }  // namespace
 
 void KeepSharedKeys(Plan& plan, const Store& store, const User& user) {
-  Command* del = deletingKeys(plan, "user");
+  Command* del = deleting(plan, "user", kRmNkey);
   if (del == nullptr || !user.Claims) return;
   const std::string& pub = user.Claims->Claims.Subject;
-  const KeyUses elsewhere = KeysOutside(store, nullptr, &user);
-  const auto use = elsewhere.find(pub);
-  if (use == elsewhere.end()) return;
-  dropRmNkey(*del);
-  plan.Notes.push_back("the private key " + keptText(store, pub, use->second) +
-                       " stays in the keystore because another JWT uses it");
+  if (const auto who = KeyUsedOutside(store, pub, nullptr, &user)) {
+    dropRmNkey(*del);
+    plan.Notes.push_back("the private key " + keyOf(pub, user.Name) + " (used by " + *who +
+                         ") stays in the keystore because another JWT uses it");
+    return;
+  }
+  if (!mayBeStored(store, pub)) return;
+  plan.Checks.push_back(
+      KeysUnusedSinceCheck(StampsOf(store), {{pub, keyOf(pub, user.Name)}}, user.Path));
 }
 
 void KeepSharedKeys(Plan& plan, const Store& store, const Account& acct) {
-  Command* del = deletingKeys(plan, "account");
+  Command* del = deleting(plan, "account", kRmNkey);
   if (del == nullptr || !acct.Claims) return;
-  // The keys nsc would remove: the account's, its signing keys' and its users'.
-  std::set<std::string> keys{acct.Claims->Claims.Subject};
-  for (const auto& [key, scope] : acct.Claims->SigningKeys) keys.insert(key);
+  // The keys nsc would remove, each named by whose it is in the account:
+  // the account's, its signing keys' and its users'.
+  std::map<std::string, std::string> keys{{acct.Claims->Claims.Subject, acct.Name}};
+  for (const auto& [key, scope] : acct.Claims->SigningKeys) keys.emplace(key, store.NameOf(key));
   for (const User& user : acct.Users) {
-    if (user.Claims) keys.insert(user.Claims->Claims.Subject);
+    if (user.Claims) keys.emplace(user.Claims->Claims.Subject, user.Name);
   }
-  const KeyUses elsewhere = KeysOutside(store, &acct, nullptr);
   std::vector<std::string> kept, paths;
-  for (const std::string& pub : keys) {
-    if (auto use = elsewhere.find(pub); use != elsewhere.end()) {
-      kept.push_back(keptText(store, pub, use->second));
-    } else if (auto key = store.Keys.find(pub); key != store.Keys.end() && key->second.Stored()) {
+  std::map<std::string, std::string> removed;
+  for (const auto& [pub, owner] : keys) {
+    if (const auto who = KeyUsedOutside(store, pub, &acct, nullptr)) {
+      kept.push_back(keyOf(pub, owner) + " (used by " + *who + ")");
+      continue;
+    }
+    if (mayBeStored(store, pub)) removed.emplace(pub, keyOf(pub, owner));
+    if (auto key = store.Keys.find(pub); key != store.Keys.end() && key->second.Stored()) {
       paths.push_back(key->second.KeyPath);
     }
+  }
+  const std::string keystore = store.KeystoreRoot();
+  const bool removing = kept.empty() || (!keystore.empty() && store.KeysListed && !paths.empty());
+  if (removing && !removed.empty()) {
+    plan.Checks.push_back(KeysUnusedSinceCheck(StampsOf(store), removed, acct.Dir));
   }
   if (kept.empty()) return;
   dropRmNkey(*del);
   plan.Notes.push_back(
       std::to_string(kept.size()) +
       " private key(s) stay in the keystore because other JWTs use them: " + JoinList(kept));
-  const std::string keystore = store.KeystoreRoot();
   if (keystore.empty() || !store.KeysListed) {
     plan.Notes.push_back(
         "nsc's key listing failed or does not name one keystore, so corvane cannot tell which "
@@ -94,6 +112,25 @@ void KeepSharedKeys(Plan& plan, const Store& store, const Account& acct) {
       shown);
   std::rotate(plan.Cmds.begin() + static_cast<std::ptrdiff_t>(at), plan.Cmds.end() - 1,
               plan.Cmds.end());
+}
+
+void NoteSharedRevocation(Plan& plan, const Store& store, const User& user) {
+  if (deleting(plan, "user", "--revoke") == nullptr || !user.Claims) return;
+  const std::string& pub = user.Claims->Claims.Subject;
+  std::vector<std::string> others;
+  for (const User* other : store.UsersNaming(pub)) {
+    if (other != &user && other->Acct == user.Acct && other->Claims &&
+        other->Claims->Claims.Subject == pub) {
+      others.push_back(other->Name);
+    }
+  }
+  if (others.empty()) return;
+  const bool one = others.size() == 1;
+  const std::string account = user.Acct != nullptr ? user.Acct->Name : "";
+  plan.Notes.push_back("the revocation is of the public key " + ShortKey(pub) + ", which " +
+                       (one ? "user " : "users ") + JoinList(others) + " of account " + account +
+                       (one ? " shares" : " share") + ": it revokes " +
+                       (one ? others.front() : "them") + " too");
 }
 
 }  // namespace corvane::nsc

@@ -28,7 +28,10 @@ term::Cmd deleteUser(Model& m, const nsc::User& user) {
                [name, acct, opened, shown](Model& model, Editor& ed) {
                  nsc::Plan plan =
                      nsc::DeleteUser(acct, name, ed.on("revoke"), ed.on("creds"), ed.on("keys"));
-                 if (opened) nsc::KeepSharedKeys(plan, *opened, *shown);
+                 if (opened) {
+                   nsc::KeepSharedKeys(plan, *opened, *shown);
+                   nsc::NoteSharedRevocation(plan, *opened, *shown);
+                 }
                  return model.runPlan(plan);
                });
   return nullptr;
@@ -38,7 +41,6 @@ term::Cmd deleteAccount(Model& m, const nsc::Account& acct) {
   const std::string name = acct.Name;
   // Only a push takes the revocations to servers before nsc deletes the JWT.
   const bool server = nsc::HasAccountServer(acct.Op);
-  const bool expired = acct.Claims && nsc::Expired(&acct.Claims->Claims, m.now);
   int64_t allRevokedAt = 0;
   if (acct.Claims) {
     if (auto it = acct.Claims->Revocations.find("*"); it != acct.Claims->Revocations.end()) {
@@ -58,14 +60,17 @@ term::Cmd deleteAccount(Model& m, const nsc::Account& acct) {
   };
   std::shared_ptr<const nsc::Store> opened = m.store;
   const nsc::Account* shown = &acct;
-  m.openEditor(newEditor("Delete account " + name, std::move(rows), m.width, m.height),
-               [name, server, expired, allRevokedAt, opened, shown](Model& model, Editor& ed) {
-                 nsc::Plan plan =
-                     nsc::DeleteAccount(name, ed.on("revoke"), ed.on("creds"), ed.on("keys"),
-                                        ed.on("force"), server, expired, allRevokedAt);
-                 if (opened) nsc::KeepSharedKeys(plan, *opened, *shown);
-                 return model.runPlan(plan);
-               });
+  m.openEditor(
+      newEditor("Delete account " + name, std::move(rows), m.width, m.height),
+      [name, server, allRevokedAt, opened, shown](Model& model, Editor& ed) {
+        // Judged now: the account may have expired since the load.
+        model.now = nsc::Now();
+        const bool expired = shown->Claims && nsc::Expired(&shown->Claims->Claims, model.now);
+        nsc::Plan plan = nsc::DeleteAccount(name, ed.on("revoke"), ed.on("creds"), ed.on("keys"),
+                                            ed.on("force"), server, expired, allRevokedAt);
+        if (opened) nsc::KeepSharedKeys(plan, *opened, *shown);
+        return model.runPlan(plan);
+      });
   return nullptr;
 }
 

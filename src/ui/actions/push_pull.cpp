@@ -26,7 +26,9 @@ term::Cmd Model::push(const Node& row) {
   const nsc::Account* acct = accountOf(row);
   nsc::Plan plan = nsc::Push(acct ? acct->Name : "", acct == nullptr, false);
   // nsc refuses to push an expired account JWT ("claim is expired"), and
-  // with one among all of them it pushes none.
+  // with one among all of them it pushes none. Judged now: an account may
+  // have expired since the load.
+  now = nsc::Now();
   std::vector<std::string> expired;
   for (const nsc::Account& a : store->Op->Accounts) {
     if ((acct == nullptr || acct == &a) && a.Claims && nsc::Expired(&a.Claims->Claims, now)) {

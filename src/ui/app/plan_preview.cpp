@@ -131,6 +131,7 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     return nullptr;
   }
   plan = *p;
+  now = nsc::Now();
   notePastExpiry(plan, now);
   if (store) {
     // Checked again when the plan runs: a change on disk since the load would
@@ -155,7 +156,7 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     // Made for the commands as they run, and before the plan's own checks
     // (its outputs): nothing else is looked at once nsc would hang or would
     // change another operator.
-    std::vector<nsc::PreRunCheck> checks = nsc::StoreChecks(store, plan, dirs);
+    std::vector<nsc::PreRunCheck> checks = nsc::StoreChecks(*store, plan, dirs);
     checks.insert(checks.end(), plan.Checks.begin(), plan.Checks.end());
     plan.Checks = std::move(checks);
   }

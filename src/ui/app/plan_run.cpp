@@ -134,6 +134,8 @@ std::string Model::keptCopiesText(const std::vector<nsc::UndoCopy>& kept,
 
 term::Cmd Model::onRan(const RanMsg& msg) {
   progress.reset();
+  // The checks have served; what they hold goes before the reload.
+  plan.Checks.clear();
   status.clear();
   errMsg.clear();
   results = msg.results;

@@ -28,6 +28,7 @@ term::Cmd Model::showDetails(const Node& row, Screen back) {
   detailStore = store;
   rawJSON = false;
   detailBk = back;
+  now = nsc::Now();  // expiry is told as of the opening, not of the load
   setTop(vp, detailText());
   detailFilled = true;
   scr = screenDetails;

@@ -49,6 +49,7 @@ class DeleteOperatorTest : public ::testing::Test {
     Account a;
     a.Name = "A";
     a.Users.resize(1);
+    a.Users[0].Name = "u";  // as on disk: the plan refuses users the store did not show
     s.Op->Accounts.push_back(std::move(a));
     for (const fs::path& key : keys) {
       KeyInfo info;

@@ -133,5 +133,65 @@ TEST_F(SharedKeys, DeleteAccountKeepsItsCommandWhenNoKeyIsShared) {
   for (const std::string& path : gone) EXPECT_FALSE(fs::exists(path)) << path;
 }
 
+// A key kept is named by whose it is in what the delete removes, not by
+// another entity that shares it: bob holds alice's key, carol dave's.
+TEST_F(SharedKeys, AKeptKeyIsNamedByTheDeletedUserWhoseKeyItIs) {
+  std::unique_ptr<Store> s = Reload();
+  Plan user = DeleteUser("A", "bob", false, false, true);
+  KeepSharedKeys(user, *s, UserIn(*s, "A", "bob"));
+  EXPECT_EQ(user.Notes, StringList{"the private key " + ShortKey(alice_) +
+                                   " of bob (used by user alice of account A) stays in the "
+                                   "keystore because another JWT uses it"});
+  Plan account = DeleteAccount("B", false, false, true, false);
+  KeepSharedKeys(account, *s, AccountIn(*s, "B"));
+  ASSERT_FALSE(account.Notes.empty());
+  EXPECT_EQ(account.Notes.front(),
+            "1 private key(s) stay in the keystore because other JWTs use them: " +
+                ShortKey(dave_) + " of carol (used by user dave of account A)");
+}
+
+// nsc revokes a deleted user by its public key: the other users of its
+// account that hold the same key are revoked with it, and the plan says so;
+// a user of another account is not.
+TEST_F(SharedKeys, ARevocationNamesTheUsersOfTheAccountThatShareTheKey) {
+  std::unique_ptr<Store> s = Reload();
+  store_.Nsc({"add", "user", "-a", "A", "-n", "cyd", "-k", alice_});
+  s = Reload();
+  struct Case {
+    std::string account, user;
+    bool revoke;
+    StringList notes;
+  };
+  const Case cases[] = {
+      {"A",
+       "alice",
+       true,
+       {"the revocation is of the public key " + ShortKey(alice_) +
+        ", which users bob, cyd of account A share: it revokes them too"}},
+      {"A",
+       "cyd",
+       true,
+       {"the revocation is of the public key " + ShortKey(alice_) +
+        ", which users alice, bob of account A share: it revokes them too"}},
+      {"A",
+       "dave",
+       true,
+       {}},  // carol holds dave's key in account B, whose revocations are its own
+      {"A", "alice", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    Plan plan = DeleteUser(c.account, c.user, c.revoke, false, false);
+    NoteSharedRevocation(plan, *s, UserIn(*s, c.account, c.user));
+    EXPECT_EQ(plan.Notes, c.notes);
+  }
+  store_.Nsc({"delete", "user", "-a", "A", "-n", "cyd"});
+  s = Reload();
+  Plan one = DeleteUser("A", "bob", true, false, false);
+  NoteSharedRevocation(one, *s, UserIn(*s, "A", "bob"));
+  EXPECT_EQ(one.Notes, StringList{"the revocation is of the public key " + ShortKey(alice_) +
+                                  ", which user alice of account A shares: it revokes alice too"});
+}
+
 }  // namespace
 }  // namespace corvane::nsc

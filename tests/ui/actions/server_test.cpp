@@ -1,9 +1,13 @@
 // Push, pull and revocations proven on a running nats-server: its
 // configuration is the one corvane's "generate configuration" plan writes
 // (full NATS resolver), and users connect with the creds nsc wrote for them.
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
+#include "nsc/claims.h"
 #include "support/nats_client.h"
 #include "support/nats_server.h"
 #include "support/next_second.h"
@@ -188,6 +192,66 @@ TEST_F(ServerTest, AnExpiredAccountIsNamedInThePushPreviewAndItsDeleteRevokesNot
   EXPECT_EQ(m_->plan.Notes.front().substr(0, 24), "the account has expired,");
   Confirm();
   EXPECT_EQ(store().FindAccount("A"), nullptr);
+}
+
+// An account that expired after the load: its details, the push preview
+// and its delete judge it as of when they are opened or built, not as of
+// the load.
+TEST_F(ServerTest, AnAccountThatExpiredSinceTheLoadIsJudgedWhenThePlanIsBuilt) {
+  Push(nsc::KindOperator, "acme");
+  const auto expiry = std::chrono::system_clock::now() + std::chrono::seconds(3);
+  const std::time_t at = std::chrono::system_clock::to_time_t(expiry);
+  std::tm utc{};
+  gmtime_r(&at, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  temp_.Nsc({"edit", "account", "-n", "A", "--expiry", text});
+  Reload();
+  ASSERT_FALSE(nsc::Expired(&Claims("A").Claims, m_->now));
+  const nsc::Time loaded = m_->now;
+  std::this_thread::sleep_until(expiry + std::chrono::seconds(1));
+
+  // Each from the interface's time as the load left it.
+  Select(nsc::KindAccount, "A");
+  Press("enter");
+  ASSERT_EQ(m_->scr, screenDetails);
+  EXPECT_NE(m_->detailText().find("(expired "), std::string::npos) << m_->detailText();
+  Press("esc");
+  m_->now = loaded;
+  Select(nsc::KindAccount, "A");
+  Press("p");
+  ASSERT_EQ(m_->scr, screenPreview);
+  EXPECT_EQ(m_->plan.Notes, std::vector<std::string>{"account A has expired: nsc refuses to push "
+                                                     "it (\"claim is expired\")"});
+  Press("esc");
+  m_->now = loaded;
+  Select(nsc::KindAccount, "A");
+  Press("d");
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "delete account -n A --revoke\n");
+  Confirm();
+  EXPECT_EQ(store().FindAccount("A"), nullptr);
+}
+
+// nsc revokes a deleted user by its public key: another user of the account
+// added with the same key is shut out with it, as the preview says.
+TEST_F(ServerTest, DeletingAUserWithItsRevocationShutsOutTheUserThatSharesItsKey) {
+  const std::string key = KeyOf("A", "u");
+  temp_.Nsc({"add", "user", "-a", "A", "-n", "v", "-k", key});
+  Reload();
+  Push(nsc::KindOperator, "acme");
+  ASSERT_EQ(Connect("A", "v"), "PONG") << server_->Log();
+  Select(nsc::KindUser, "u");
+  Press("d");
+  Toggle("revoke");
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "delete user -a A -n u --revoke\n");
+  EXPECT_EQ(m_->plan.Notes,
+            std::vector<std::string>{"the revocation is of the public key " + nsc::ShortKey(key) +
+                                     ", which user v of account A shares: it revokes v too"});
+  Confirm();
+  Push(nsc::KindAccount, "A");
+  EXPECT_EQ(Connect("A", "v"), kRefused) << server_->Log();
 }
 
 // The server went away between the preview and the run: the revocation ran,

@@ -3,6 +3,10 @@
 // one that an open screen still returns to keeps its own.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
+#include "nsc/edits/user.h"
 #include "term/cmd.h"
 #include "ui/driver.h"
 #include "ui/memory_store.h"
@@ -95,6 +99,83 @@ TEST(HiddenTest, TheReplacedStoresKeysTableIsFreedByTheCommandTheLoadReturns) {
   term::Msg msg = cmd();
   for (const term::Cmd& c : term::BatchCmds(msg)) msg = c();
   EXPECT_TRUE(watch.expired());
+}
+
+// The plan kept after its preview or its run holds what its checks need,
+// not the store it was built from: the reload lets that store go.
+TEST(HiddenTest, APlanKeptOverAReloadLetsGoOfItsStore) {
+  const auto row = [](Model& m, const std::string& key) -> Field& {
+    for (Field& f : m.editor->fields) {
+      if (f.key == key) return f;
+    }
+    throw std::runtime_error("no editor row " + key);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Model&)> preview;
+    bool run;
+  };
+  const Case cases[] = {
+      {"a delete of a user with its key, left",
+       [&](Model& m) {
+         m.deleteEntity(Node::Of(m.store->Op->Accounts[0].Users[0]));
+         row(m, "keys").on = true;
+         m.Update(Key("ctrl+s"));
+       },
+       false},
+      {"a delete of a user with its key, run",
+       [&](Model& m) {
+         m.deleteEntity(Node::Of(m.store->Op->Accounts[0].Users[0]));
+         row(m, "keys").on = true;
+         m.Update(Key("ctrl+s"));
+       },
+       true},
+      {"a delete of an account with its keys, run",
+       [&](Model& m) {
+         m.deleteEntity(Node::Of(m.store->Op->Accounts[0]));
+         row(m, "keys").on = true;
+         m.Update(Key("ctrl+s"));
+       },
+       true},
+      {"a delete of the operator, run",
+       [&](Model& m) {
+         m.deleteOperator(*m.store->Op);
+         row(m, "confirm").text = "acme";
+         m.Update(Key("ctrl+s"));
+       },
+       true},
+      {"a tag, run",
+       [&](Model& m) {
+         const nsc::User& alice = m.store->Op->Accounts[0].Users[0];
+         const nsc::UserSpec spec = nsc::UserSpecFrom("alpha", "alice", &*alice.Claims);
+         nsc::UserSpec tagged = spec;
+         tagged.Tags.push_back("late");
+         m.runPlan(nsc::EditUser(spec, tagged));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Model> m = OfflineModel(120, 30);
+    std::shared_ptr<const nsc::Store> first = Store();
+    const std::weak_ptr<const nsc::Store> watch = first;
+    m->Update(Loaded(std::move(first)));
+    c.preview(*m);
+    ASSERT_EQ(m->scr, screenPreview) << m->errMsg;
+    if (c.run) {
+      term::Cmd run = m->Update(Key("y"));
+      ASSERT_TRUE(run);
+      m->Update(run());
+      ASSERT_EQ(m->scr, screenResult);
+    } else {
+      m->Update(Key("esc"));
+    }
+    term::Cmd release = m->Update(Loaded(Store()));
+    term::Msg msg = release ? release() : term::Msg{};
+    for (const term::Cmd& each : term::BatchCmds(msg)) each();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(m->plan.Cmds.empty()) << "the plan itself is kept";
+  }
 }
 
 TEST(HiddenTest, AScreenKeptOverAReloadStillWorks) {

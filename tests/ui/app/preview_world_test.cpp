@@ -305,5 +305,124 @@ TEST_F(PreviewWorldTest, AnAccountDirectoryWithoutItsJWTRefusesPlansThatWriteUse
   EXPECT_EQ(store().FindAccount("beta"), nullptr);
 }
 
+// A key that a delete with its private key removes, taken by a user added
+// with it in another terminal after the preview: the delete is refused and
+// the seed stays; previewed again, the key is kept for that user.
+TEST_F(PreviewWorldTest, AUserAddedWithTheKeyOfADeletedUserKeepsItsSeed) {
+  const fs::path seed = store().Keys.at(sample_.Bob.Key).KeyPath;
+  const auto previewDelete = [&] {
+    Select(nsc::KindUser, "bob");
+    Press("d");
+    Toggle("keys");
+    Press("ctrl+s");
+  };
+  previewDelete();
+  ASSERT_EQ(Preview(), "delete user -a beta -n bob --rm-nkey\n");
+  temp_.Nsc({"add", "user", "-a", "alpha", "-n", "bob2", "-k", sample_.Bob.Key});
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+  EXPECT_NE(result.find("the private key " + nsc::ShortKey(sample_.Bob.Key) +
+                        " of bob is now used by user bob2 of account alpha, written since the "
+                        "store was loaded: this delete would remove it from the keystore; "
+                        "nothing was run, reload the store and make the change again"),
+            std::string::npos)
+      << result;
+  EXPECT_TRUE(fs::exists(seed));
+
+  previewDelete();
+  EXPECT_EQ(Preview(), "delete user -a beta -n bob\n");
+  Confirm();
+  EXPECT_TRUE(fs::exists(seed));
+  EXPECT_EQ(store().FindAccount("beta")->FindUser("bob"), nullptr);
+}
+
+// The same for an account deleted with its keys and for an operator deleted
+// with its keys, whose key a user of another operator takes.
+TEST_F(PreviewWorldTest, AKeyTakenAfterThePreviewOfAnAccountOrOperatorDeleteRefusesIt) {
+  temp_.Nsc({"add", "operator", "-n", "op2"});
+  temp_.Nsc({"add", "account", "-n", "other"});
+  temp_.Nsc({"select", "operator", "acme"});
+  Reload();
+  const fs::path seed = store().Keys.at(sample_.Bob.Key).KeyPath;
+  struct Case {
+    std::string name;
+    std::function<void()> preview;
+    std::vector<nsc::ArgList> meanwhile;
+    std::string who;
+    std::vector<nsc::ArgList> after;  // takes the key back
+  };
+  const Case cases[] = {
+      {"account",
+       [&] {
+         Select(nsc::KindAccount, "beta");
+         Press("d");
+         Toggle("revoke");
+         Toggle("keys");
+         Press("ctrl+s");
+       },
+       {{"add", "user", "-a", "alpha", "-n", "late", "-k", sample_.Bob.Key}},
+       "user late of account alpha",
+       {{"delete", "user", "-a", "alpha", "-n", "late"}}},
+      {"operator",
+       [&] {
+         m_->deleteOperator(*m_->store->Op);
+         Toggle("keys");
+         Set("confirm", "acme");
+         Press("ctrl+s");
+       },
+       {{"select", "operator", "op2"},
+        {"add", "user", "-a", "other", "-n", "late", "-k", sample_.Bob.Key},
+        {"select", "operator", "acme"}},
+       "user late of account other of operator op2",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.preview();
+    ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+    for (const nsc::ArgList& args : c.meanwhile) temp_.Nsc(args);
+    const std::string result = RunPreviewed();
+    EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+    EXPECT_NE(result.find("the private key " + nsc::ShortKey(sample_.Bob.Key) +
+                          " of bob is now "
+                          "used by " +
+                          c.who + ", written since the store was loaded"),
+              std::string::npos)
+        << result;
+    EXPECT_TRUE(fs::exists(seed));
+    EXPECT_NE(store().FindAccount("beta"), nullptr);
+    for (const nsc::ArgList& args : c.after) temp_.Nsc(args);
+    Reload();
+  }
+}
+
+// Accounts and users added after the preview of an operator's delete would
+// go with it unseen, its counts stale: it is refused, as an account's is.
+TEST_F(PreviewWorldTest, AccountsAndUsersAddedToADeletedOperatorRefuseThePlan) {
+  m_->deleteOperator(*m_->store->Op);
+  Set("confirm", "acme");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  temp_.Nsc({"add", "user", "-a", "alpha", "-n", "late"});
+  temp_.Nsc({"add", "account", "-n", "gamma"});
+  const std::string result = RunPreviewed();
+  EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+  EXPECT_NE(result.find("operator \"acme\" has accounts or users on disk that were not there "
+                        "when the store was loaded (user late of account alpha, account gamma): "
+                        "deleting it would delete them too; nothing was run, reload the store and "
+                        "make the change again"),
+            std::string::npos)
+      << result;
+  EXPECT_TRUE(fs::exists(temp_.Dir() / "acme/accounts/gamma/gamma.jwt"));
+  EXPECT_TRUE(fs::exists(temp_.Dir() / "acme/accounts/alpha/users/late.jwt"));
+
+  // Seen by the load, they go with it.
+  m_->deleteOperator(*m_->store->Op);
+  Set("confirm", "acme");
+  Press("ctrl+s");
+  Confirm();
+  EXPECT_FALSE(fs::exists(temp_.Dir() / "acme"));
+}
+
 }  // namespace
 }  // namespace corvane::ui
