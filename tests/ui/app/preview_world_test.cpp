@@ -265,7 +265,7 @@ TEST_F(PreviewWorldTest, AnImportedFileReplacedAfterThePreviewIsNotRead) {
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   EXPECT_NE(Previewed().find("cat -- " + file.string() + " > "), std::string::npos) << Previewed();
   std::ofstream(file, std::ios::trunc) << dave;
-  const std::string result = RunPreviewed();
+  const std::string result = flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find(file.string() +
                         " changed since it was read for the preview: nothing was run, make the "
@@ -319,7 +319,7 @@ TEST_F(PreviewWorldTest, AUserAddedWithTheKeyOfADeletedUserKeepsItsSeed) {
   previewDelete();
   ASSERT_EQ(Preview(), "delete user -a beta -n bob --rm-nkey\n");
   temp_.Nsc({"add", "user", "-a", "alpha", "-n", "bob2", "-k", sample_.Bob.Key});
-  const std::string result = RunPreviewed();
+  const std::string result = flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find("the private key " + nsc::ShortKey(sample_.Bob.Key) +
                         " of bob is now used by user bob2 of account alpha, written since the "
@@ -381,7 +381,7 @@ TEST_F(PreviewWorldTest, AKeyTakenAfterThePreviewOfAnAccountOrOperatorDeleteRefu
     c.preview();
     ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
     for (const nsc::ArgList& args : c.meanwhile) temp_.Nsc(args);
-    const std::string result = RunPreviewed();
+    const std::string result = flowed(RunPreviewed());
     EXPECT_NE(result.find(kRefused), std::string::npos) << result;
     EXPECT_NE(result.find("the private key " + nsc::ShortKey(sample_.Bob.Key) +
                           " of bob is now "
@@ -405,7 +405,7 @@ TEST_F(PreviewWorldTest, AccountsAndUsersAddedToADeletedOperatorRefuseThePlan) {
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   temp_.Nsc({"add", "user", "-a", "alpha", "-n", "late"});
   temp_.Nsc({"add", "account", "-n", "gamma"});
-  const std::string result = RunPreviewed();
+  const std::string result = flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find("operator \"acme\" has accounts or users on disk that were not there "
                         "when the store was loaded (user late of account alpha, account gamma): "
