@@ -6,6 +6,7 @@
 #include "nsc/claims.h"
 #include "nsc/edits/remove_inside.h"
 #include "nsc/key_uses.h"
+#include "nsc/plan_targets.h"
 
 namespace corvane::nsc {
 namespace {
@@ -115,8 +116,20 @@ void KeepSharedKeys(Plan& plan, const Store& store, const Account& acct) {
 }
 
 void NoteSharedRevocation(Plan& plan, const Store& store, const User& user) {
-  if (deleting(plan, "user", "--revoke") == nullptr || !user.Claims) return;
+  if (!user.Claims) return;
   const std::string& pub = user.Claims->Claims.Subject;
+  // Whether the plan revokes the key (a delete with --revoke, or "v") or
+  // takes its revocation back; neither: nothing to say.
+  const auto onKey = [&](std::string_view verb) {
+    return std::any_of(plan.Cmds.begin(), plan.Cmds.end(), [&](const Command& cmd) {
+      const ArgList& a = cmd.Args;
+      const std::string* key = FlagValue(a, "-u");
+      return !cmd.Local && a.size() > 2 && a[0] == "revocations" && a[1] == verb &&
+             key != nullptr && *key == pub;
+    });
+  };
+  const bool revokes = deleting(plan, "user", "--revoke") != nullptr || onKey("add-user");
+  if (!revokes && !onKey("delete-user")) return;
   std::vector<std::string> others;
   for (const User* other : store.UsersNaming(pub)) {
     if (other != &user && other->Acct == user.Acct && other->Claims &&
@@ -127,10 +140,12 @@ void NoteSharedRevocation(Plan& plan, const Store& store, const User& user) {
   if (others.empty()) return;
   const bool one = others.size() == 1;
   const std::string account = user.Acct != nullptr ? user.Acct->Name : "";
+  const std::string them = one ? others.front() : "them";
   plan.Notes.push_back("the revocation is of the public key " + ShortKey(pub) + ", which " +
                        (one ? "user " : "users ") + JoinList(others) + " of account " + account +
-                       (one ? " shares" : " share") + ": it revokes " +
-                       (one ? others.front() : "them") + " too");
+                       (one ? " shares" : " share") +
+                       (revokes ? ": it revokes " + them + " too"
+                                : ": taking it back lets " + them + " in again too"));
 }
 
 }  // namespace corvane::nsc

@@ -23,9 +23,10 @@ void KeepSharedKeys(Plan& plan, const Store& store, const User& user);
 /// Adds a check that no JWT written since the load uses a key it removes.
 void KeepSharedKeys(Plan& plan, const Store& store, const Account& acct);
 
-/// When the plan's `delete user` revokes the user (--revoke), notes the other
-/// users of its account that share its public key: the revocation is of the
-/// key, so it revokes them too.
+/// When the plan revokes the user's public key (`delete user --revoke`, or
+/// `revocations add-user -u KEY`) or takes that revocation back
+/// (`revocations delete-user -u KEY`), notes the other users of its account
+/// that share the key: the revocation is of the key, so it is theirs too.
 void NoteSharedRevocation(Plan& plan, const Store& store, const User& user);
 
 }  // namespace corvane::nsc

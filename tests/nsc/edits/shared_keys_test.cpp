@@ -1,6 +1,7 @@
 // Deleting a user or an account with its private keys, through the real nsc,
 // when other JWTs of the store use some of those keys.
 #include "nsc/edits/shared_keys.h"
+#include "nsc/edits/revocations.h"
 
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include "nsc/edits/account.h"
 #include "nsc/edits/live_store.h"
 #include "nsc/edits/operator.h"
+#include "nsc/edits/revocations.h"
 #include "nsc/edits/user.h"
 
 namespace corvane::nsc {
@@ -191,6 +193,20 @@ TEST_F(SharedKeys, ARevocationNamesTheUsersOfTheAccountThatShareTheKey) {
   NoteSharedRevocation(one, *s, UserIn(*s, "A", "bob"));
   EXPECT_EQ(one.Notes, StringList{"the revocation is of the public key " + ShortKey(alice_) +
                                   ", which user alice of account A shares: it revokes alice too"});
+
+  // "v" revokes the key, and takes its revocation back, for alice as well.
+  Plan revoke = RevokeUser("A", "bob", alice_);
+  NoteSharedRevocation(revoke, *s, UserIn(*s, "A", "bob"));
+  EXPECT_EQ(revoke.Notes, one.Notes);
+  Plan unrevoke = UnrevokeKey("A", alice_);
+  NoteSharedRevocation(unrevoke, *s, UserIn(*s, "A", "bob"));
+  EXPECT_EQ(unrevoke.Notes,
+            StringList{"the revocation is of the public key " + ShortKey(alice_) +
+                       ", which user alice of account A shares: taking it back lets alice in "
+                       "again too"});
+  Plan other = UnrevokeKey("A", dave_);
+  NoteSharedRevocation(other, *s, UserIn(*s, "A", "bob"));
+  EXPECT_EQ(other.Notes, StringList{});
 }
 
 }  // namespace
