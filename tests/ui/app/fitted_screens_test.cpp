@@ -3,6 +3,7 @@
 // an editor's text window are laid out again when the window changes size.
 #include <gtest/gtest.h>
 
+#include "support/flowed.h"
 #include "term/width.h"
 #include "ui/driver.h"
 #include "ui/styles/fit.h"
@@ -12,21 +13,11 @@
 namespace corvane::ui {
 namespace {
 
+using corvane::testing::Flowed;
+
 using namespace testing;
 
 constexpr int kWidths[] = {60, 80, 120, 250};
-
-// Every run of blanks and line breaks as one space: a wrapped text reads as
-// the text itself.
-std::string flowed(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\n';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : c;
-  }
-  return out;
-}
 
 // The footer's pairs: whole ones of the list, in its order, never a cut one.
 bool wholePairsInOrder(const std::string& footer, const std::vector<std::string>& pairs) {
@@ -55,7 +46,7 @@ class FittedScreensTest : public ::testing::Test {
     const std::vector<std::string> lines = Lines(*m_);
     return lines[lines.size() - (m_->scr == screenTable ? 2 : 1)];
   }
-  std::string Flowed() { return flowed(Plain(*m_)); }
+  std::string FlowedScreen() { return Flowed(Plain(*m_)); }
   void EveryLineFits(int width) {
     for (const std::string& line : Lines(*m_)) EXPECT_LE(term::StringWidth(line), width) << line;
   }
@@ -164,7 +155,7 @@ TEST_F(FittedScreensTest, TableDescriptionsWrapAndClicksStillFindTheirRow) {
     m_->Update(Size(width, 24));
     m_->openTable(t);
     EveryLineFits(width);
-    EXPECT_NE(Flowed().find(t.desc), std::string::npos) << Plain(*m_);
+    EXPECT_NE(FlowedScreen().find(t.desc), std::string::npos) << Plain(*m_);
     const int first = m_->tbl->firstRowLine();
     const std::vector<std::string> lines = Lines(*m_);
     EXPECT_EQ(lines[first].rfind(" n0 ", 0), 0u) << lines[first];
@@ -183,7 +174,7 @@ TEST_F(FittedScreensTest, TableDescriptionsWrapAndClicksStillFindTheirRow) {
   m_->Update(Size(60, 24));
   m_->openTable(t);
   EveryLineFits(60);
-  EXPECT_NE(Flowed().find(t.empty), std::string::npos) << Plain(*m_);
+  EXPECT_NE(FlowedScreen().find(t.empty), std::string::npos) << Plain(*m_);
   EXPECT_EQ(Lines(*m_).size(), 24u);
 }
 
@@ -202,7 +193,7 @@ TEST_F(FittedScreensTest, PickerDescriptionsWrapAndClicksStillFindTheirEntry) {
                      return term::Cmd{};
                    });
     EveryLineFits(width);
-    EXPECT_NE(Flowed().find(desc), std::string::npos) << Plain(*m_);
+    EXPECT_NE(FlowedScreen().find(desc), std::string::npos) << Plain(*m_);
     EXPECT_EQ(Lines(*m_).size(), 23u);  // height - 1, as before
     const int top = 2 + static_cast<int>(m_->pk->descLines().size());
     EXPECT_EQ(Lines(*m_)[top + 1], fit("   second", width));
@@ -215,7 +206,7 @@ TEST_F(FittedScreensTest, PickerDescriptionsWrapAndClicksStillFindTheirEntry) {
 
 // At 80 x 24 every line of the help was cut ("…the opera").
 TEST_F(FittedScreensTest, HelpIsWrappedToTheWidthAndReadsWhole) {
-  const std::string text = flowed(helpText());
+  const std::string text = Flowed(helpText());
   for (int width : kWidths) {
     SCOPED_TRACE(width);
     m_->scr = screenMain;
@@ -227,7 +218,7 @@ TEST_F(FittedScreensTest, HelpIsWrappedToTheWidthAndReadsWhole) {
       EXPECT_LE(term::StringWidth(line), std::min(width - 1, 117)) << line;
       all += line + "\n";
     }
-    EXPECT_EQ(flowed(all), text);
+    EXPECT_EQ(Flowed(all), text);
     EveryLineFits(width);
   }
   // A key's description goes on under itself, not under the key.
@@ -298,7 +289,7 @@ TEST_F(FittedScreensTest, EditorErrorsWrapAndTheRowsMakeRoom) {
     for (int i = 0; i < 11; ++i) m_->Update(Key("down"));
     for (const char* key : {"enter", "x", "enter"}) m_->Update(Key(key));
     ASSERT_EQ(m_->editor->errMsg, why);
-    EXPECT_NE(Flowed().find(" " + why), std::string::npos) << Plain(*m_);
+    EXPECT_NE(FlowedScreen().find(" " + why), std::string::npos) << Plain(*m_);
     EXPECT_EQ(Lines(*m_).size(), plain);
     EveryLineFits(width);
     EXPECT_NE(Plain(*m_).find("Row 11:"), std::string::npos) << Plain(*m_);  // the row blamed

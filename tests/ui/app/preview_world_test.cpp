@@ -13,28 +13,19 @@
 #include "nsc/blocking.h"
 #include "nsc/edits/account.h"
 #include "nsc/edits/user.h"
+#include "support/flowed.h"
 #include "support/scratch_dir.h"
 #include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {
 
+using corvane::testing::Flowed;
+
 namespace fs = std::filesystem;
 using namespace testing;
 
 const char kRefused[] = "✗ Nothing was run: the plan was refused before its first command.";
-
-// Every run of blanks and line breaks as one space: the refusal is wrapped to
-// the width and reads as the text itself.
-std::string flowed(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\n';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : c;
-  }
-  return out;
-}
 
 std::string contentOf(const fs::path& path) {
   std::ifstream in(path);
@@ -82,7 +73,7 @@ TEST_F(PreviewWorldTest, AnotherCurrentOperatorRefusesThePlan) {
   m_->runPlan(nsc::DeleteAccount("alpha", false, false, false, false));
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   temp_.Nsc({"select", "operator", "op2"});
-  const std::string result = flowed(RunPreviewed());
+  const std::string result = Flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find("nsc's current operator is now operator \"op2\", not operator \"acme\" as "
                         "when the store was loaded: nothing was run, reload the store and make "
@@ -99,7 +90,7 @@ TEST_F(PreviewWorldTest, UsersAddedToADeletedAccountRefuseThePlan) {
   m_->runPlan(nsc::DeleteAccount("beta", false, false, false, false));
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   temp_.Nsc({"add", "user", "-a", "beta", "-n", "late"});
-  const std::string result = flowed(RunPreviewed());
+  const std::string result = Flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find("account \"beta\" has users on disk that were not there when the store was "
                         "loaded (late): deleting it would delete them too"),
@@ -141,7 +132,7 @@ TEST_F(PreviewWorldTest, AnOutputChangedAfterThePreviewRefusesThePlan) {
     fs::remove(path);
     previewExport("alpha", path);
     c.meanwhile();
-    const std::string result = flowed(RunPreviewed());
+    const std::string result = Flowed(RunPreviewed());
     EXPECT_NE(result.find(kRefused), std::string::npos) << result;
     EXPECT_NE(result.find("nothing was run: " + c.why), std::string::npos) << result;
     EXPECT_EQ(contentOf(sys), before);
@@ -161,7 +152,7 @@ TEST_F(PreviewWorldTest, GeneratedOutputsAreCheckedWhenThePlanRuns) {
   Press({"enter"});
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   fs::create_hard_link(sys, path);
-  const std::string result = flowed(RunPreviewed());
+  const std::string result = Flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find(path.string() + " is a hard link to " + sys.string()), std::string::npos)
       << result;
@@ -194,7 +185,7 @@ TEST_F(PreviewWorldTest, CredsAndKeysAreNotWrittenThroughHardLinks) {
   Press({"enter"});
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   fs::create_hard_link(key, later);
-  const std::string result = flowed(RunPreviewed());
+  const std::string result = Flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_EQ(contentOf(key), seed);
 
@@ -223,7 +214,7 @@ TEST_F(PreviewWorldTest, AFifoMadeAfterTheLoadRefusesThePlan) {
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   fs::remove(bob);
   ASSERT_EQ(::mkfifo(bob.c_str(), 0600), 0);
-  const std::string result = flowed(RunPreviewed());
+  const std::string result = Flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find(nsc::BlockedReason(bob.string())), std::string::npos) << result;
 }
@@ -241,7 +232,7 @@ TEST_F(PreviewWorldTest, AKeyFileGivenAsKThatBecameAFifoRefusesThePlan) {
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   fs::remove(keyFile);
   ASSERT_EQ(::mkfifo(keyFile.c_str(), 0600), 0);
-  const std::string result = flowed(RunPreviewed());
+  const std::string result = Flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find(nsc::BlockedReason(keyFile.string())), std::string::npos) << result;
 }
@@ -265,7 +256,7 @@ TEST_F(PreviewWorldTest, AnImportedFileReplacedAfterThePreviewIsNotRead) {
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   EXPECT_NE(Previewed().find("cat -- " + file.string() + " > "), std::string::npos) << Previewed();
   std::ofstream(file, std::ios::trunc) << dave;
-  const std::string result = flowed(RunPreviewed());
+  const std::string result = Flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find(file.string() +
                         " changed since it was read for the preview: nothing was run, make the "
@@ -290,7 +281,7 @@ TEST_F(PreviewWorldTest, AnAccountDirectoryWithoutItsJWTRefusesPlansThatWriteUse
   m_->runPlan(nsc::EditUser(spec, edited));
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   fs::create_directory(stray);
-  const std::string result = flowed(RunPreviewed());
+  const std::string result = Flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find(why), std::string::npos) << result;
 
@@ -319,7 +310,7 @@ TEST_F(PreviewWorldTest, AUserAddedWithTheKeyOfADeletedUserKeepsItsSeed) {
   previewDelete();
   ASSERT_EQ(Preview(), "delete user -a beta -n bob --rm-nkey\n");
   temp_.Nsc({"add", "user", "-a", "alpha", "-n", "bob2", "-k", sample_.Bob.Key});
-  const std::string result = flowed(RunPreviewed());
+  const std::string result = Flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find("the private key " + nsc::ShortKey(sample_.Bob.Key) +
                         " of bob is now used by user bob2 of account alpha, written since the "
@@ -381,7 +372,7 @@ TEST_F(PreviewWorldTest, AKeyTakenAfterThePreviewOfAnAccountOrOperatorDeleteRefu
     c.preview();
     ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
     for (const nsc::ArgList& args : c.meanwhile) temp_.Nsc(args);
-    const std::string result = flowed(RunPreviewed());
+    const std::string result = Flowed(RunPreviewed());
     EXPECT_NE(result.find(kRefused), std::string::npos) << result;
     EXPECT_NE(result.find("the private key " + nsc::ShortKey(sample_.Bob.Key) +
                           " of bob is now "
@@ -405,7 +396,7 @@ TEST_F(PreviewWorldTest, AccountsAndUsersAddedToADeletedOperatorRefuseThePlan) {
   ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
   temp_.Nsc({"add", "user", "-a", "alpha", "-n", "late"});
   temp_.Nsc({"add", "account", "-n", "gamma"});
-  const std::string result = flowed(RunPreviewed());
+  const std::string result = Flowed(RunPreviewed());
   EXPECT_NE(result.find(kRefused), std::string::npos) << result;
   EXPECT_NE(result.find("operator \"acme\" has accounts or users on disk that were not there "
                         "when the store was loaded (user late of account alpha, account gamma): "

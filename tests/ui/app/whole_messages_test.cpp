@@ -5,27 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "nsc/edits/account.h"
+#include "support/flowed.h"
 #include "term/width.h"
 #include "ui/live_test.h"
 
 namespace corvane::ui {
 namespace {
 
+using corvane::testing::Flowed;
+
 using namespace testing;
 
 constexpr int kHeight = 24;
-
-// Every run of blanks and line breaks as one space: a wrapped text reads as
-// the text itself.
-std::string flowed(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\n';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : c;
-  }
-  return out;
-}
 
 class WholeMessagesTest : public LiveModelTest {
  protected:
@@ -39,7 +30,7 @@ class WholeMessagesTest : public LiveModelTest {
       const std::vector<std::string> lines = Lines(*m_);
       EXPECT_EQ(lines.size(), static_cast<size_t>(kHeight)) << Screen();
       for (const std::string& line : lines) EXPECT_LE(term::StringWidth(line), width) << line;
-      EXPECT_NE(flowed(Screen()).find(flowed(message)), std::string::npos) << Screen();
+      EXPECT_NE(Flowed(Screen()).find(Flowed(message)), std::string::npos) << Screen();
       EXPECT_NE(lines.back().find(footer), std::string::npos) << Screen();
     }
   }

@@ -8,23 +8,14 @@
 #include <string>
 
 #include "nsc/claims.h"
+#include "support/flowed.h"
 #include "support/temp_store.h"
 #include "ui/e2e/tmux.h"
 
 namespace corvane::e2e {
 namespace {
 
-// The pane's text with every run of blanks and line ends made one space:
-// notes wrap at the pane's width.
-std::string flowed(const std::string& pane) {
-  std::string out;
-  for (const char c : pane) {
-    const bool blank = c == ' ' || c == '\n';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : c;
-  }
-  return out;
-}
+using corvane::testing::Flowed;
 
 TEST(SharedKeyDeleteE2ETest, ThePreviewNamesTheUserThatSharesTheKey) {
   ASSERT_FALSE(Binary().empty()) << "CORVANE_BINARY is not set";
@@ -57,7 +48,7 @@ TEST(SharedKeyDeleteE2ETest, ThePreviewNamesTheUserThatSharesTheKey) {
                            " of v (used by user u of account A) stays in the keystore because "
                            "another JWT uses it";
   ASSERT_TRUE(tmux.WaitFor([&](const std::string& pane) {
-    const std::string text = flowed(pane);
+    const std::string text = Flowed(pane);
     return text.find("delete user -a A -n v --revoke") != std::string::npos &&
            text.find(revoked) != std::string::npos && text.find(kept) != std::string::npos;
   })) << tmux.Last();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "nsc/claims.h"
+#include "support/flowed.h"
 #include "term/width.h"
 #include "ui/actions/key_list.h"
 #include "ui/live_test.h"
@@ -140,14 +141,7 @@ TEST_F(SigningKeysTest, TheRoleNoteSaysWhatABlankRoleDoes) {
   ASSERT_FALSE(plain.empty());
   ASSERT_FALSE(scoped.empty());
   // Every run of blanks as one: the note is wrapped under its row.
-  const auto shown = [&] {
-    std::string flowed;
-    for (char c : Screen()) {
-      const bool blank = c == ' ' || c == '\n';
-      if (!(blank && !flowed.empty() && flowed.back() == ' ')) flowed += blank ? ' ' : c;
-    }
-    return flowed;
-  };
+  const auto shown = [&] { return corvane::testing::Flowed(Screen()); };
   const struct {
     std::string name;
     std::function<void()> open;
