@@ -25,11 +25,12 @@ struct Dirs {
 
   /// Binary, or "nsc" when it is empty.
   std::string binary() const;
-  /// The configuration, data and keystore directories as the flags give
-  /// them: their own flag, else -H; empty when neither is given.
-  const std::string& ConfigDir() const { return Config.empty() ? All : Config; }
-  const std::string& DataDir() const { return Data.empty() ? All : Data; }
-  const std::string& KeystoreDir() const { return Keystore.empty() ? All : Keystore; }
+  /// The configuration, data and keystore directories as nsc takes the
+  /// flags: -H when it is given (nsc lets it win), else their own flag;
+  /// empty when neither is given.
+  const std::string& ConfigDir() const { return All.empty() ? Config : All; }
+  const std::string& DataDir() const { return All.empty() ? Data : All; }
+  const std::string& KeystoreDir() const { return All.empty() ? Keystore : All; }
   /// The given flags as argument pairs, in the order -H, --config-dir,
   /// --data-dir, --keystore-dir, -K.
   ArgList Args() const;

@@ -189,6 +189,12 @@ TEST_F(BlockingTest, TheFilesEveryRunReadsFirstAreFoundBeforeNscStarts) {
     EXPECT_EQ(FirstRunBlockingFile(split), file.string());
     split.Data = dir.string();
     EXPECT_EQ(FirstRunBlockingFile(split), file.string());
+    // -H wins over the separate flags, in nsc as here.
+    testing::ScratchDir elsewhere("corvane-elsewhere");
+    Dirs both = temp_.Dirs();
+    both.Config = both.Data = both.Keystore = elsewhere.Path().string();
+    EXPECT_TRUE(testing::RunBounded(Exec(both), {"env"}, 4s).blocked) << "nsc env ran";
+    EXPECT_EQ(FirstRunBlockingFile(both), file.string());
     fs::remove(file);
     fs::rename(kept, file);
   }
