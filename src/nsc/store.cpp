@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
 #include "nsc/key_list.h"
+#include "nsc/nsc_config.h"
 #include "nsc/parallel.h"
 #include "nsc/trust.h"
 
@@ -198,6 +200,18 @@ bool anyBlockingJWT(const std::string& opDir) {
   return false;
 }
 
+// The operator directory whose keys nsc will list, as nsc's configuration
+// names it, when nsc reads that configuration and writes nothing: nsc's first
+// run writes it, and a run beside that one could read it half written. Empty
+// when the configuration cannot tell; nsc env then comes first.
+std::string configuredOperatorDir(const Dirs& dirs) {
+  if (std::getenv("NSC_CWD_ONLY") != nullptr) return {};  // nsc reads no configuration
+  const auto config = ReadNscConfig(NscConfigFile(dirs));
+  if (!config || config->StoreRoot.empty() || config->Operator.empty()) return {};
+  const std::string root = dirs.DataDir().empty() ? config->StoreRoot : expandHome(dirs.DataDir());
+  return filepath::Join(root, config->Operator);
+}
+
 // The JWT files the walk could not read because they are not regular files.
 void findBlocking(Store& store) {
   if (!store.Op) return;
@@ -289,23 +303,61 @@ Loaded Load(const Runner& runner) {
   Loaded out;
   // nsc env reads the configuration and the operator's JWT before anything:
   // a FIFO there would hang it before the walk could see it.
-  if (const Dirs* flags = runner.DirFlags()) {
+  const Dirs* flags = runner.DirFlags();
+  if (flags != nullptr) {
     if (auto file = FirstRunBlockingFile(*flags)) {
       out.err = Error(BlockedMessage({"env"}, *file));
       return out;
     }
   }
+
+  // The key listing is the one slow nsc run of a load: it runs on a worker of
+  // its own while the accounts are read, and is joined where the keys are
+  // first needed. It needs nothing nsc env prints: when nsc's configuration
+  // names the operator, it starts together with nsc env, and is ended unless
+  // nsc env names the same one. Otherwise it starts once the operator's JWT
+  // is read and its accounts are listed, so a load that fails there never
+  // waits for nsc. nsc works on about one core: the tree is read on a
+  // quarter of them meanwhile, which still ends well before nsc does and
+  // leaves it the rest. A file the walk finds nsc blocking on ends a listing
+  // that started before the file was there.
+  std::future<Listing> listing;
+  auto group = std::make_shared<RunGroup>();
+  const auto startListing = [&]() -> bool {
+    try {
+      listing = std::async(std::launch::async, listKeys, std::cref(runner), group);
+      return true;
+    } catch (const std::system_error&) {
+      return false;  // no thread to be had: the listing runs when the keys are needed
+    }
+  };
+  const auto endListing = [&] {
+    if (!listing.valid()) return;
+    group->End();
+    listing.get();
+    group = std::make_shared<RunGroup>();
+  };
+  std::string listedOpDir;
+  if (flags != nullptr) {
+    std::string opDir = configuredOperatorDir(*flags);
+    if (!opDir.empty() && !anyBlockingJWT(opDir) && startListing()) listedOpDir = std::move(opDir);
+  }
+
   auto env = LoadEnv(runner);
   if (!env) {
+    endListing();
     out.err = env.error();
     return out;
   }
   out.store = std::make_unique<Store>();
   Store& store = *out.store;
   store.Env = std::move(*env);
+  const std::string opDir = filepath::Join(store.Env.StoreDir, store.Env.Operator);
+  if (store.Env.Operator.empty() || opDir != listedOpDir) endListing();
 
   auto operators = ListOperators(store.Env.StoreDir);
   if (!operators) {
+    endListing();
     out.err = operators.error();
     return out;
   }
@@ -320,30 +372,13 @@ Loaded Load(const Runner& runner) {
     return out;
   }
 
-  // The key listing is the one slow nsc run of a load: it runs on a worker of
-  // its own while the accounts are read, and is joined where the keys are
-  // first needed. It starts only once the operator's JWT is read and its
-  // accounts are listed, so a load that fails there never waits for nsc.
-  // nsc works on about one core: the tree is read on a quarter of them
-  // meanwhile, which still ends well before nsc does and leaves it the rest.
-  // A file the walk finds nsc blocking on ends a listing that started
-  // before the file was there.
-  std::future<Listing> listing;
-  auto group = std::make_shared<RunGroup>();
-  const std::string opDir = filepath::Join(store.Env.StoreDir, store.Env.Operator);
-  LoadedOperator op = LoadOperator(
-      store.Env.StoreDir, store.Env.Operator, [&listing, &runner, group, &opDir]() -> size_t {
-        if (anyBlockingJWT(opDir)) return 0;
-        try {
-          listing = std::async(std::launch::async, listKeys, std::cref(runner), group);
-          return std::max<size_t>(1, Cores() / 4);
-        } catch (const std::system_error&) {
-          // No thread to be had: the listing runs when the keys are needed.
-          return 0;
-        }
-      });
+  LoadedOperator op = LoadOperator(store.Env.StoreDir, store.Env.Operator, [&]() -> size_t {
+    if (!listing.valid() && (anyBlockingJWT(opDir) || !startListing())) return 0;
+    return std::max<size_t>(1, Cores() / 4);
+  });
   store.Op = std::move(op.op);
   if (op.err) {
+    endListing();
     out.err = std::move(op.err);
     return out;
   }
@@ -352,8 +387,7 @@ Loaded Load(const Runner& runner) {
   findBlocking(store);
   findBlockingKeys(store);
   if (auto file = BlockingFileFor(&store, kListKeys)) {
-    group->End();
-    if (listing.valid()) listing.get();
+    endListing();
     store.Warnings.push_back("list keys: not run: " + BlockedReason(*file));
   } else {
     readKeys(store, listing.valid() ? listing.get() : listKeys(runner, std::move(group)));
