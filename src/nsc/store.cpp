@@ -234,15 +234,20 @@ void findBlockingKeys(Store& store) {
   store.Blocking.insert(store.Blocking.end(), keys.begin(), keys.end());
 }
 
+// The users' creds files under one keystore root, and those of them nsc
+// would block on.
+struct FoundCreds {
+  std::string root;
+  std::map<std::string, std::string> creds;  // user public key -> creds path
+  std::vector<BlockingFile> blocking;
+};
+
 // A user's creds file is ROOT/creds/OP/ACC/USER.creds; only users with claims
 // can be keyed by their public key.
-void findCreds(Store& store) {
-  if (!store.Op) return;
-  // Without a whole key listing the keystore nsc names stands in for the
-  // one the key paths show.
-  std::string root = store.KeystoreRoot();
-  if (root.empty() && !store.KeysListed) root = store.Env.KeysDir;
-  if (root.empty()) return;
+FoundCreds credsUnder(const Store& store, const std::string& root) {
+  FoundCreds out;
+  out.root = root;
+  if (!store.Op || root.empty()) return out;
   const std::string opDir = filepath::Join(filepath::Join(root, "creds"), store.Op->Name);
   const std::vector<Account>& accounts = store.Op->Accounts;
   // One look-up per user: spread over the cores, gathered in the store's order.
@@ -265,12 +270,27 @@ void findCreds(Store& store) {
     for (size_t u = 0; u < accounts[a].Users.size(); ++u) {
       if (found[a][u].empty()) continue;
       if (special[a][u]) {
-        store.Blocking.push_back(
+        out.blocking.push_back(
             {found[a][u], KindUser, true, accounts[a].Name, accounts[a].Users[u].Name});
       }
-      store.Creds[accounts[a].Users[u].Claims->Claims.Subject] = std::move(found[a][u]);
+      out.creds[accounts[a].Users[u].Claims->Claims.Subject] = std::move(found[a][u]);
     }
   }
+  return out;
+}
+
+// The creds files under the keystore root the listed key paths show (without
+// a whole key listing, the keystore nsc names stands in for it); early holds
+// those found under a root before the listing was read, taken when it is
+// the same.
+void findCreds(Store& store, std::optional<FoundCreds> early) {
+  if (!store.Op) return;
+  std::string root = store.KeystoreRoot();
+  if (root.empty() && !store.KeysListed) root = store.Env.KeysDir;
+  if (root.empty()) return;
+  FoundCreds found = early && early->root == root ? std::move(*early) : credsUnder(store, root);
+  store.Blocking.insert(store.Blocking.end(), found.blocking.begin(), found.blocking.end());
+  store.Creds = std::move(found.creds);
 }
 
 }  // namespace
@@ -386,13 +406,19 @@ Loaded Load(const Runner& runner) {
   store.IndexNames();
   findBlocking(store);
   findBlockingKeys(store);
+  std::optional<FoundCreds> early;
   if (auto file = BlockingFileFor(&store, kListKeys)) {
     endListing();
     store.Warnings.push_back("list keys: not run: " + BlockedReason(*file));
+  } else if (listing.valid()) {
+    // nsc is still listing: the creds files are looked for meanwhile, where
+    // nsc keeps its keys, which is where the listed key paths will show them.
+    early = credsUnder(store, store.Env.KeysDir);
+    readKeys(store, listing.get());
   } else {
-    readKeys(store, listing.valid() ? listing.get() : listKeys(runner, std::move(group)));
+    readKeys(store, listKeys(runner, std::move(group)));
   }
-  findCreds(store);
+  findCreds(store, std::move(early));
   return out;
 }
 
