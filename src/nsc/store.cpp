@@ -21,6 +21,7 @@
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
 #include "nsc/key_list.h"
+#include "nsc/keystore_root.h"
 #include "nsc/nsc_config.h"
 #include "nsc/parallel.h"
 #include "nsc/trust.h"
@@ -59,11 +60,13 @@ std::string brokenJWTs(const Store& store) {
 }
 
 // The key listing as a worker reads it: nsc's output goes straight into the
-// key map, and only its head is kept for a message.
+// key map, and only its head is kept for a message. The keystore root of
+// the keys is worked out as they come in, unless a record replaced another.
 struct Listing {
   Result run;
   StreamedKeyList read;
   std::map<std::string, KeyInfo> keys;
+  std::optional<std::string> root;
 };
 
 // Puts records into a key map in the order given, on a thread of its own
@@ -85,6 +88,13 @@ class KeyMapFiller {
   void Add(KeyInfo&& key) {
     batch_.push_back(std::move(key));
     if (batch_.size() == kBatch) flush();
+  }
+
+  /// The keystore root of the records added, once Finish has returned; none
+  /// when one of them replaced another with the same public key.
+  std::optional<std::string> Root() const {
+    if (replaced_) return std::nullopt;
+    return root_.Root();
   }
 
   /// Returns once every record added is in the map.
@@ -131,7 +141,9 @@ class KeyMapFiller {
   void insert(std::vector<KeyInfo>& batch) {
     for (KeyInfo& key : batch) {
       std::string pub = key.Pub;
-      keys_.insert_or_assign(std::move(pub), std::move(key));
+      const auto [at, added] = keys_.insert_or_assign(std::move(pub), std::move(key));
+      replaced_ = replaced_ || !added;
+      root_.Add(at->second.KeyPath);
     }
     batch.clear();
   }
@@ -142,6 +154,8 @@ class KeyMapFiller {
   std::condition_variable ready_;
   std::vector<std::vector<KeyInfo>> queue_;  // guarded by mu_
   bool done_ = false;                        // guarded by mu_
+  KeystoreRootFinder root_;                  // of the records inserted
+  bool replaced_ = false;
   std::thread thread_;
 };
 
@@ -155,18 +169,23 @@ Listing listKeys(const Runner& runner, std::shared_ptr<RunGroup> group) {
     listing.read = ReadKeyList(out, [&filler](KeyInfo&& key) { filler.Add(std::move(key)); });
   });
   filler.Finish();
+  listing.root = filler.Root();
   return listing;
 }
 
-void readKeys(Store& store, Listing listing) {
+// Takes the listing into the store; returns the keystore root of its keys
+// when the listing worked it out.
+std::optional<std::string> readKeys(Store& store, Listing listing) {
   if (!listing.run.OK()) {
     listing.run.Stdout = std::move(listing.read.head);
     store.Warnings.push_back("list keys: " + listing.run.Message() + brokenJWTs(store));
-    return;
+    return std::nullopt;
   }
   std::optional<Error> err = std::move(listing.read.err);
+  std::optional<std::string> root;
   if (listing.read.json) {
     store.Keys = std::move(listing.keys);
+    root = std::move(listing.root);
   } else {
     // Standard output held no JSON at all: the listing, if any, is on standard error.
     KeyList list = ReadKeyList(listing.run.Stderr);
@@ -178,6 +197,7 @@ void readKeys(Store& store, Listing listing) {
   }
   if (err) store.Warnings.push_back("list keys: " + err->Message());
   store.KeysListed = !err;
+  return root;
 }
 
 // Whether an account or user JWT of the operator in opDir is not a regular
@@ -279,16 +299,16 @@ FoundCreds credsUnder(const Store& store, const std::string& root) {
   return out;
 }
 
-// The creds files under the keystore root the listed key paths show (without
-// a whole key listing, the keystore nsc names stands in for it); early holds
-// those found under a root before the listing was read, taken when it is
-// the same.
-void findCreds(Store& store, std::optional<FoundCreds> early) {
+// The creds files under the keystore root the listed key paths show (root,
+// when the listing worked it out; without a whole key listing, the keystore
+// nsc names stands in for it); early holds those found under a root before
+// the listing was read, taken when it is the same.
+void findCreds(Store& store, std::optional<FoundCreds> early, std::optional<std::string> root) {
   if (!store.Op) return;
-  std::string root = store.KeystoreRoot();
-  if (root.empty() && !store.KeysListed) root = store.Env.KeysDir;
-  if (root.empty()) return;
-  FoundCreds found = early && early->root == root ? std::move(*early) : credsUnder(store, root);
+  if (!root) root = store.KeystoreRoot();
+  if (root->empty() && !store.KeysListed) root = store.Env.KeysDir;
+  if (root->empty()) return;
+  FoundCreds found = early && early->root == *root ? std::move(*early) : credsUnder(store, *root);
   store.Blocking.insert(store.Blocking.end(), found.blocking.begin(), found.blocking.end());
   store.Creds = std::move(found.creds);
 }
@@ -407,6 +427,7 @@ Loaded Load(const Runner& runner) {
   findBlocking(store);
   findBlockingKeys(store);
   std::optional<FoundCreds> early;
+  std::optional<std::string> root;
   if (auto file = BlockingFileFor(&store, kListKeys)) {
     endListing();
     store.Warnings.push_back("list keys: not run: " + BlockedReason(*file));
@@ -414,11 +435,11 @@ Loaded Load(const Runner& runner) {
     // nsc is still listing: the creds files are looked for meanwhile, where
     // nsc keeps its keys, which is where the listed key paths will show them.
     early = credsUnder(store, store.Env.KeysDir);
-    readKeys(store, listing.get());
+    root = readKeys(store, listing.get());
   } else {
-    readKeys(store, listKeys(runner, std::move(group)));
+    root = readKeys(store, listKeys(runner, std::move(group)));
   }
-  findCreds(store, std::move(early));
+  findCreds(store, std::move(early), std::move(root));
   return out;
 }
 

@@ -174,6 +174,28 @@ TEST_F(SampleStoreTest, CredsComeFromTheKeystoreTheListingShows) {
   EXPECT_EQ(loaded.store->Creds, store().Creds);
 }
 
+// The keystore root is worked out as the listing comes in; a record that a
+// later one with the same public key replaces does not count for it.
+TEST_F(SampleStoreTest, AReplacedRecordDoesNotMoveTheKeystore) {
+  FakeRunner runner([&](const ArgList& args) {
+    Result r = temp().Runner().Run(args);
+    if (args == ArgList{"env"}) return r;
+    const size_t open = r.Stdout.find('[');
+    if (open != std::string::npos) {
+      r.Stdout.insert(open + 1, R"({"name": "alice", "pub": ")" + s().Alice.Key +
+                                    R"(", "key_path": "relative/keys/U/AB/x.nk"},)");
+    }
+    return r;
+  });
+  Loaded loaded = Load(runner);
+  ASSERT_TRUE(loaded.store);
+  EXPECT_TRUE(loaded.store->Warnings.empty());
+  EXPECT_EQ(loaded.store->Keys.size(), store().Keys.size());
+  EXPECT_EQ(loaded.store->Keys.at(s().Alice.Key).KeyPath, store().Keys.at(s().Alice.Key).KeyPath);
+  EXPECT_EQ(loaded.store->Creds, store().Creds);
+  EXPECT_FALSE(loaded.store->Creds.empty());
+}
+
 TEST_F(SampleStoreTest, DecodesWhatTheSampleMade) {
   const Account* alpha = store().FindAccount("alpha");
   ASSERT_NE(alpha, nullptr);
