@@ -38,7 +38,7 @@ class KeySax : public nlohmann::json_sax<json> {
     // The value passed over stands for the empty string the parser read.
     if (skipped_ != nullptr && skipped_->values != taken_) {
       taken_ = skipped_->values;
-      v = skipped_->last;
+      return scalar("string", &skipped_->last);
     }
     return scalar("string", &v);
   }
@@ -127,7 +127,9 @@ class KeySax : public nlohmann::json_sax<json> {
   }
 
   // value is a bool* for "bool", a std::string* for "string", else unused.
-  bool scalar(const char* type, void* value) {
+  // A text is copied: the parser's buffer (or the value passed over) may be
+  // far larger than it, and a record keeps what it is given.
+  bool scalar(const char* type, const void* value) {
     if (depth_ == 0) {
       typeError(type, "the key list");
       return false;
@@ -144,7 +146,7 @@ class KeySax : public nlohmann::json_sax<json> {
         typeError(type, "key field " + fieldName_ + " of type bool");
         return true;
       }
-      bool b = *static_cast<bool*>(value);
+      const bool b = *static_cast<const bool*>(value);
       if (field_ == Field::kSigning) current_.Signing = b;
       if (field_ == Field::kCurve) current_.Curve = b;
       if (field_ == Field::kInvalid) current_.Invalid = b;
@@ -154,22 +156,22 @@ class KeySax : public nlohmann::json_sax<json> {
       typeError(type, "key field " + fieldName_ + " of type string");
       return true;
     }
-    std::string& s = *static_cast<std::string*>(value);
+    const std::string& s = *static_cast<const std::string*>(value);
     switch (field_) {
       case Field::kName:
-        current_.Name = std::move(s);
+        current_.Name = s;
         break;
       case Field::kPub:
-        current_.Pub = std::move(s);
+        current_.Pub = s;
         break;
       case Field::kParent:
-        current_.Parent = std::move(s);
+        current_.Parent = s;
         break;
       case Field::kKeyPath:
-        current_.KeyPath = std::move(s);
+        current_.KeyPath = s;
         break;
       case Field::kKind:
-        current_.ExpectedKind = std::move(s);
+        current_.ExpectedKind = s;
         break;
       default:
         break;
