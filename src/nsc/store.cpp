@@ -263,8 +263,8 @@ struct FoundCreds {
 };
 
 // A user's creds file is ROOT/creds/OP/ACC/USER.creds; only users with claims
-// can be keyed by their public key.
-FoundCreds credsUnder(const Store& store, const std::string& root) {
+// can be keyed by their public key. Looked for on up to threads threads.
+FoundCreds credsUnder(const Store& store, const std::string& root, size_t threads) {
   FoundCreds out;
   out.root = root;
   if (!store.Op || root.empty()) return out;
@@ -285,7 +285,7 @@ FoundCreds credsUnder(const Store& store, const std::string& root) {
           found[a].push_back(exists ? std::move(path) : std::string());
         }
       },
-      8);
+      8, threads);
   for (size_t a = 0; a < accounts.size(); ++a) {
     for (size_t u = 0; u < accounts[a].Users.size(); ++u) {
       if (found[a][u].empty()) continue;
@@ -308,7 +308,8 @@ void findCreds(Store& store, std::optional<FoundCreds> early, std::optional<std:
   if (!root) root = store.KeystoreRoot();
   if (root->empty() && !store.KeysListed) root = store.Env.KeysDir;
   if (root->empty()) return;
-  FoundCreds found = early && early->root == *root ? std::move(*early) : credsUnder(store, *root);
+  FoundCreds found =
+      early && early->root == *root ? std::move(*early) : credsUnder(store, *root, Cores());
   store.Blocking.insert(store.Blocking.end(), found.blocking.begin(), found.blocking.end());
   store.Creds = std::move(found.creds);
 }
@@ -433,8 +434,9 @@ Loaded Load(const Runner& runner) {
     store.Warnings.push_back("list keys: not run: " + BlockedReason(*file));
   } else if (listing.valid()) {
     // nsc is still listing: the creds files are looked for meanwhile, where
-    // nsc keeps its keys, which is where the listed key paths will show them.
-    early = credsUnder(store, store.Env.KeysDir);
+    // nsc keeps its keys, which is where the listed key paths will show them,
+    // on the quarter of the cores the tree was read on.
+    early = credsUnder(store, store.Env.KeysDir, std::max<size_t>(1, Cores() / 4));
     root = readKeys(store, listing.get());
   } else {
     root = readKeys(store, listKeys(runner, std::move(group)));
