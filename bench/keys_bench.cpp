@@ -107,6 +107,30 @@ bool openDrawLeave(ui::Model& m) {
   return opened;
 }
 
+// What the worker spends after each load building the table, off the
+// interface's thread, and what the resident set grows by for it. Registered
+// first: a table built before would leave memory for this one to reuse.
+void BM_KeysTableBuiltAfterTheLoad(benchmark::State& state) {
+  store();  // made before the first measure
+  double grown = -1;
+  std::optional<ui::Table> t;
+  for (auto _ : state) {
+    state.PauseTiming();
+    t.reset();
+    const double before = residentMiB();
+    state.ResumeTiming();
+    t = ui::KeysTableOf(store());
+    state.PauseTiming();
+    // Only the first table shows what one holds: a later one reuses the
+    // memory the one before it let go of.
+    if (grown < 0) grown = residentMiB() - before;
+    benchmark::DoNotOptimize(t);
+    state.ResumeTiming();
+  }
+  state.counters["MiB_held"] = grown;
+}
+BENCHMARK(BM_KeysTableBuiltAfterTheLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Opening the table again on the same loaded store.
 void BM_KeysTable(benchmark::State& state) {
   auto m = LoadedModel(store());
@@ -164,29 +188,6 @@ void BM_KeysTableOpenedBeforeItIsBuilt(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeysTableOpenedBeforeItIsBuilt)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// What the worker spends after each load building the table, off the
-// interface's thread, and what the resident set grows by for it.
-void BM_KeysTableBuiltAfterTheLoad(benchmark::State& state) {
-  store();  // made before the first measure
-  double grown = -1;
-  std::optional<ui::Table> t;
-  for (auto _ : state) {
-    state.PauseTiming();
-    t.reset();
-    const double before = residentMiB();
-    state.ResumeTiming();
-    t = ui::KeysTableOf(store());
-    state.PauseTiming();
-    // Only the first table shows what one holds: a later one reuses the
-    // memory the one before it let go of.
-    if (grown < 0) grown = residentMiB() - before;
-    benchmark::DoNotOptimize(t);
-    state.ResumeTiming();
-  }
-  state.counters["MiB_held"] = grown;
-}
-BENCHMARK(BM_KeysTableBuiltAfterTheLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // What the resident set grows by over the first opening, and over each later
 // one (the table left each time, as a user does).
