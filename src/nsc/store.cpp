@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -228,7 +229,14 @@ std::string configuredOperatorDir(const Dirs& dirs) {
   if (std::getenv("NSC_CWD_ONLY") != nullptr) return {};  // nsc reads no configuration
   const auto config = ReadNscConfig(NscConfigFile(dirs));
   if (!config || config->StoreRoot.empty() || config->Operator.empty()) return {};
-  const std::string root = dirs.DataDir().empty() ? config->StoreRoot : expandHome(dirs.DataDir());
+  std::string root = dirs.DataDir().empty() ? config->StoreRoot : expandHome(dirs.DataDir());
+  // nsc makes a relative directory absolute, as nsc env then shows it.
+  if (!root.starts_with('/')) {
+    std::error_code err;
+    const std::filesystem::path cwd = std::filesystem::current_path(err);
+    if (err) return {};
+    root = filepath::Join(cwd.string(), root);
+  }
   return filepath::Join(root, config->Operator);
 }
 

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "nsc/store.h"
 #include "support/bounded_run.h"
@@ -33,11 +36,12 @@ class ListingBesideEnvTest : public ::testing::Test {
   }
 
   // An Exec of the stand-in nsc made of the shell case clauses given (the
-  // subcommand matched in " $* "), which runs the real nsc otherwise.
-  Exec StandIn(const std::string& clauses) const {
-    Dirs dirs = temp_.Dirs();
-    dirs.Binary = scratch_.Script("nsc", "case \" $* \" in " + clauses + " esac\nexec nsc \"$@\"");
-    return Exec(dirs);
+  // subcommand matched in " $* "), which runs the real nsc otherwise; dirs
+  // are the directory flags, the store's by default.
+  Exec StandIn(const std::string& clauses, std::optional<Dirs> dirs = std::nullopt) const {
+    Dirs flags = dirs.value_or(temp_.Dirs());
+    flags.Binary = scratch_.Script("nsc", "case \" $* \" in " + clauses + " esac\nexec nsc \"$@\"");
+    return Exec(flags);
   }
   std::string Mark(const std::string& name) const { return (scratch_.Path() / name).string(); }
 
@@ -53,17 +57,31 @@ class ListingBesideEnvTest : public ::testing::Test {
   testing::ScratchDir scratch_{"corvane-listing"};
 };
 
-// nsc env waits (at most thirty seconds) until the listing has started.
+// nsc env waits (at most thirty seconds) until the listing has started; that
+// one listing is the one read, also when -H names the store relative to the
+// working directory, which nsc env shows made absolute.
 TEST_F(ListingBesideEnvTest, StartsTogetherWithEnv) {
-  const Exec nsc = StandIn("*\" env \"*) i=0; while [ ! -e " + Mark("listing") +
-                           " ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done; [ -e " +
-                           Mark("listing") + " ] && : > " + Mark("overlapped") +
-                           " ;; *\" list keys \"*) : > " + Mark("listing") + " ;;");
-  const Loaded loaded = Load(nsc);
-  ASSERT_TRUE(loaded.store && loaded.store->Op) << (loaded.err ? loaded.err->Message() : "");
-  EXPECT_TRUE(loaded.store->Warnings.empty()) << loaded.store->Warnings.front();
-  EXPECT_TRUE(loaded.store->KeysListed);
-  EXPECT_TRUE(fs::exists(Mark("overlapped"))) << "the listing waited for nsc env";
+  Dirs relative;
+  relative.All = temp_.Dir().filename().string();
+  const testing::ScopedCwd cwd(temp_.Dir().parent_path());
+  for (const Dirs& dirs : {temp_.Dirs(), relative}) {
+    SCOPED_TRACE("-H " + dirs.All);
+    fs::remove(Mark("listing"));
+    fs::remove(Mark("overlapped"));
+    const Exec nsc = StandIn("*\" env \"*) i=0; while [ ! -e " + Mark("listing") +
+                                 " ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done; [ -e " +
+                                 Mark("listing") + " ] && : > " + Mark("overlapped") +
+                                 " ;; *\" list keys \"*) echo >> " + Mark("listing") + " ;;",
+                             dirs);
+    const Loaded loaded = Load(nsc);
+    ASSERT_TRUE(loaded.store && loaded.store->Op) << (loaded.err ? loaded.err->Message() : "");
+    EXPECT_TRUE(loaded.store->Warnings.empty()) << loaded.store->Warnings.front();
+    EXPECT_TRUE(loaded.store->KeysListed);
+    EXPECT_TRUE(fs::exists(Mark("overlapped"))) << "the listing waited for nsc env";
+    std::ifstream runs(Mark("listing"));
+    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(runs), {}, '\n'), 1)
+        << "the listing beside nsc env was not the one read";
+  }
 }
 
 // Without a configuration nsc env is nsc's first run and writes one: the
