@@ -3,7 +3,8 @@
 // opens the table from the main screen, draws it and leaves it, through
 // Model::Update and Model::View as the event loop does: a frame is 16 ms.
 // The first opening after a load is measured apart from the later ones, and
-// so is what building the table costs the worker that does it after a load.
+// so are an opening before the worker built the table and what building the
+// table costs the worker that does it after a load.
 //
 // keys_bench [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -76,20 +77,22 @@ double residentMiB() {
 }
 
 // A model loaded as the event loop loads it: the commands the load hands
-// back (the keys table built on a worker) run, and their messages come back.
+// back (the keys table built on a worker) run, their messages come back, and
+// the screen is drawn after each message.
 std::unique_ptr<ui::Model> LoadedAsTheLoopDoes(std::shared_ptr<const nsc::Store> s) {
   auto m = ui::New(std::make_shared<NoRunner>(), nsc::Dirs{});
   m->Update(term::Msg{term::WindowSizeMsg{120, 40}});
   auto loaded = std::make_shared<ui::LoadedMsg>();
   loaded->store = std::move(s);
   term::Cmd cmd = m->Update(term::Msg{std::shared_ptr<term::AppMsg>(loaded)});
+  benchmark::DoNotOptimize(m->View());
   if (!cmd) return m;
   const term::Msg msg = cmd();
   std::vector<term::Cmd> each = term::BatchCmds(msg);
-  if (each.empty()) {
-    m->Update(msg);
-  } else {
-    for (const term::Cmd& c : each) m->Update(c());
+  if (each.empty()) each.push_back([msg] { return msg; });
+  for (const term::Cmd& c : each) {
+    m->Update(c());
+    benchmark::DoNotOptimize(m->View());
   }
   return m;
 }
@@ -103,6 +106,30 @@ bool openDrawLeave(ui::Model& m) {
   m.Update(KeyMsg("esc"));
   return opened;
 }
+
+// What the worker spends after each load building the table, off the
+// interface's thread, and what the resident set grows by for it. Registered
+// first: a table built before would leave memory for this one to reuse.
+void BM_KeysTableBuiltAfterTheLoad(benchmark::State& state) {
+  store();  // made before the first measure
+  double grown = -1;
+  std::optional<ui::Table> t;
+  for (auto _ : state) {
+    state.PauseTiming();
+    t.reset();
+    const double before = residentMiB();
+    state.ResumeTiming();
+    t = ui::KeysTableOf(store());
+    state.PauseTiming();
+    // Only the first table shows what one holds: a later one reuses the
+    // memory the one before it let go of.
+    if (grown < 0) grown = residentMiB() - before;
+    benchmark::DoNotOptimize(t);
+    state.ResumeTiming();
+  }
+  state.counters["MiB_held"] = grown;
+}
+BENCHMARK(BM_KeysTableBuiltAfterTheLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Opening the table again on the same loaded store.
 void BM_KeysTable(benchmark::State& state) {
@@ -137,26 +164,30 @@ void BM_KeysTableFirstOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_KeysTableFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// What the worker spends after each load building the table, off the
-// interface's thread, and what the resident set grows by for it.
-void BM_KeysTableBuiltAfterTheLoad(benchmark::State& state) {
-  store();  // made before the first measure
-  double grown = 0;
-  std::optional<ui::Table> t;
+// "K" pressed before the worker that builds the table after the load got to
+// it (it first frees the store the load replaced): the table is built on the
+// interface's thread then, and the worker brings that same one.
+void BM_KeysTableOpenedBeforeItIsBuilt(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    t.reset();
-    const double before = residentMiB();
+    auto m = ui::New(std::make_shared<NoRunner>(), nsc::Dirs{});
+    m->Update(term::Msg{term::WindowSizeMsg{120, 40}});
+    auto loaded = std::make_shared<ui::LoadedMsg>();
+    loaded->store = store();
+    const term::Cmd build = m->Update(term::Msg{std::shared_ptr<term::AppMsg>(loaded)});
+    benchmark::DoNotOptimize(m->View());
     state.ResumeTiming();
-    t = ui::KeysTableOf(store());
+    if (!openDrawLeave(*m)) {
+      state.SkipWithError("the table did not open");
+      return;
+    }
     state.PauseTiming();
-    grown = std::max(grown, residentMiB() - before);
-    benchmark::DoNotOptimize(t);
+    if (build) m->Update(build());
+    m.reset();
     state.ResumeTiming();
   }
-  state.counters["MiB_held"] = grown;
 }
-BENCHMARK(BM_KeysTableBuiltAfterTheLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeysTableOpenedBeforeItIsBuilt)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // What the resident set grows by over the first opening, and over each later
 // one (the table left each time, as a user does).

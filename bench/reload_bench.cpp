@@ -3,7 +3,8 @@
 // its own and its message goes through Model::Update. After the first load
 // the keys table ("K") and an account's revoked users table ("R") are opened
 // and left, and an account's details opened and left, so whatever they keep
-// shows in the figures. Prints the resident set after each step.
+// shows in the figures. Prints the resident set after each step (with
+// --reloads=0, after the first load and the tables alone).
 //
 // reload_bench --store=DIR [--nsc=PATH] [--reloads=N]
 #include <chrono>
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (dirs.All.empty() || reloads < 1) {
+  if (dirs.All.empty() || reloads < 0) {
     std::fprintf(stderr, "usage: reload_bench --store=DIR [--nsc=PATH] [--reloads=N]\n");
     return 2;
   }

@@ -128,11 +128,11 @@ void BM_BuildAndWriteDump(benchmark::State& state) {
   for (auto _ : state) {
     bytes = 0;
     const nsc::Dump head = nsc::DumpHead(store, now, window);
-    const nsc::IssuerNames names = nsc::NamesOfIssuers(store);
+    const nsc::DumpLookups lookups = nsc::LookupsOf(store);
     nsc::WriteJSON(
         head, store.Op->Accounts.size(),
         [&](size_t i) {
-          return nsc::DumpAccount(store, store.Op->Accounts[i], now, window, names);
+          return nsc::DumpAccount(store, store.Op->Accounts[i], now, window, lookups);
         },
         [&bytes](std::string_view text) {
           bytes += text.size();

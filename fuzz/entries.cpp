@@ -14,6 +14,7 @@
 #include "jwt/sign.h"
 #include "nsc/claims.h"
 #include "nsc/command_line.h"
+#include "nsc/dump_json.h"
 #include "nsc/env.h"
 #include "nsc/expiration_report.h"
 #include "nsc/flags.h"
@@ -102,9 +103,21 @@ void runJwt(std::string_view data) {
 }
 
 // The claims as typed structs, and as the details pane shows a payload: its
-// JSON in written order, indented.
+// JSON in written order, indented. The dump writes a payload it can read
+// without the parser exactly as the parser's document is written.
 void runClaims(std::string_view data) {
-  if (auto doc = jwt::ParseOrderedJson(data)) base::PrintableLines(jwt::IndentedJson(*doc));
+  const auto doc = jwt::ParseOrderedJson(data);
+  if (doc) base::PrintableLines(jwt::IndentedJson(*doc));
+  if (std::string quick; nsc::AppendIndentedJsonQuickly(quick, data, 1)) {
+    check(doc.has_value(), "the dump writes claims the parser refuses");
+    std::string parsed;
+    for (const char c :
+         doc->dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)) {
+      parsed += c;
+      if (c == '\n') parsed += "  ";
+    }
+    check(quick == parsed, "the dump writes claims otherwise than the parser's document");
+  }
   if (auto op = jwt::ParseOperator(data)) showCommon(op->Claims);
   if (auto ac = jwt::ParseAccount(data)) showAccount(*ac);
   if (auto us = jwt::ParseUser(data)) {

@@ -3,7 +3,9 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <vector>
 
 #include "jwt/claims_json.h"
@@ -19,44 +21,52 @@ namespace {
 constexpr size_t kMaxTokenSize = 1024 * 1024;
 constexpr int kLibVersion = 2;
 
-int base64UrlValue(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '-') return 62;
-  if (c == '_') return 63;
-  return -1;
-}
+// The value of each base64url character; -1 for the others, -2 for the line
+// breaks that are skipped.
+constexpr std::array<int8_t, 256> kBase64Url = [] {
+  std::array<int8_t, 256> table{};
+  table.fill(-1);
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = static_cast<int8_t>(c - 'A');
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<int8_t>(c - 'a' + 26);
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<int8_t>(c - '0' + 52);
+  table['-'] = 62;
+  table['_'] = 63;
+  table['\r'] = -2;
+  table['\n'] = -2;
+  return table;
+}();
 
 // Unpadded base64url as Go's RawURLEncoding reads it: line breaks are skipped,
-// the unused low bits of the last character are not checked.
+// the unused low bits of the last character are not checked. Every payload
+// of a store is decoded on each load and dump: by a table, into a buffer of
+// the largest size it can take.
 Expected<std::string> decodeBase64Url(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 3 / 4);
+  std::string out(text.size() * 3 / 4 + 1, '\0');
+  char* put = out.data();
   unsigned acc = 0;
   int bits = 0;
-  size_t inGroup = 0;
+  size_t count = 0;  // characters read, line breaks not counted
   size_t last = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') continue;
-    int v = base64UrlValue(c);
+    const int v = kBase64Url[static_cast<unsigned char>(text[i])];
     if (v < 0) {
+      if (v == -2) continue;
       return std::unexpected(Error("illegal base64 data at input byte " + std::to_string(i)));
     }
     acc = (acc << 6) | static_cast<unsigned>(v);
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      out.push_back(static_cast<char>((acc >> bits) & 0xff));
+      *put++ = static_cast<char>((acc >> bits) & 0xff);
     }
-    inGroup = (inGroup + 1) % 4;
+    ++count;
     last = i;
   }
   // A lone character in the last group cannot encode a byte.
-  if (inGroup == 1) {
+  if (count % 4 == 1) {
     return std::unexpected(Error("illegal base64 data at input byte " + std::to_string(last)));
   }
+  out.resize(static_cast<size_t>(put - out.data()));
   return out;
 }
 

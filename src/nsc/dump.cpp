@@ -6,27 +6,24 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <ostream>
 #include <unordered_map>
 
 #include "base/printable.h"
 #include "jwt/decode.h"
-#include "jwt/json_text.h"
-#include "nsc/calendar.h"
+#include "nsc/dump_json.h"
 #include "nsc/parallel.h"
 #include "nsc/plan_targets.h"
 
 namespace corvane::nsc {
 namespace {
 
-using ojson = nlohmann::ordered_json;
-
 // What "issuer_name" is made of; BuildDump memoises it, since every user of an
-// account names the same issuer and NameOf scans the whole store.
-template <typename NameFn>
+// account names the same issuer and NameOf scans the whole store. findKey
+// finds a listed key by its public key, or gives null.
+template <typename NameFn, typename KeyFn>
 void fillEntity(EntityDump& e, const Store& store, const jwt::Common& c, Time now, Duration window,
-                NameFn&& nameOf) {
+                NameFn&& nameOf, KeyFn&& findKey) {
   e.PublicKey = c.Subject;
   e.Issuer = c.Issuer;
   e.IssuerName = c.Issuer != c.Subject ? nameOf(c.Issuer) : std::string();
@@ -35,11 +32,12 @@ void fillEntity(EntityDump& e, const Store& store, const jwt::Common& c, Time no
   e.NotBefore = c.NotBefore;
   e.Expired = nsc::Expired(&c, now);
   e.ExpiresSoon = ExpiresWithin(&c, now, window);
-  const std::optional<bool> stored = store.KeyStored(c.Subject);
-  e.KeyKnown = stored.has_value();
-  if (stored.value_or(false)) {
+  // Store::KeyStored, with the one look-up of the key it makes.
+  const KeyInfo* key = findKey(c.Subject);
+  e.KeyKnown = key != nullptr || store.KeysListed;
+  if (key != nullptr && key->Stored()) {
     e.KeyStored = true;
-    e.KeyPath = store.Keys.find(c.Subject)->second.KeyPath;
+    e.KeyPath = key->KeyPath;
   }
 }
 
@@ -62,113 +60,20 @@ void fillBase(EntityDump& e, const Store& store, const Entity& entity, const cha
   if (entity.Err) e.Error = entity.Err->Message();
 }
 
-// RFC 3339 in the local zone, "Z" for UTC, the way a JSON time is written.
-// Its four-digit year cannot hold every claim time: one outside years 0 to
-// 9999 is written as the nearest end of that range.
-std::string rfc3339(int64_t unixSeconds) {
-  CalendarTime t = Calendar(unixSeconds, false);
-  if (t.Year < 0) return "0000-01-01T00:00:00Z";
-  if (t.Year > 9999) return "9999-12-31T23:59:59Z";
-  char clock[16];
-  snprintf(clock, sizeof clock, "T%02d:%02d:%02d", t.Hour, t.Minute, t.Second);
-  const std::string out = DayText(t) + clock;
-  int64_t off = t.Offset;
-  if (off == 0) return out + "Z";
-  const char sign = off < 0 ? '-' : '+';
-  if (off < 0) off = -off;
-  char zone[16];
-  snprintf(zone, sizeof zone, "%c%02d:%02d", sign, static_cast<int>(off / 3600),
-           static_cast<int>(off % 3600 / 60));
-  return out + zone;
-}
-
-ojson entityJSON(const EntityDump& e) {
-  ojson j = ojson::object();
-  j["name"] = e.Name;
-  j["kind"] = e.Kind;
-  if (!e.PublicKey.empty()) j["public_key"] = e.PublicKey;
-  if (!e.Issuer.empty()) j["issuer"] = e.Issuer;
-  if (!e.IssuerName.empty()) j["issuer_name"] = e.IssuerName;
-  if (e.IssuedAt != 0) j["issued_at"] = rfc3339(e.IssuedAt);
-  if (e.Expires != 0) j["expires"] = rfc3339(e.Expires);
-  if (e.NotBefore != 0) j["not_before"] = rfc3339(e.NotBefore);
-  j["expired"] = e.Expired;
-  j["expires_soon"] = e.ExpiresSoon;
-  j["verified"] = e.Verified;
-  if (!e.Error.empty()) j["error"] = e.Error;
-  j["key_stored"] = e.KeyStored;
-  if (!e.KeyPath.empty()) j["key_path"] = e.KeyPath;
-  if (!e.Creds.empty()) j["creds"] = e.Creds;
-  if (e.Revoked) j["revoked"] = true;
-  if (!e.Tags.empty()) j["tags"] = e.Tags;
-  j["jwt_path"] = e.JWTPath;
-  if (!e.JWTLink.empty()) j["jwt_link"] = e.JWTLink;
-  if (!e.LinkedDir.empty()) {
-    j["dir_link"] = {{"path", e.LinkedDir.Path}, {"target", e.LinkedDir.Target}};
-  }
-  if (!e.Claims.empty()) {
-    if (auto claims = jwt::ParseOrderedJson(e.Claims)) j["claims"] = std::move(*claims);
-  }
-  return j;
-}
-
-std::string textOf(const ojson& j) {
-  // Names come from directory entries and need not be UTF-8; never throw on them.
-  return j.dump(2, ' ', false, ojson::error_handler_t::replace);
-}
-
-// A top-level text placed levels deep in the document: every line after the
-// first moves right. Strings hold no raw newline, so each one ends a line.
-std::string indented(const std::string& text, size_t levels) {
-  const std::string pad(levels * 2, ' ');
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  size_t from = 0;
-  for (size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', from)) {
-    out.append(text, from, nl + 1 - from);
-    out += pad;
-    from = nl + 1;
-  }
-  out.append(text, from);
-  return out;
-}
-
-// The document up to the accounts' array, which follows at once.
-std::string headText(const Dump& d) {
-  ojson j = ojson::object();
-  j["store_dir"] = d.StoreDir;
-  j["operator"] = d.Operator;
-  if (!d.CurrentAccount.empty()) j["current_account"] = d.CurrentAccount;
-  j["operators"] = d.Operators;
-  j["expires_soon_within"] = d.SoonWithin;
-  if (d.Entity) j["operator_jwt"] = entityJSON(*d.Entity);
-  std::string text = textOf(j);
-  text.resize(text.size() - 2);  // the closing "\n}" comes after the accounts
-  return text + ",\n  \"accounts\": ";
-}
-
-// The document after the accounts' array.
-std::string tailText(const Dump& d) {
-  std::string text;
-  if (!d.Warnings.empty()) text = ",\n  \"warnings\": " + indented(textOf(ojson(d.Warnings)), 1);
-  return text + "\n}";
-}
-
-// An entry of the accounts' array, without its indent.
-std::string accountText(const AccountDump& a) {
-  ojson aj = entityJSON(a);
-  if (a.SystemAccount) aj["system_account"] = true;
-  ojson users = ojson::array();
-  for (const EntityDump& u : a.Users) users.push_back(entityJSON(u));
-  aj["users"] = std::move(users);
-  return indented(textOf(aj), 2);
+// A listed key through the store's own map.
+auto keyOf(const Store& store) {
+  return [&store](const std::string& pub) -> const KeyInfo* {
+    auto it = store.Keys.find(pub);
+    return it != store.Keys.end() ? &it->second : nullptr;
+  };
 }
 
 }  // namespace
 
 void EntityDump::fill(const Store& store, const jwt::Common& claims, Time now, Duration window) {
-  fillEntity(*this, store, claims, now, window,
-             [&store](const std::string& key) { return store.NameOf(key); });
+  fillEntity(
+      *this, store, claims, now, window,
+      [&store](const std::string& key) { return store.NameOf(key); }, keyOf(store));
 }
 
 IssuerNames NamesOfIssuers(const Store& store) {
@@ -211,19 +116,44 @@ Dump DumpHead(const Store& store, Time now, Duration window) {
   oe.LinkedDir = op.LinkedDir;
   oe.LinkedDirName = LinkedDirName(op);
   if (op.Claims) {
-    fillEntity(oe, store, op.Claims->Claims, now, window,
-               [&store](const std::string& key) { return store.NameOf(key); });
+    fillEntity(
+        oe, store, op.Claims->Claims, now, window,
+        [&store](const std::string& key) { return store.NameOf(key); }, keyOf(store));
     oe.Tags = op.Claims->Claims.Tags;
     oe.Claims = payloadOf(op.Token);
   }
   return d;
 }
 
+DumpLookups LookupsOf(const Store& store) {
+  DumpLookups l;
+  // Three tables, each on a core of its own.
+  parallelFor(
+      3,
+      [&](size_t table) {
+        if (table == 0) {
+          l.names = NamesOfIssuers(store);
+        } else if (table == 1) {
+          l.keys.reserve(store.Keys.size());
+          for (const auto& [pub, key] : store.Keys) l.keys.emplace(pub, &key);
+        } else {
+          l.creds.reserve(store.Creds.size());
+          for (const auto& [pub, path] : store.Creds) l.creds.emplace(pub, &path);
+        }
+      },
+      1);
+  return l;
+}
+
 AccountDump DumpAccount(const Store& store, const Account& acct, Time now, Duration window,
-                        const IssuerNames& names, bool withClaims) {
+                        const DumpLookups& lookups, bool withClaims) {
   auto nameOf = [&](const std::string& key) {
-    auto it = names.find(key);
-    return it != names.end() ? it->second : store.NameOf(key);
+    auto it = lookups.names.find(key);
+    return it != lookups.names.end() ? it->second : store.NameOf(key);
+  };
+  auto findKey = [&](const std::string& pub) -> const KeyInfo* {
+    auto it = lookups.keys.find(pub);
+    return it != lookups.keys.end() ? it->second : nullptr;
   };
   const std::string systemKey =
       store.Op && store.Op->Claims ? store.Op->Claims->SystemAccount : std::string();
@@ -233,7 +163,7 @@ AccountDump DumpAccount(const Store& store, const Account& acct, Time now, Durat
   ae.LinkedDir = acct.LinkedDir;
   ae.LinkedDirName = LinkedDirName(acct);
   if (acct.Claims) {
-    fillEntity(ae, store, acct.Claims->Claims, now, window, nameOf);
+    fillEntity(ae, store, acct.Claims->Claims, now, window, nameOf, findKey);
     ae.Tags = acct.Claims->Claims.Tags;
     if (withClaims) ae.Claims = payloadOf(acct.Token);
     // An operator that names no system account has none, even for an
@@ -246,11 +176,11 @@ AccountDump DumpAccount(const Store& store, const Account& acct, Time now, Durat
     fillBase(ue, store, user, "user");
     if (!user.Claims) continue;
     const jwt::Common& c = user.Claims->Claims;
-    fillEntity(ue, store, c, now, window, nameOf);
+    fillEntity(ue, store, c, now, window, nameOf, findKey);
     ue.Tags = c.Tags;
     if (withClaims) ue.Claims = payloadOf(user.Token);
-    auto creds = store.Creds.find(c.Subject);
-    if (creds != store.Creds.end()) ue.Creds = creds->second;
+    auto creds = lookups.creds.find(c.Subject);
+    if (creds != lookups.creds.end()) ue.Creds = *creds->second;
     ue.Revoked = RevokedBy(user).has_value();
   }
   return ae;
@@ -259,10 +189,10 @@ AccountDump DumpAccount(const Store& store, const Account& acct, Time now, Durat
 Dump BuildDump(const Store& store, Time now, Duration window) {
   Dump d = DumpHead(store, now, window);
   if (!store.Op) return d;
-  const IssuerNames names = NamesOfIssuers(store);
+  const DumpLookups lookups = LookupsOf(store);
   d.Accounts.reserve(store.Op->Accounts.size());
   for (const Account& acct : store.Op->Accounts) {
-    d.Accounts.push_back(DumpAccount(store, acct, now, window, names));
+    d.Accounts.push_back(DumpAccount(store, acct, now, window, lookups));
   }
   return d;
 }
@@ -280,7 +210,7 @@ std::string Dump::JSON() const {
 
 bool WriteJSON(const Dump& head, size_t count, const std::function<AccountDump(size_t)>& accountAt,
                const TextSink& sink) {
-  if (!sink(headText(head))) return false;
+  if (!sink(HeadJSON(head))) return false;
   if (count == 0) {
     if (!sink("[]")) return false;
   } else {
@@ -288,12 +218,12 @@ bool WriteJSON(const Dump& head, size_t count, const std::function<AccountDump(s
     const bool written = writeInOrder(
         count,
         [&accountAt](size_t i) {
-          return (i == 0 ? "    " : ",\n    ") + accountText(accountAt(i));
+          return (i == 0 ? "    " : ",\n    ") + AccountJSON(accountAt(i));
         },
         sink);
     if (!written || !sink("\n  ]")) return false;
   }
-  return sink(tailText(head));
+  return sink(TailJSON(head));
 }
 
 int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err,
@@ -319,10 +249,10 @@ int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err,
   const Time now = Now();
   const Duration window = std::chrono::hours(720);
   const Dump head = DumpHead(store, now, window);
-  const IssuerNames names = NamesOfIssuers(store);
+  const DumpLookups lookups = LookupsOf(store);
   const size_t count = store.Op ? store.Op->Accounts.size() : 0;
   auto accountAt = [&](size_t i) {
-    return DumpAccount(store, store.Op->Accounts[i], now, window, names, json);
+    return DumpAccount(store, store.Op->Accounts[i], now, window, lookups, json);
   };
   // errno is cleared before each write, so a failure names the write's own error.
   int failure = 0;

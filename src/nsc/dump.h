@@ -86,13 +86,24 @@ Dump BuildDump(const Store& store, Time now, Duration window);
 using IssuerNames = std::unordered_map<std::string, std::string>;
 IssuerNames NamesOfIssuers(const Store& store);
 
+/// What the account entries look up in a store, made once for a dump:
+/// NamesOfIssuers, and the listed keys and the creds files by public key in
+/// hash tables, which a hundred thousand look-ups find faster than the
+/// store's ordered maps do. They point into the store.
+struct DumpLookups {
+  IssuerNames names;
+  std::unordered_map<std::string_view, const KeyInfo*> keys;
+  std::unordered_map<std::string_view, const std::string*> creds;
+};
+DumpLookups LookupsOf(const Store& store);
+
 /// BuildDump without the accounts: what the document holds around them.
 Dump DumpHead(const Store& store, Time now, Duration window);
-/// The entry of one of the store's accounts, as BuildDump makes it; names
-/// must hold NamesOfIssuers. Without withClaims the "claims" payloads are
-/// left out (the tree does not show them).
+/// The entry of one of the store's accounts, as BuildDump makes it; lookups
+/// must be the store's (LookupsOf). Without withClaims the "claims" payloads
+/// are left out (the tree does not show them).
 AccountDump DumpAccount(const Store& store, const Account& acct, Time now, Duration window,
-                        const IssuerNames& names, bool withClaims = true);
+                        const DumpLookups& lookups, bool withClaims = true);
 
 /// Where a dump's text goes, piece by piece; false once a piece could not be
 /// written, and then nothing more is offered.

@@ -1,5 +1,6 @@
 #include "nsc/key_list.h"
 
+#include <cstring>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
@@ -8,14 +9,16 @@ namespace {
 
 using json = nlohmann::json;
 
-// What the stream passed over that an error message must still show: how
-// many characters of the current line, and the last value passed over while
-// the parser has not started another string since (its error quotes the text
-// read from the last string on).
+// What the stream passed over that the reader and an error message must
+// still have: how many characters of the current line, and the last value
+// passed over, which the parser read as empty and which an error quotes
+// while the parser has not started another string since (its error quotes
+// the text read from the last string on).
 struct Skipped {
   size_t onLine = 0;
   std::string last;
   bool quoted = false;  // last is still in what an error would quote
+  size_t values = 0;    // how many values were passed over
 };
 
 // A streaming reader: nsc embeds every entity's JWT in the listing, so on a
@@ -31,7 +34,14 @@ class KeySax : public nlohmann::json_sax<json> {
   bool number_integer(number_integer_t) override { return scalar("number", nullptr); }
   bool number_unsigned(number_unsigned_t) override { return scalar("number", nullptr); }
   bool number_float(number_float_t, const string_t&) override { return scalar("number", nullptr); }
-  bool string(string_t& v) override { return scalar("string", &v); }
+  bool string(string_t& v) override {
+    // The value passed over stands for the empty string the parser read.
+    if (skipped_ != nullptr && skipped_->values != taken_) {
+      taken_ = skipped_->values;
+      return scalar("string", &skipped_->last);
+    }
+    return scalar("string", &v);
+  }
   bool binary(binary_t&) override { return scalar("binary", nullptr); }
 
   bool start_object(std::size_t) override { return open("object"); }
@@ -117,7 +127,9 @@ class KeySax : public nlohmann::json_sax<json> {
   }
 
   // value is a bool* for "bool", a std::string* for "string", else unused.
-  bool scalar(const char* type, void* value) {
+  // A text is copied: the parser's buffer (or the value passed over) may be
+  // far larger than it, and a record keeps what it is given.
+  bool scalar(const char* type, const void* value) {
     if (depth_ == 0) {
       typeError(type, "the key list");
       return false;
@@ -134,7 +146,7 @@ class KeySax : public nlohmann::json_sax<json> {
         typeError(type, "key field " + fieldName_ + " of type bool");
         return true;
       }
-      bool b = *static_cast<bool*>(value);
+      const bool b = *static_cast<const bool*>(value);
       if (field_ == Field::kSigning) current_.Signing = b;
       if (field_ == Field::kCurve) current_.Curve = b;
       if (field_ == Field::kInvalid) current_.Invalid = b;
@@ -144,22 +156,22 @@ class KeySax : public nlohmann::json_sax<json> {
       typeError(type, "key field " + fieldName_ + " of type string");
       return true;
     }
-    std::string& s = *static_cast<std::string*>(value);
+    const std::string& s = *static_cast<const std::string*>(value);
     switch (field_) {
       case Field::kName:
-        current_.Name = std::move(s);
+        current_.Name = s;
         break;
       case Field::kPub:
-        current_.Pub = std::move(s);
+        current_.Pub = s;
         break;
       case Field::kParent:
-        current_.Parent = std::move(s);
+        current_.Parent = s;
         break;
       case Field::kKeyPath:
-        current_.KeyPath = std::move(s);
+        current_.KeyPath = s;
         break;
       case Field::kKind:
-        current_.ExpectedKind = std::move(s);
+        current_.ExpectedKind = s;
         break;
       default:
         break;
@@ -194,6 +206,7 @@ class KeySax : public nlohmann::json_sax<json> {
 
   std::function<void(KeyInfo&&)> onRecord_;
   const Skipped* skipped_ = nullptr;
+  size_t taken_ = 0;  // the values passed over that string took the place of
   int depth_ = 0;
   bool inRecord_ = false;
   Field field_ = Field::kOther;
@@ -205,11 +218,14 @@ class KeySax : public nlohmann::json_sax<json> {
 // caller needs of the text once it is gone.
 //
 // nsc embeds every entity's JWT in its listing: nineteen bytes in twenty are
-// the text of a "jwt" value, which the reader never keeps. When such a value
-// is plain text (printable ASCII without quote or backslash) and ends within
-// the chunk at hand, it is passed over: the parser sees an empty string. The
-// parser's reading of everything else is unchanged; only an error's column on
-// that line and the text it quotes miss the value, which the reader puts back.
+// the text of a "jwt" value, and most of the rest that of the other values.
+// The parser reads a character at a time, and while it reads, nsc waits to
+// write the rest. When a value is plain text (printable ASCII without quote
+// or backslash) and ends within the chunk at hand, it is passed over: the
+// parser sees an empty string, and the reader takes the value from here.
+// The parser's reading of everything else is unchanged; only an error's
+// column on that line and the text it quotes miss the value, which the
+// reader puts back.
 class Chunks {
  public:
   explicit Chunks(OutputStream& out) : out_(out) { refill(); }
@@ -236,12 +252,12 @@ class Chunks {
   Skipped skipped;
 
  private:
-  enum class After { kNothing, kJwtKey, kColon };
+  enum class After { kNothing, kString, kColon };
 
   static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
   // Follows the strings of the text; true right after the opening quote of
-  // a value whose key is "jwt".
+  // a string that follows a string and a colon: an object's value.
   bool track(char c) {
     // A string the parser goes on reading takes the place of the value passed
     // over; a quote it fails on does not.
@@ -250,48 +266,48 @@ class Chunks {
     if (inString_) {
       if (escaped_) {
         escaped_ = false;
-        text_ = kNotJwt;
       } else if (c == '\\') {
         escaped_ = true;
       } else if (c == '"') {
         inString_ = false;
-        after_ = text_ == 3 ? After::kJwtKey : After::kNothing;
-      } else if (text_ < 3 && c == "jwt"[text_]) {
-        ++text_;
-      } else {
-        text_ = kNotJwt;
+        after_ = After::kString;
       }
       return false;
     }
     if (c == '"') {
       inString_ = true;
       stringOpened_ = true;
-      text_ = 0;
       const bool value = after_ == After::kColon;
       after_ = After::kNothing;
       return value;
     }
     if (isSpace(c)) return false;
-    after_ = after_ == After::kJwtKey && c == ':' ? After::kColon : After::kNothing;
+    after_ = after_ == After::kString && c == ':' ? After::kColon : After::kNothing;
     return false;
   }
 
   void skipPlainValue() {
-    const char* p = pos_;
-    while (p != end_ && *p >= 0x20 && *p < 0x7f && *p != '"' && *p != '\\') ++p;
-    if (p == end_ || *p != '"') return;  // not plain, or it goes on past this chunk
+    // The first quote ends the value when everything before it is plain.
+    if (pos_ == end_) return;
+    const char* p = static_cast<const char*>(std::memchr(pos_, '"', end_ - pos_));
+    if (p == nullptr) return;  // it goes on past this chunk
+    unsigned char odd = 0;     // anything but plain text, read without a branch
+    for (const char* c = pos_; c != p; ++c) {
+      const auto b = static_cast<unsigned char>(*c);
+      odd |= static_cast<unsigned char>((b < 0x20) | (b >= 0x7f) | (b == '\\'));
+    }
+    if (odd != 0) return;
     skipped.onLine += static_cast<size_t>(p - pos_);
     skipped.last.assign(pos_, p);
     skipped.quoted = true;
+    ++skipped.values;
     stringOpened_ = false;
     pos_ = p;
   }
 
-  static constexpr int kNotJwt = 4;
   bool inString_ = false;
   bool stringOpened_ = false;  // the last character opened a string
   bool escaped_ = false;
-  int text_ = 0;  // how much of "jwt" the current string has matched so far
   After after_ = After::kNothing;
 
   void refill() {

@@ -20,9 +20,10 @@ void parallelFor(size_t n, const std::function<void(size_t)>& work, size_t minPe
 size_t Cores();
 
 /// Makes the pieces pieceAt(0) to pieceAt(count - 1) on all cores and hands
-/// them to sink in that order, a few per core at a time, so that only those
-/// are ever held. Stops at the first piece sink refuses (returns false) and
-/// returns false then. pieceAt is called from several threads at once.
+/// them to sink in that order on the calling thread as they are made, at
+/// most a few per core ahead of sink, so that only those are ever held.
+/// Stops at the first piece sink refuses (returns false) and returns false
+/// then. pieceAt is called from several threads at once.
 bool writeInOrder(size_t count, const std::function<std::string(size_t)>& pieceAt,
                   const std::function<bool(std::string_view)>& sink);
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -22,6 +24,7 @@
 #include "nsc/filepath.h"
 #include "nsc/key_list.h"
 #include "nsc/key_uses.h"
+#include "nsc/keystore_root.h"
 #include "nsc/parallel.h"
 #include "nsc/paths.h"
 #include "nsc/trust.h"
@@ -60,11 +63,13 @@ std::string brokenJWTs(const Store& store) {
 }
 
 // The key listing as a worker reads it: nsc's output goes straight into the
-// key map, and only its head is kept for a message.
+// key map, and only its head is kept for a message. The keystore root of
+// the keys is worked out as they come in, unless a record replaced another.
 struct Listing {
   Result run;
   StreamedKeyList read;
   std::map<std::string, KeyInfo> keys;
+  std::optional<std::string> root;
 };
 
 // Puts records into a key map in the order given, on a thread of its own
@@ -86,6 +91,13 @@ class KeyMapFiller {
   void Add(KeyInfo&& key) {
     batch_.push_back(std::move(key));
     if (batch_.size() == kBatch) flush();
+  }
+
+  /// The keystore root of the records added, once Finish has returned; none
+  /// when one of them replaced another with the same public key.
+  std::optional<std::string> Root() const {
+    if (replaced_) return std::nullopt;
+    return root_.Root();
   }
 
   /// Returns once every record added is in the map.
@@ -132,7 +144,9 @@ class KeyMapFiller {
   void insert(std::vector<KeyInfo>& batch) {
     for (KeyInfo& key : batch) {
       std::string pub = key.Pub;
-      keys_.insert_or_assign(std::move(pub), std::move(key));
+      const auto [at, added] = keys_.insert_or_assign(std::move(pub), std::move(key));
+      replaced_ = replaced_ || !added;
+      root_.Add(at->second.KeyPath);
     }
     batch.clear();
   }
@@ -143,6 +157,8 @@ class KeyMapFiller {
   std::condition_variable ready_;
   std::vector<std::vector<KeyInfo>> queue_;  // guarded by mu_
   bool done_ = false;                        // guarded by mu_
+  KeystoreRootFinder root_;                  // of the records inserted
+  bool replaced_ = false;
   std::thread thread_;
 };
 
@@ -156,18 +172,23 @@ Listing listKeys(const Runner& runner, std::shared_ptr<RunGroup> group) {
     listing.read = ReadKeyList(out, [&filler](KeyInfo&& key) { filler.Add(std::move(key)); });
   });
   filler.Finish();
+  listing.root = filler.Root();
   return listing;
 }
 
-void readKeys(Store& store, Listing listing) {
+// Takes the listing into the store; returns the keystore root of its keys
+// when the listing worked it out.
+std::optional<std::string> readKeys(Store& store, Listing listing) {
   if (!listing.run.OK()) {
     listing.run.Stdout = std::move(listing.read.head);
     store.Warnings.push_back("list keys: " + listing.run.Message() + brokenJWTs(store));
-    return;
+    return std::nullopt;
   }
   std::optional<Error> err = std::move(listing.read.err);
+  std::optional<std::string> root;
   if (listing.read.json) {
     store.Keys = std::move(listing.keys);
+    root = std::move(listing.root);
   } else {
     // Standard output held no JSON at all: the listing, if any, is on standard error.
     KeyList list = ReadKeyList(listing.run.Stderr);
@@ -179,6 +200,7 @@ void readKeys(Store& store, Listing listing) {
   }
   if (err) store.Warnings.push_back("list keys: " + err->Message());
   store.KeysListed = !err;
+  return root;
 }
 
 // Whether an account or user JWT of the operator in opDir is not a regular
@@ -223,15 +245,20 @@ void findBlockingKeys(Store& store) {
   store.Blocking.insert(store.Blocking.end(), keys.begin(), keys.end());
 }
 
+// The users' creds files under one keystore root, and those of them nsc
+// would block on.
+struct FoundCreds {
+  std::string root;
+  std::map<std::string, std::string> creds;  // user public key -> creds path
+  std::vector<BlockingFile> blocking;
+};
+
 // A user's creds file is ROOT/creds/OP/ACC/USER.creds; only users with claims
-// can be keyed by their public key.
-void findCreds(Store& store) {
-  if (!store.Op) return;
-  // Without a whole key listing the keystore nsc names stands in for the
-  // one the key paths show.
-  std::string root = store.KeystoreRoot();
-  if (root.empty() && !store.KeysListed) root = store.Env.KeysDir;
-  if (root.empty()) return;
+// can be keyed by their public key. Looked for on up to threads threads.
+FoundCreds credsUnder(const Store& store, const std::string& root, size_t threads) {
+  FoundCreds out;
+  out.root = root;
+  if (!store.Op || root.empty()) return out;
   const std::string opDir = filepath::Join(filepath::Join(root, "creds"), store.Op->Name);
   const std::vector<Account>& accounts = store.Op->Accounts;
   // One look-up per user: spread over the cores, gathered in the store's order.
@@ -249,17 +276,33 @@ void findCreds(Store& store) {
           found[a].push_back(exists ? std::move(path) : std::string());
         }
       },
-      8);
+      8, threads);
   for (size_t a = 0; a < accounts.size(); ++a) {
     for (size_t u = 0; u < accounts[a].Users.size(); ++u) {
       if (found[a][u].empty()) continue;
       if (special[a][u]) {
-        store.Blocking.push_back(
+        out.blocking.push_back(
             {found[a][u], KindUser, true, accounts[a].Name, accounts[a].Users[u].Name});
       }
-      store.Creds[accounts[a].Users[u].Claims->Claims.Subject] = std::move(found[a][u]);
+      out.creds[accounts[a].Users[u].Claims->Claims.Subject] = std::move(found[a][u]);
     }
   }
+  return out;
+}
+
+// The creds files under the keystore root the listed key paths show (root,
+// when the listing worked it out; without a whole key listing, the keystore
+// nsc names stands in for it); early holds those found under a root before
+// the listing was read, taken when it is the same.
+void findCreds(Store& store, std::optional<FoundCreds> early, std::optional<std::string> root) {
+  if (!store.Op) return;
+  if (!root) root = store.KeystoreRoot();
+  if (root->empty() && !store.KeysListed) root = store.Env.KeysDir;
+  if (root->empty()) return;
+  FoundCreds found =
+      early && early->root == *root ? std::move(*early) : credsUnder(store, *root, Cores());
+  store.Blocking.insert(store.Blocking.end(), found.blocking.begin(), found.blocking.end());
+  store.Creds = std::move(found.creds);
 }
 
 }  // namespace
@@ -292,29 +335,70 @@ Loaded Load(const Runner& runner) {
   Loaded out;
   // nsc env reads the configuration and the operator's JWT before anything:
   // a FIFO there would hang it before the walk could see it.
-  if (const Dirs* flags = runner.DirFlags()) {
+  const Dirs* flags = runner.DirFlags();
+  if (flags != nullptr) {
     if (auto file = FirstRunBlockingFile(*flags)) {
       out.err = Error(BlockedMessage({"env"}, *file));
       return out;
     }
   }
+
+  // The key listing is the one slow nsc run of a load: it runs on a worker of
+  // its own while the accounts are read, and is joined where the keys are
+  // first needed. It needs nothing nsc env prints: when nsc's configuration
+  // names the operator, it starts together with nsc env, and is ended unless
+  // nsc env names the same one. Otherwise it starts once the operator's JWT
+  // is read and its accounts are listed, so a load that fails there never
+  // waits for nsc. nsc works on about one core: the tree is read on a
+  // quarter of them meanwhile, which still ends well before nsc does and
+  // leaves it the rest. A file the walk finds nsc blocking on ends a listing
+  // that started before the file was there.
+  std::future<Listing> listing;
+  auto group = std::make_shared<RunGroup>();
+  const auto startListing = [&]() -> bool {
+    try {
+      listing = std::async(std::launch::async, listKeys, std::cref(runner), group);
+      return true;
+    } catch (const std::system_error&) {
+      return false;  // no thread to be had: the listing runs when the keys are needed
+    }
+  };
+  const auto endListing = [&] {
+    if (!listing.valid()) return;
+    group->End();
+    listing.get();
+    group = std::make_shared<RunGroup>();
+  };
+  // What nsc's configuration tells, when it can tell it: nsc reads it and
+  // writes nothing then (its first run writes it, and a run beside that one
+  // could read it half written).
+  const std::optional<ConfiguredContext> told =
+      flags != nullptr ? ContextFromConfig(*flags) : std::nullopt;
+  std::string listedOpDir;
+  if (told && !told->StoreDir.empty() && !told->Operator.empty()) {
+    std::string opDir = filepath::Join(told->StoreDir, told->Operator);
+    if (!anyBlockingJWT(opDir) && startListing()) listedOpDir = std::move(opDir);
+  }
+
   auto env = LoadEnv(runner);
   if (!env) {
+    endListing();
     out.err = env.error();
     return out;
   }
   out.store = std::make_unique<Store>();
   Store& store = *out.store;
   store.Env = std::move(*env);
-  if (const Dirs* flags = runner.DirFlags(); flags != nullptr && !store.Env.FromCWD) {
-    const std::optional<ConfiguredContext> told = ContextFromConfig(*flags);
-    store.ContextInConfig = told && CleanPath(told->StoreDir) == CleanPath(store.Env.StoreDir) &&
-                            told->Operator == store.Env.Operator;
-  }
+  store.ContextInConfig = told && !store.Env.FromCWD &&
+                          CleanPath(told->StoreDir) == CleanPath(store.Env.StoreDir) &&
+                          told->Operator == store.Env.Operator;
+  const std::string opDir = filepath::Join(store.Env.StoreDir, store.Env.Operator);
+  if (store.Env.Operator.empty() || opDir != listedOpDir) endListing();
 
   store.OperatorsStamp = StampOf(store.Env.StoreDir);
   auto operators = ListOperators(store.Env.StoreDir);
   if (!operators) {
+    endListing();
     out.err = operators.error();
     return out;
   }
@@ -329,30 +413,13 @@ Loaded Load(const Runner& runner) {
     return out;
   }
 
-  // The key listing is the one slow nsc run of a load: it runs on a worker of
-  // its own while the accounts are read, and is joined where the keys are
-  // first needed. It starts only once the operator's JWT is read and its
-  // accounts are listed, so a load that fails there never waits for nsc.
-  // nsc works on about one core: the tree is read on a quarter of them
-  // meanwhile, which still ends well before nsc does and leaves it the rest.
-  // A file the walk finds nsc blocking on ends a listing that started
-  // before the file was there.
-  std::future<Listing> listing;
-  auto group = std::make_shared<RunGroup>();
-  const std::string opDir = filepath::Join(store.Env.StoreDir, store.Env.Operator);
-  LoadedOperator op = LoadOperator(
-      store.Env.StoreDir, store.Env.Operator, [&listing, &runner, group, &opDir]() -> size_t {
-        if (anyBlockingJWT(opDir)) return 0;
-        try {
-          listing = std::async(std::launch::async, listKeys, std::cref(runner), group);
-          return std::max<size_t>(1, Cores() / 4);
-        } catch (const std::system_error&) {
-          // No thread to be had: the listing runs when the keys are needed.
-          return 0;
-        }
-      });
+  LoadedOperator op = LoadOperator(store.Env.StoreDir, store.Env.Operator, [&]() -> size_t {
+    if (!listing.valid() && (anyBlockingJWT(opDir) || !startListing())) return 0;
+    return std::max<size_t>(1, Cores() / 4);
+  });
   store.Op = std::move(op.op);
   if (op.err) {
+    endListing();
     out.err = std::move(op.err);
     return out;
   }
@@ -365,14 +432,21 @@ Loaded Load(const Runner& runner) {
   store.OtherStamps = std::move(others.Stamps);
   findBlocking(store);
   findBlockingKeys(store);
+  std::optional<FoundCreds> early;
+  std::optional<std::string> root;
   if (auto file = BlockingFileFor(&store, kListKeys)) {
-    group->End();
-    if (listing.valid()) listing.get();
+    endListing();
     store.Warnings.push_back("list keys: not run: " + BlockedReason(*file));
+  } else if (listing.valid()) {
+    // nsc is still listing: the creds files are looked for meanwhile, where
+    // nsc keeps its keys, which is where the listed key paths will show them,
+    // on the quarter of the cores the tree was read on.
+    early = credsUnder(store, store.Env.KeysDir, std::max<size_t>(1, Cores() / 4));
+    root = readKeys(store, listing.get());
   } else {
-    readKeys(store, listing.valid() ? listing.get() : listKeys(runner, std::move(group)));
+    root = readKeys(store, listKeys(runner, std::move(group)));
   }
-  findCreds(store);
+  findCreds(store, std::move(early), std::move(root));
   return out;
 }
 

@@ -2,13 +2,13 @@
 // and the keystore paths derived from nsc's key listing.
 
 #include <algorithm>
-#include <filesystem>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 
 #include "nsc/claims.h"
 #include "nsc/filepath.h"
+#include "nsc/keystore_root.h"
 #include "nsc/store.h"
 
 namespace corvane::nsc {
@@ -167,47 +167,13 @@ std::string Store::NameOf(const std::string& key) const {
   return ShortKey(key);
 }
 
-namespace {
-
-// The keystore a key path names: ROOT in ROOT/keys/<kind>/<xx>/<file>; empty
-// for a relative path, one holding "." or "..", or one of another shape.
-std::string rootOf(const std::string& keyPath) {
-  const std::filesystem::path path(keyPath);
-  if (!path.is_absolute()) return {};
-  std::vector<std::string> parts;
-  for (const std::filesystem::path& part : path.relative_path()) {
-    if (part.empty() || part == "." || part == "..") return {};
-    parts.push_back(part.string());
-  }
-  if (parts.size() < 5 || parts[parts.size() - 4] != "keys") return {};
-  std::filesystem::path root = path.root_path();
-  for (size_t i = 0; i + 4 < parts.size(); ++i) root /= parts[i];
-  return root.string();
-}
-
-}  // namespace
-
 std::string Store::KeystoreRoot() const {
-  // Files are removed under this root, so one odd record must not move it:
-  // every listed key path has to name the same one.
-  // Key files share a few hundred directories: each directory's root is
-  // worked out once. The file name only has to be a name of its own.
-  std::string root;
-  std::unordered_map<std::string_view, std::string> rootOfDir;
+  KeystoreRootFinder finder;
   for (const auto& [pub, key] : Keys) {
-    if (key.KeyPath.empty()) continue;
-    const std::string_view path = key.KeyPath;
-    const size_t slash = path.rfind('/');
-    const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (slash == std::string_view::npos || file.empty() || file == "." || file == "..") return {};
-    const std::string_view dir = path.substr(0, slash);
-    auto it = rootOfDir.find(dir);
-    if (it == rootOfDir.end()) it = rootOfDir.emplace(dir, rootOf(std::string(dir) + "/f")).first;
-    const std::string& own = it->second;
-    if (own.empty() || (!root.empty() && own != root)) return {};
-    root = own;
+    finder.Add(key.KeyPath);
+    if (finder.Failed()) return {};
   }
-  return root;
+  return finder.Root();
 }
 
 std::optional<bool> Store::KeyStored(const std::string& pub) const {

@@ -194,6 +194,11 @@ TEST(PayloadTest, SplitsAtDotsAndDecodesTheMiddle) {
       {"standard alphabet", "x.a+b/.y", "", "illegal base64 data at input byte 1"},
       {"lone last character", "x.YWJjZ.y", "", "illegal base64 data at input byte 4"},
       {"non-UTF-8", "x.\xc3\x28.y", "", "illegal base64 data at input byte 0"},
+      {"line breaks skipped", "x.YW\r\nJj.y", "abc", ""},
+      {"a byte counted with the line breaks before it", "x.Y\nW!.y", "",
+       "illegal base64 data at input byte 3"},
+      {"a lone last character after a line break", "x.YWJj\nZ.y", "",
+       "illegal base64 data at input byte 5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -135,6 +135,10 @@ TEST(KeyListTest, StreamedOutputReadsAsTheWholeText) {
       R"([{"pub": "UA", "jwt": "ZXlK", n": "UB"}])",
       R"([{"pub": "UA", "jwt": "ZXlK"} x])",
       "[{\"pub\": \"UA\", \"jwt\": \"ZXlK\"\n  tru}]",
+      // Every other plain value is passed over too.
+      R"([{"pub": "UA", "name": "n" x}])",
+      "[{\"name\": \"ab\", \"key_path\": \"/k/p\"\n , \"pub\": 5}, {\"pub\": \"UB\"}]",
+      R"([{"name": "a\"b", "pub": "UA", "expected_kind": "user"}])",
   };
   for (const std::string& text : cases) {
     const KeyList whole = ReadKeyList(text);
@@ -153,6 +157,27 @@ TEST(KeyListTest, StreamedOutputReadsAsTheWholeText) {
       EXPECT_EQ(streamed.head, text.substr(0, kKeptOutput));
       EXPECT_TRUE(pieces.ended()) << "the rest of the output is read too";
     }
+  }
+}
+
+// A value passed over is copied into its record: the JWT just before the
+// kind must not lend the kind its buffer, or 100,000 records would each keep
+// one.
+TEST(KeyListTest, ARecordHoldsItsOwnTextsOnly) {
+  const std::string text =
+      R"([{"name": "alice", "pub": "UA", "key_path": "/ks/keys/U/UA/UA.nk", "jwt": ")" +
+      std::string(4096, 'Z') + R"(", "expected_kind": "user"}])";
+  Pieces pieces(text, text.size() + 1);
+  std::vector<KeyInfo> read;
+  ReadKeyList(pieces, [&read](KeyInfo&& key) { read.push_back(std::move(key)); });
+  ASSERT_EQ(read.size(), 1u);
+  const KeyInfo& k = read[0];
+  EXPECT_EQ(k.Name, "alice");
+  EXPECT_EQ(k.Pub, "UA");
+  EXPECT_EQ(k.KeyPath, "/ks/keys/U/UA/UA.nk");
+  EXPECT_EQ(k.ExpectedKind, "user");
+  for (const std::string* field : {&k.Name, &k.Pub, &k.KeyPath, &k.ExpectedKind}) {
+    EXPECT_LT(field->capacity(), 64u) << *field;
   }
 }
 

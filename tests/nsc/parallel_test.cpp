@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvane::nsc {
@@ -44,6 +46,30 @@ TEST(WriteInOrder, StopsAtTheFirstRefusedPiece) {
       });
   EXPECT_FALSE(ok);
   EXPECT_EQ(offered, (std::vector<std::string>{"0", "1", "2"}));
+}
+
+// The pieces are made while earlier ones are written, but never more than
+// four a core ahead of the writing: only those are held.
+TEST(WriteInOrder, MakesAtMostAFewPiecesPerCoreAheadOfTheWriting) {
+  std::atomic<size_t> written{0};
+  std::atomic<size_t> lead{0};
+  const bool ok = writeInOrder(
+      2000,
+      [&](size_t i) {
+        const size_t ahead = i - std::min(i, written.load());
+        for (size_t seen = lead.load(); ahead > seen && !lead.compare_exchange_weak(seen, ahead);) {
+        }
+        return std::string(1, 'x');
+      },
+      [&](std::string_view) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        ++written;
+        return true;
+      });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(written.load(), 2000u);
+  EXPECT_LE(lead.load(), 4 * Cores());
+  EXPECT_GT(lead.load(), 0u) << "no piece was made ahead of the writing";
 }
 
 }  // namespace

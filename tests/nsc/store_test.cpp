@@ -12,6 +12,7 @@
 #include "nsc/fileio.h"
 #include "support/fake_runner.h"
 #include "support/sample_store.h"
+#include "support/scratch_dir.h"
 #include "support/temp_store.h"
 
 namespace corvane::nsc {
@@ -145,6 +146,54 @@ TEST_F(SampleStoreTest, FindsCredsUnderTheKeystoreRoot) {
             (temp().Dir() / "creds" / "acme" / "alpha" / "alice.creds").string());
   EXPECT_TRUE(store().Creds.contains(s().Keyless.Key));
   EXPECT_TRUE(store().Creds.contains(s().SystemUser.Key));
+}
+
+// The creds files are looked for while nsc lists the keys, where nsc env says
+// the keystore is; when the listed key paths show another keystore, they are
+// looked for there again.
+TEST_F(SampleStoreTest, CredsComeFromTheKeystoreTheListingShows) {
+  testing::ScratchDir elsewhere("corvane-keystore");
+  writeFile(elsewhere.Path() / "creds" / "acme" / "alpha" / "alice.creds", "creds");
+  const std::string home = temp().Dir().string();
+  FakeRunner runner([&](const ArgList& args) {
+    Result r = temp().Runner().Run(args);
+    if (args != ArgList{"env"}) return r;
+    // nsc env names the other keystore; the listing still shows the real one.
+    for (std::string* text : {&r.Stdout, &r.Stderr}) {
+      const size_t row = text->find("$NKEYS_PATH");
+      if (row == std::string::npos) continue;
+      const size_t at = text->find(home, row);
+      if (at != std::string::npos) text->replace(at, home.size(), elsewhere.Path().string());
+    }
+    return r;
+  });
+  Loaded loaded = Load(runner);
+  ASSERT_TRUE(loaded.store);
+  ASSERT_EQ(loaded.store->Env.KeysDir, elsewhere.Path().string());
+  EXPECT_EQ(loaded.store->KeystoreRoot(), home);
+  EXPECT_EQ(loaded.store->Creds, store().Creds);
+}
+
+// The keystore root is worked out as the listing comes in; a record that a
+// later one with the same public key replaces does not count for it.
+TEST_F(SampleStoreTest, AReplacedRecordDoesNotMoveTheKeystore) {
+  FakeRunner runner([&](const ArgList& args) {
+    Result r = temp().Runner().Run(args);
+    if (args == ArgList{"env"}) return r;
+    const size_t open = r.Stdout.find('[');
+    if (open != std::string::npos) {
+      r.Stdout.insert(open + 1, R"({"name": "alice", "pub": ")" + s().Alice.Key +
+                                    R"(", "key_path": "relative/keys/U/AB/x.nk"},)");
+    }
+    return r;
+  });
+  Loaded loaded = Load(runner);
+  ASSERT_TRUE(loaded.store);
+  EXPECT_TRUE(loaded.store->Warnings.empty());
+  EXPECT_EQ(loaded.store->Keys.size(), store().Keys.size());
+  EXPECT_EQ(loaded.store->Keys.at(s().Alice.Key).KeyPath, store().Keys.at(s().Alice.Key).KeyPath);
+  EXPECT_EQ(loaded.store->Creds, store().Creds);
+  EXPECT_FALSE(loaded.store->Creds.empty());
 }
 
 TEST_F(SampleStoreTest, DecodesWhatTheSampleMade) {

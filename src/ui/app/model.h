@@ -253,10 +253,12 @@ class Model : public term::Model {
   term::Cmd showKeys();
   /// The store's keys, sorted by kind (curve keys last), name and key.
   Table keysTable() const;
-  /// keysTable of the store, built on the first call for each store and shared after.
+  /// keysTable of the store, one for each store: the one a worker builds after
+  /// the load, waited for while it is being built, or built here first.
   std::shared_ptr<Table> sharedKeysTable();
-  /// Builds the store's keys table on a worker (KeysBuiltMsg); none without an operator.
-  term::Cmd buildKeysTable() const;
+  /// Builds the store's keys table on a worker (KeysBuiltMsg); none without
+  /// an operator or when it is built already.
+  term::Cmd buildKeysTable();
   /// Takes the table built for the current store, unless one was built meanwhile.
   term::Cmd onKeysBuilt(const KeysBuiltMsg& msg);
   /// The keys table's keys: generate an nkey, export and import keys.
@@ -486,7 +488,8 @@ class Model : public term::Model {
   Screen runBack = screenMain;              // where an ended read-only run returns
   // table
   std::shared_ptr<Table> tbl;
-  std::shared_ptr<Table> keysTbl;  // the keys table of store: built once for each store
+  std::shared_ptr<Table> keysTbl;             // the keys table of store: built once for each store
+  std::shared_ptr<KeysTableBuild> keysBuild;  // its build after the load, until it is taken
   // details
   Node detail;
   bool rawJSON = false;

@@ -38,6 +38,30 @@ struct RankedKey {
   }
 };
 
+// The keys in the table's order, each row made from its key as it is drawn:
+// on a store of a hundred thousand keys, copies of their texts would be
+// about as large as the rest of the interface's memory.
+class KeyRows : public RowSource {
+ public:
+  KeyRows(std::shared_ptr<const nsc::Store> store, std::vector<const nsc::KeyInfo*> keys)
+      : store_(std::move(store)), keys_(std::move(keys)) {}
+
+  size_t size() const override { return keys_.size(); }
+
+  trow at(size_t i) const override {
+    const nsc::KeyInfo& key = *keys_[i];
+    // Names and paths come from nsc's listing: shown as visible characters.
+    return trow(std::vector<std::string>{base::Printable(key.Name), base::Printable(kindOf(key)),
+                                         base::Printable(key.Pub), key.Signing ? "yes" : "",
+                                         key.Stored() ? "yes" : "no", base::Printable(key.KeyPath)},
+                key.Stored() ? nullptr : &palette().warnStyle, &key);
+  }
+
+ private:
+  std::shared_ptr<const nsc::Store> store_;  // where the keys live
+  std::vector<const nsc::KeyInfo*> keys_;
+};
+
 // Why nsc listed no key, when its listing failed or was not run: the load's
 // warning about it.
 std::string listingFailure(const nsc::Store& store) {
@@ -64,8 +88,19 @@ term::Cmd Model::showKeys() {
 }
 
 std::shared_ptr<Table> Model::sharedKeysTable() {
-  if (!keysTbl || keysTbl->store != store) keysTbl = std::make_shared<Table>(keysTable());
+  if (keysTbl && keysTbl->store == store) return keysTbl;
+  // The table a worker builds after the load: taken, waited for while it
+  // is being built, or built here if the worker has not come to it yet.
+  if (!keysBuild || keysBuild->store() != store.get()) {
+    keysBuild = std::make_shared<KeysTableBuild>(store);
+  }
+  keysTbl = keysBuild->Get();
   return keysTbl;
+}
+
+std::shared_ptr<Table> KeysTableBuild::Get() {
+  std::call_once(once_, [this] { table_ = std::make_shared<Table>(KeysTableOf(store_)); });
+  return table_;
 }
 
 Table KeysTableOf(const std::shared_ptr<const nsc::Store>& store) {
@@ -85,19 +120,14 @@ Table KeysTableOf(const std::shared_ptr<const nsc::Store>& store) {
   t.store = store;
   if (!store) return t;
   if (!store->KeysListed) t.empty = "no key is known: " + base::Printable(listingFailure(*store));
-  std::vector<RankedKey> keys;
-  keys.reserve(store->Keys.size());
-  for (const auto& [pub, key] : store->Keys) keys.push_back({rank(key), &key});
-  std::sort(keys.begin(), keys.end());
-  t.rows.reserve(keys.size());
-  for (const auto& [_, key] : keys) {
-    // Names and paths come from nsc's listing: shown as visible characters.
-    t.rows.emplace_back(
-        std::vector<std::string>{base::Printable(key->Name), base::Printable(kindOf(*key)),
-                                 base::Printable(key->Pub), key->Signing ? "yes" : "",
-                                 key->Stored() ? "yes" : "no", base::Printable(key->KeyPath)},
-        key->Stored() ? nullptr : &palette().warnStyle, *key);
-  }
+  std::vector<RankedKey> ranked;
+  ranked.reserve(store->Keys.size());
+  for (const auto& [pub, key] : store->Keys) ranked.push_back({rank(key), &key});
+  std::sort(ranked.begin(), ranked.end());
+  std::vector<const nsc::KeyInfo*> keys;
+  keys.reserve(ranked.size());
+  for (const RankedKey& r : ranked) keys.push_back(r.key);
+  t.source = std::make_shared<KeyRows>(store, std::move(keys));
   return t;
 }
 
@@ -105,21 +135,27 @@ Table Model::keysTable() const {
   return KeysTableOf(store);
 }
 
-term::Cmd Model::buildKeysTable() const {
+term::Cmd Model::buildKeysTable() {
+  keysBuild.reset();
   if (!store || !store->Op) return nullptr;
-  // On a store of a hundred thousand keys the table takes a tenth of a second
-  // to build: done on a worker once the store is in, it opens at once.
-  return [s = store]() -> term::Msg {
+  if (keysTbl && keysTbl->store == store) return nullptr;  // shown over the load: built
+  // Sorting a hundred thousand keys takes a few hundredths of a second: done
+  // on a worker once the store is in, the table opens at once.
+  keysBuild = std::make_shared<KeysTableBuild>(store);
+  return [build = keysBuild]() -> term::Msg {
     auto msg = std::make_shared<KeysBuiltMsg>();
-    msg->table = std::make_shared<Table>(KeysTableOf(s));
+    msg->table = build->Get();
     return term::Msg{std::shared_ptr<term::AppMsg>(std::move(msg))};
   };
 }
 
 term::Cmd Model::onKeysBuilt(const KeysBuiltMsg& msg) {
-  if (msg.table && msg.table->store == store && !keysTbl) {
-    keysTbl = msg.table;
-    return nullptr;
+  if (msg.table && msg.table->store == store) {
+    if (!keysTbl) keysTbl = msg.table;
+    if (keysTbl == msg.table) {
+      keysBuild.reset();
+      return nullptr;
+    }
   }
   // Built for a store replaced since, or opened meanwhile: let go of it on
   // a worker, as the store it keeps may be the last hold on a large one.

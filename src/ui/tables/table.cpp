@@ -61,8 +61,12 @@ int Table::listHeight() const {
   return std::max(height - 2 - firstRowLine() - messageLines, 3);
 }
 
+int Table::rowCount() const {
+  return static_cast<int>(source ? source->size() : rows.size());
+}
+
 void Table::clamp() {
-  const int n = static_cast<int>(rows.size());
+  const int n = rowCount();
   cursor = std::clamp(cursor, 0, std::max(n - 1, 0));
   if (offset > cursor) offset = cursor;
   if (cursor >= offset + listHeight()) offset = cursor - listHeight() + 1;
@@ -70,8 +74,10 @@ void Table::clamp() {
 }
 
 const trow* Table::selected() const {
-  if (cursor < 0 || cursor >= static_cast<int>(rows.size())) return nullptr;
-  return &rows[cursor];
+  if (cursor < 0 || cursor >= rowCount()) return nullptr;
+  if (!source) return &rows[cursor];
+  made_ = source->at(static_cast<size_t>(cursor));
+  return &*made_;
 }
 
 std::string Table::View() const {
@@ -86,10 +92,11 @@ std::string Table::View() const {
   out += p.headingStyle.Render(fitWidth(header, width)) + "\n";
 
   const int h = listHeight();
-  const int total = static_cast<int>(rows.size());
+  const int total = rowCount();
   int drawn = 0;
+  trow made;
   for (int i = offset; i < total && drawn < h; ++i, ++drawn) {
-    const trow& r = rows[i];
+    const trow& r = source ? (made = source->at(static_cast<size_t>(i))) : rows[i];
     const bool selectedRow = i == cursor;
     // Cells are drawn one by one in their style; the cursor row in its own.
     const auto styled = [&](const std::string& text, size_t c) {

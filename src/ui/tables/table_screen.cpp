@@ -140,8 +140,7 @@ term::Cmd Model::updateTable(const term::Msg& msg) {
       t.cursor += kWheelRows;
     } else if (m->action == term::MouseAction::kPress && m->button == term::MouseButton::kLeft) {
       const int row = t.offset + m->y - t.firstRowLine();
-      if (m->y < t.firstRowLine() || row >= static_cast<int>(t.rows.size()) ||
-          row >= t.offset + t.listHeight()) {
+      if (m->y < t.firstRowLine() || row >= t.rowCount() || row >= t.offset + t.listHeight()) {
         return nullptr;
       }
       if (row == t.cursor) return tableKeys("enter");
@@ -153,7 +152,7 @@ term::Cmd Model::updateTable(const term::Msg& msg) {
   const term::KeyMsg* k = term::AsKey(msg);
   if (k == nullptr) return nullptr;
   const std::string& key = k->key;
-  const int last = static_cast<int>(t.rows.size()) - 1;
+  const int last = t.rowCount() - 1;
   if (key == "?" || key == "f1") {
     openHelp();
   } else if (key == "j" || key == "down") {

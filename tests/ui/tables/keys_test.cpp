@@ -11,6 +11,14 @@ namespace {
 
 using namespace testing;
 
+// Every row of the table, made as it would be drawn.
+std::vector<trow> rowsOf(const Table& t) {
+  if (!t.source) return t.rows;
+  std::vector<trow> rows;
+  for (size_t i = 0; i < t.source->size(); ++i) rows.push_back(t.source->at(i));
+  return rows;
+}
+
 class KeysTableTest : public SampleModelTest {
  protected:
   void SetUp() override {
@@ -23,20 +31,21 @@ class KeysTableTest : public SampleModelTest {
     ASSERT_EQ(m_->scr, screenTable);
   }
 
-  // The row of the key, or null.
-  const trow* rowOf(const std::string& pub) const {
-    for (const trow& r : m_->tbl->rows) {
-      if (r.cells.size() > 2 && r.cells[2] == pub) return &r;
+  // The row of the key, if any.
+  std::optional<trow> rowOf(const std::string& pub) const {
+    for (const trow& r : rowsOf(*m_->tbl)) {
+      if (r.cells.size() > 2 && r.cells[2] == pub) return r;
     }
-    return nullptr;
+    return std::nullopt;
   }
 };
 
 TEST_F(KeysTableTest, ListsEveryKeyByKindWithCurveKeysApart) {
   const Table& t = *m_->tbl;
   EXPECT_EQ(t.title, "Keys of operator acme");
+  const std::vector<trow> rows = rowsOf(t);
   std::vector<std::string> kinds;
-  for (const trow& r : t.rows) {
+  for (const trow& r : rows) {
     if (kinds.empty() || kinds.back() != r.cells[1]) kinds.push_back(r.cells[1]);
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"operator", "account", "user", "curve"}));
@@ -55,15 +64,15 @@ TEST_F(KeysTableTest, ListsEveryKeyByKindWithCurveKeysApart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const trow* r = rowOf(c.pub);
-    ASSERT_NE(r, nullptr);
+    const std::optional<trow> r = rowOf(c.pub);
+    ASSERT_TRUE(r.has_value());
     EXPECT_EQ((std::vector<std::string>{r->cells[0], r->cells[1], r->cells[3], r->cells[4]}),
               c.cells);
     EXPECT_EQ(r->style, c.cells[3] == "no" ? &palette().warnStyle : nullptr);
     ASSERT_NE(r->as<nsc::KeyInfo>(), nullptr);
     EXPECT_EQ(r->as<nsc::KeyInfo>()->Pub, c.pub);
   }
-  const trow& curve = t.rows.back();
+  const trow& curve = rows.back();
   EXPECT_EQ(curve.cells[0], "beta");
   EXPECT_EQ(curve.cells[2][0], 'X');
   EXPECT_EQ(curve.cells[4], "yes");
@@ -94,7 +103,7 @@ TEST_F(KeysTableTest, OpensTheKeyDialogsAndReturnsToTheTable) {
   Press("ctrl+s");
   Confirm();
   ASSERT_EQ(m_->scr, screenTable);
-  ASSERT_NE(rowOf(sample_.Alice.Key), nullptr);
+  ASSERT_TRUE(rowOf(sample_.Alice.Key).has_value());
   EXPECT_EQ(rowOf(sample_.Alice.Key)->cells[4], "no");
   EXPECT_EQ(rowOf(sample_.Bob.Key)->cells[4], "yes");
 }
@@ -124,7 +133,7 @@ TEST(KeysTableOrderTest, UnknownKindsSortWithTheOperatorsAndCurvesLast) {
   m->Update(Loaded(store));
   m->showKeys();
   std::vector<std::string> order;
-  for (const trow& r : m->tbl->rows) order.push_back(r.cells[2]);
+  for (const trow& r : rowsOf(*m->tbl)) order.push_back(r.cells[2]);
   EXPECT_EQ(order, (std::vector<std::string>{"O1", "O2", "S1", "A1", "U2", "X1"}));
 }
 
@@ -166,7 +175,7 @@ TEST(KeysTableSharingTest, BuiltOnceForEachStoreAndOpenedAgainAtTheTop) {
   m->Update(Loaded(next));
   ASSERT_EQ(m->scr, screenTable);
   EXPECT_EQ(m->tbl->store, next);
-  EXPECT_EQ(m->tbl->rows.size(), 4u);
+  EXPECT_EQ(m->tbl->rowCount(), 4);
   EXPECT_EQ(m->tbl->cursor, 1);
   EXPECT_EQ(m->tbl->selectedAs<nsc::KeyInfo>()->Name, "b");
 
@@ -174,19 +183,22 @@ TEST(KeysTableSharingTest, BuiltOnceForEachStoreAndOpenedAgainAtTheTop) {
   m->Update(Key("q"));
   m->Update(Loaded(usersStore({"e"})));
   m->Update(Key("K"));
-  ASSERT_EQ(m->tbl->rows.size(), 1u);
-  EXPECT_EQ(m->tbl->rows[0].cells[0], "e");
+  ASSERT_EQ(m->tbl->rowCount(), 1);
+  EXPECT_EQ(rowsOf(*m->tbl)[0].cells[0], "e");
 }
 
 // Each load hands back a command that builds the keys table on a worker,
 // once the store it replaces is freed: K then shows that table, built
 // nowhere else. One built for a store replaced meanwhile is not taken.
+// Runs a command and those of its batch, as the loop does; the last message.
+term::Msg runAll(const term::Cmd& cmd) {
+  term::Msg msg = cmd();
+  for (const term::Cmd& c : term::BatchCmds(msg)) msg = c();
+  return msg;
+}
+
 TEST(KeysTableSharingTest, BuiltOnAWorkerAfterEachLoad) {
-  const auto run = [](const term::Cmd& cmd) {
-    term::Msg msg = cmd();
-    for (const term::Cmd& c : term::BatchCmds(msg)) msg = c();
-    return msg;
-  };
+  const auto run = runAll;
   auto m = New(nullptr, {});
   m->Update(Size(120, 30));
   const auto first = usersStore({"a", "b"});
@@ -200,7 +212,7 @@ TEST(KeysTableSharingTest, BuiltOnAWorkerAfterEachLoad) {
   m->Update(Key("K"));
   ASSERT_EQ(m->scr, screenTable);
   EXPECT_EQ(m->tbl, keys->table);
-  EXPECT_EQ(m->tbl->rows.size(), 2u);
+  EXPECT_EQ(m->tbl->rowCount(), 2);
   m->Update(Key("q"));
 
   const auto second = usersStore({"c"});
@@ -213,8 +225,40 @@ TEST(KeysTableSharingTest, BuiltOnAWorkerAfterEachLoad) {
   const term::Cmd drop = m->Update(built);
   ASSERT_TRUE(drop) << "a table of a replaced store is let go on a worker";
   m->Update(Key("K"));
-  ASSERT_EQ(m->tbl->rows.size(), 1u);
-  EXPECT_EQ(m->tbl->rows[0].cells[0], "d");
+  ASSERT_EQ(m->tbl->rowCount(), 1);
+  EXPECT_EQ(rowsOf(*m->tbl)[0].cells[0], "d");
+}
+
+// K pressed before the worker built the table (it frees the replaced store
+// first) builds it there; the worker then brings that same table.
+TEST(KeysTableSharingTest, KeyBeforeTheWorkerBuildsTheOnlyTable) {
+  auto m = New(nullptr, {});
+  m->Update(Size(120, 30));
+  m->Update(Loaded(usersStore({"a"})));
+  const term::Cmd cmd = m->Update(Loaded(usersStore({"b", "c"})));
+  ASSERT_TRUE(cmd);
+  m->Update(Key("K"));
+  ASSERT_EQ(m->scr, screenTable);
+  const std::shared_ptr<Table> shown = m->tbl;
+  EXPECT_EQ(shown->rowCount(), 2);
+  const term::Msg built = runAll(cmd);
+  const auto* keys = term::AppAs<KeysBuiltMsg>(built);
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->table, shown) << "a second table was built";
+  EXPECT_FALSE(m->Update(built));
+  EXPECT_EQ(m->tbl, shown);
+}
+
+// The rows are made as they are drawn and point into the store: the table
+// holds no copy of the keys.
+TEST(KeysTableSharingTest, RowsPointIntoTheStore) {
+  const auto store = usersStore({"b", "a"});
+  const Table t = KeysTableOf(store);
+  EXPECT_TRUE(t.rows.empty());
+  ASSERT_EQ(t.rowCount(), 2);
+  const std::vector<trow> rows = rowsOf(t);
+  EXPECT_EQ(rows[0].cells[0], "a");
+  for (const trow& r : rows) EXPECT_EQ(r.as<nsc::KeyInfo>(), &store->Keys.at(r.cells[2]));
 }
 
 TEST(KeysTableTextTest, NamesAndPathsShowAsVisibleCharacters) {
@@ -231,10 +275,10 @@ TEST(KeysTableTextTest, NamesAndPathsShowAsVisibleCharacters) {
   m->Update(Size(120, 30));
   m->Update(Loaded(store));
   m->showKeys();
-  ASSERT_EQ(m->tbl->rows.size(), 1u);
-  EXPECT_EQ(m->tbl->rows[0].cells[0], "ev^[[31mil");
-  EXPECT_EQ(m->tbl->rows[0].cells[5], "/keys/U/\\nUKEY.nk");
-  EXPECT_EQ(m->tbl->rows[0].as<nsc::KeyInfo>()->Name, key.Name);  // the object stays as listed
+  ASSERT_EQ(m->tbl->rowCount(), 1);
+  EXPECT_EQ(rowsOf(*m->tbl)[0].cells[0], "ev^[[31mil");
+  EXPECT_EQ(rowsOf(*m->tbl)[0].cells[5], "/keys/U/\\nUKEY.nk");
+  EXPECT_EQ(rowsOf(*m->tbl)[0].as<nsc::KeyInfo>()->Name, key.Name);  // the object stays as listed
   EXPECT_EQ(Plain(*m).find('\x1b'), std::string::npos);
 }
 
