@@ -139,6 +139,12 @@ std::vector<Change> changes() {
   };
 }
 
+// One line with a figure against its target, as scripts/bench prints its own.
+void target(const std::string& name, double value, double limit) {
+  std::printf("TARGET %-44s %7.3f  (target <= %.2f: %s)\n", name.c_str(), value, limit,
+              value <= limit ? "met" : "MISSED");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +201,7 @@ int main(int argc, char** argv) {
   }
   std::printf("delete-user preview (with its key): median %.2f ms, max %.2f ms over %d\n",
               median(previews), *std::max_element(previews.begin(), previews.end()), rounds);
+  target("delete-user preview, ms (median)", median(previews), 16);
 
   // "y" to the result, against nsc alone; each round on accounts of its own.
   std::printf("%-16s %14s %14s %8s %14s %16s\n", "change", "corvane y", "nsc alone", "ratio",
@@ -261,6 +268,7 @@ int main(int argc, char** argv) {
     std::printf("%-16s %11.0f ms %11.0f ms %8.3f %11.1f ms %12.1f MiB\n", change.name.c_str(),
                 median(ours), median(alone), median(ours) / median(alone), median(checks),
                 mib(last));
+    target("y to the result / nsc alone: " + change.name, median(ours) / median(alone), 1.25);
   }
   std::printf(
       "resident after the first change and its reload: %.1f MiB (%.3f x the first load's)\n",
@@ -268,5 +276,7 @@ int main(int argc, char** argv) {
   std::printf("resident after the last change and its reload: %.1f MiB (%.3f x the first load's)\n",
               mib(last), static_cast<double>(last) / static_cast<double>(first));
   std::printf("peak: %.1f MiB\n", mib(residentKiB("VmHWM:")));
+  target("resident after a change and its reload / load",
+         static_cast<double>(afterFirst) / static_cast<double>(first), 1.05);
   return 0;
 }
