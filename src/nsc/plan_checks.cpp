@@ -180,6 +180,10 @@ std::vector<PreRunCheck> StoreChecks(const Store& store, const Plan& plan, const
     }
     return accounts.empty() ? std::nullopt : strayAccountDir(accounts);
   });
+  // A directory on the way to a JWT the plan writes, or that JWT itself,
+  // moved out of the store and linked back since the preview.
+  checks.push_back(
+      [watch = WatchLinks(store, plan)](const Runner&) { return LinkedNow(watch, kReload); });
   for (const Command& c : plan.Cmds) {
     if (c.Local || !is(c.Args, "delete", "account")) continue;
     const std::string* name = FlagValue(c.Args, "-n");
@@ -224,6 +228,12 @@ PreRunCheck SameAccountsAndUsers(const Operator& op) {
     return Error("operator " + base::Quote(name) +
                  " has accounts or users on disk that were not there when the store was loaded (" +
                  JoinList(added) + "): deleting it would delete them too; " + kReload);
+  };
+}
+
+PreRunCheck ImportLinkCheck(const Store& store, bool account, std::string_view token) {
+  return [watch = WatchImport(store, account, token)](const Runner&) {
+    return LinkedNow(watch, kReload);
   };
 }
 

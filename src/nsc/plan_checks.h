@@ -21,8 +21,10 @@ namespace corvane::nsc {
 /// told the load the same as nsc env, else asked of nsc env); no -K key file
 /// (KeyFileBlocking) and none of the files the plan's commands may read, as
 /// they are now (BlockingNow of WatchBlocking), would block nsc;
-/// CheckAccountDirs; and no account the plan deletes has users on disk that
-/// the store did not show. The checks hold what they need, not the store.
+/// CheckAccountDirs; no JWT the plan writes or deletes is reached through a
+/// symbolic link now (LinkedNow of WatchLinks, as CheckTargets judged at the
+/// preview); and no account the plan deletes has users on disk that the
+/// store did not show. The checks hold what they need, not the store.
 std::vector<PreRunCheck> StoreChecks(const Store& store, const Plan& plan, const Dirs& dirs);
 
 /// Fails when a command of the plan (restore steps included) makes nsc write
@@ -39,6 +41,12 @@ std::optional<Error> KeyFileBlocking(const std::string& key, const Plan& plan);
 /// as loaded did not show: deleting the operator would delete them unseen.
 /// Holds the names of its accounts and users, not the store.
 PreRunCheck SameAccountsAndUsers(const Operator& op);
+
+/// A check that the JWT file that importing token (an account's with
+/// account, else a user's) makes nsc write is reached through no symbolic
+/// link when the plan runs (LinkedNow of WatchImport): the plan's private
+/// copy of the token is written only then, so StoreChecks cannot read it.
+PreRunCheck ImportLinkCheck(const Store& store, bool account, std::string_view token);
 
 /// A check that path still passes CheckOutputFile against keep when the plan
 /// runs; the message says nothing was run and names the path.

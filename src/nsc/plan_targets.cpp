@@ -86,10 +86,14 @@ std::string linkedAs(const std::string& path, const SymLink& via) {
   return " lies in " + base::Quote(via.Path) + ", a symbolic link to " + base::Quote(via.Target);
 }
 
-std::optional<Error> linkRefusal(const std::string& what, const std::string& path,
-                                 const SymLink& via) {
+const char kNothingChanged[] = "nothing was changed";
+
+// The refusal for the JWT file at path (what's) reached through the link via;
+// outcome says what was done instead.
+Error linkRefusal(const std::string& what, const std::string& path, const SymLink& via,
+                  std::string_view outcome = kNothingChanged) {
   return Error("the JWT file of " + what + ", " + base::Quote(path) + "," + linkedAs(path, via) +
-               ": nsc would write this change through the link; nothing was changed");
+               ": nsc would write this change through the link; " + std::string(outcome));
 }
 
 std::string accountWhat(const Account& acct) {
@@ -157,6 +161,17 @@ bool under(const std::string& path, const std::string& dir) {
   return path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/';
 }
 
+// The directories on the way to the file at path, top down, from the one
+// that ends at the first "/" at or after from to the file's own.
+std::vector<std::string> dirsOnTheWay(const std::string& path, size_t from) {
+  std::vector<std::string> dirs;
+  for (size_t slash = path.find('/', from); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    dirs.push_back(path.substr(0, slash));
+  }
+  return dirs;
+}
+
 // The first symbolic link on the way to the file: the operator's directory
 // or its accounts directory, then the account's directory or its users
 // directory (as loaded, or looked at now for an account the store does not
@@ -168,9 +183,7 @@ SymLink linkOnTheWay(const Operator& op, const Write& w) {
       return w.acct->LinkedDir;
     }
   } else if (const std::string accounts = op.Dir + "/accounts/"; w.path.starts_with(accounts)) {
-    for (size_t slash = w.path.find('/', accounts.size()); slash != std::string::npos;
-         slash = w.path.find('/', slash + 1)) {
-      const std::string dir = w.path.substr(0, slash);
+    for (const std::string& dir : dirsOnTheWay(w.path, accounts.size())) {
       if (std::string target = LinkTarget(dir); !target.empty()) return SymLink{dir, target};
     }
   }
@@ -433,11 +446,74 @@ std::optional<Error> CheckTargets(const Store& store, const Plan& plan) {
   return err;
 }
 
+namespace {
+
+// Adds the paths on the way to the file w to the watch, those not in it yet.
+void watchWrite(LinkWatch& watch, std::set<std::string>& seen, const std::string& top, Write w) {
+  const size_t file = watch.Files.size();
+  bool added = false;
+  const auto look = [&](const std::string& path) {
+    if (!seen.insert(path).second) return;
+    watch.Looks.push_back({path, file});
+    added = true;
+  };
+  // Every JWT of the store lies in the operator's directory: from there down.
+  if (under(w.path, top)) {
+    for (const std::string& dir : dirsOnTheWay(w.path, top.size())) look(dir);
+  }
+  if (!w.removed) look(w.path);
+  if (added) watch.Files.push_back({std::move(w.what), std::move(w.path)});
+}
+
+}  // namespace
+
+LinkWatch WatchLinks(const Store& store, const Plan& plan) {
+  LinkWatch watch;
+  if (!store.Op) return watch;
+  std::set<std::string> seen;
+  eachCommand(plan, [&](const ArgList& args) {
+    for (Write& w : writesOf(store, args, named(store, args))) {
+      watchWrite(watch, seen, store.Op->Dir, std::move(w));
+    }
+  });
+  return watch;
+}
+
+std::optional<Error> LinkedNow(const LinkWatch& watch, std::string_view outcome) {
+  for (const LinkWatch::Look& look : watch.Looks) {
+    std::string target = LinkTarget(look.Path);
+    if (target.empty()) continue;
+    const LinkWatch::File& file = watch.Files[look.File];
+    return linkRefusal(file.What, file.Path, SymLink{look.Path, std::move(target)}, outcome);
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The file that importing the token (an account's with account, else a
+// user's) makes nsc write; an empty path when it names none of the store.
+ImportTarget importTargetOfToken(const Store& store, bool account, std::string_view token) {
+  return account ? importTargetOf(store, claimsOf(token, jwt::ParseAccount), {})
+                 : importTargetOf(store, {}, claimsOf(token, jwt::ParseUser));
+}
+
+}  // namespace
+
+LinkWatch WatchImport(const Store& store, bool account, std::string_view token) {
+  LinkWatch watch;
+  if (!store.Op) return watch;
+  ImportTarget target = importTargetOfToken(store, account, token);
+  if (target.path.empty()) return watch;
+  std::set<std::string> seen;
+  watchWrite(watch, seen, store.Op->Dir,
+             Write{std::move(target.what), std::move(target.path), nullptr, false, {}});
+  return watch;
+}
+
 std::optional<Error> ImportThroughLink(const Store& store, bool account, std::string_view token) {
   if (!store.Op) return std::nullopt;
-  const ImportTarget target = account
-                                  ? importTargetOf(store, claimsOf(token, jwt::ParseAccount), {})
-                                  : importTargetOf(store, {}, claimsOf(token, jwt::ParseUser));
+  const ImportTarget target = importTargetOfToken(store, account, token);
   if (target.path.empty()) return std::nullopt;
   const Write w{target.what, target.path, nullptr, false, LinkTarget(target.path)};
   const SymLink via = linkOnTheWay(*store.Op, w);

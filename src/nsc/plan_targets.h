@@ -80,6 +80,37 @@ std::vector<SourceFile> SourcesOf(const Store& store, const Plan& plan);
 /// is looked at on disk as it is now, a dangling link included.
 std::optional<Error> CheckTargets(const Store& store, const Plan& plan);
 
+/// The JWT files of the store that the plan's commands (restore and undo
+/// steps included) make nsc write or delete, as CheckTargets finds them, and
+/// the paths on the way to each that a link may be put in later: the
+/// operator's directory and every directory below it down to the file's own,
+/// then the file itself unless nsc deletes it (a link there goes, not what it
+/// points to). Paths only, each once: it holds no store, and looking at them
+/// again costs an lstat call for each, however large the store.
+struct LinkWatch {
+  struct File {
+    std::string What;  // whose file: "user \"u\" of account \"A\""
+    std::string Path;
+  };
+  struct Look {
+    std::string Path;
+    size_t File = 0;  // the index in Files of the first file it lies on the way to
+  };
+  std::vector<File> Files;
+  std::vector<Look> Looks;  // in the order CheckTargets looks: file by file, top down
+};
+LinkWatch WatchLinks(const Store& store, const Plan& plan);
+
+/// CheckTargets' refusal for the first path of the watch that is a symbolic
+/// link now, ending with outcome instead of "nothing was changed"; none when
+/// none is.
+std::optional<Error> LinkedNow(const LinkWatch& watch, std::string_view outcome);
+
+/// The same watch for importing the JWT token (an account's with account,
+/// else a user's) from a private copy, which WatchLinks cannot read before
+/// the plan writes it: the file nsc would write and the paths on its way.
+LinkWatch WatchImport(const Store& store, bool account, std::string_view token);
+
 /// The same refusal for importing the JWT token (an account's with account,
 /// else a user's) from a private copy, which CheckTargets cannot read before
 /// the plan writes it: fails when the file nsc would write is a symbolic link.

@@ -43,6 +43,11 @@ class LinkedDirs : public LiveStore {
   // Accounts A (users u1, u2), B (user b1) and C (user c1); A's users
   // directory and B's own directory live outside the store, linked back.
   void SetUp() override {
+    MakeStore();
+    LinkDirs();
+  }
+
+  void MakeStore() {
     store_.Nsc({"add", "operator", "-n", "OP"});
     for (const char* acct : {"A", "B", "C"}) store_.Nsc({"add", "account", "-n", acct});
     for (const char* user : {"u1", "u2"}) store_.Nsc({"add", "user", "-a", "A", "-n", user});
@@ -51,6 +56,9 @@ class LinkedDirs : public LiveStore {
     accounts_ = store_.Dir() / "OP" / "accounts";
     elsewhere_ = store_.Dir() / "elsewhere";
     fs::create_directories(elsewhere_);
+  }
+
+  void LinkDirs() {
     usersOut_ = moveOut(accounts_ / "A" / "users", "users");
     accountOut_ = moveOut(accounts_ / "B", "B");
   }
@@ -283,6 +291,92 @@ TEST_F(LinkedDirs, ALinkedAccountsOrOperatorDirectoryRefusesWhatIsWrittenUnderIt
   EXPECT_FALSE(deleted.front().OK());
   EXPECT_TRUE(fs::exists(fs::path(opOut) / "OP.jwt"));
   EXPECT_TRUE(fs::is_symlink(store_.Dir() / "OP"));
+}
+
+// The same links made after the preview, where the store loaded before them
+// shows none: the watch a plan keeps from its preview finds, when the plan
+// runs, each link that CheckTargets refuses on the store as it is then, a
+// user's JWT replaced by a link and a dangling link where a new JWT goes
+// included, and nothing while nothing changed.
+class LinksAfterThePreview : public LinkedDirs {
+ protected:
+  void SetUp() override { MakeStore(); }
+};
+
+TEST_F(LinksAfterThePreview, TheWatchFindsWhatCheckTargetsRefusesNow) {
+  std::unique_ptr<Store> before = Reload();
+  UserSpec u1 = UserSpecFrom("A", "u1", nullptr);
+  UserSpec tagged = u1;
+  tagged.Tags = {"t"};
+  UserSpec c1 = UserSpecFrom("C", "c1", nullptr);
+  UserSpec c1Tagged = c1;
+  c1Tagged.Tags = {"t"};
+  AccountSpec aSpec = AccountSpecFrom("A", nullptr);
+  AccountSpec aFewer = aSpec;
+  aFewer.Conns = 5;
+  AccountSpec bSpec = AccountSpecFrom("B", nullptr);
+  AccountSpec bFewer = bSpec;
+  bFewer.Conns = 5;
+  const struct {
+    const char* name;
+    Plan plan;
+    bool refused;
+  } cases[] = {
+      {"edit a user of A", EditUser(u1, tagged), true},
+      {"delete a user of A", DeleteUser("A", "u2", false, false, false), true},
+      {"add a user to A", AddUser(UserSpecFrom("A", "u3", nullptr), ""), true},
+      {"delete A", DeleteAccount("A", false, false, false, false), true},
+      {"rename A", RenameAccount("A", "D", false), true},
+      {"edit A itself", EditAccount(aSpec, aFewer), false},
+      {"edit B", EditAccount(bSpec, bFewer), true},
+      {"revoke a user of B", RevokeKey("B", "UABC"), true},
+      {"rename B", RenameAccount("B", "D", false), true},
+      {"pull every account", Pull("", true, false), true},
+      {"pull A", Pull("A", false, false), false},
+      {"edit c1, whose JWT became a link", EditUser(c1, c1Tagged), true},
+      {"delete c1: nsc deletes the link itself", DeleteUser("C", "c1", false, false, false), false},
+      {"add evil to C over a dangling link", AddUser(UserSpecFrom("C", "evil", nullptr), ""), true},
+      {"add an account", AddAccount(AccountSpecFrom("E", nullptr), ""), false},
+  };
+  std::vector<LinkWatch> watches;
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    ASSERT_FALSE(CheckTargets(*before, tc.plan));
+    watches.push_back(WatchLinks(*before, tc.plan));
+    EXPECT_EQ(LinkedNow(watches.back(), "nothing was changed"), std::nullopt);
+  }
+
+  LinkDirs();
+  const fs::path c1File = accounts_ / "C" / "users" / "c1.jwt";
+  fs::rename(c1File, elsewhere_ / "c1.jwt");
+  fs::create_symlink(elsewhere_ / "c1.jwt", c1File);
+  fs::create_symlink(elsewhere_ / "evil.jwt", accounts_ / "C" / "users" / "evil.jwt");
+  std::unique_ptr<Store> after = Reload();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::optional<Error> now = CheckTargets(*after, cases[i].plan);
+    ASSERT_EQ(now.has_value(), cases[i].refused);
+    const std::optional<Error> watched = LinkedNow(watches[i], "nothing was changed");
+    EXPECT_EQ(watched ? watched->Message() : "", now ? now->Message() : "");
+  }
+}
+
+// Looking again costs a few lstat calls: the paths on the way are looked at
+// once, however many JWTs of one directory the plan deletes.
+TEST_F(LinksAfterThePreview, TheWatchLooksAtEachPathOnTheWayOnce) {
+  for (int i = 0; i < 20; ++i)
+    store_.Nsc({"add", "user", "-a", "C", "-n", "m" + std::to_string(i)});
+  std::unique_ptr<Store> s = Reload();
+  const std::string op = s->Op->Dir;
+  const std::string c = op + "/accounts/C";
+  std::vector<std::string> looked;
+  for (const LinkWatch::Look& look :
+       WatchLinks(*s, DeleteAccount("C", false, false, false, false)).Looks) {
+    looked.push_back(look.Path);
+  }
+  // The account's JWT, expired in place, then the users it deletes.
+  EXPECT_EQ(looked,
+            (std::vector<std::string>{op, op + "/accounts", c, c + "/C.jwt", c + "/users"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "base/quote.h"
 #include "base/strings.h"
 #include "nsc/edits/jwt_files.h"
+#include "nsc/plan_checks.h"
 #include "nsc/plan_targets.h"
 #include "ui/actions/expand_path.h"
 #include "ui/actions/name_check.h"
@@ -42,6 +43,14 @@ std::optional<std::string> importThroughLink(const nsc::Store* store, const nsc:
     return err->Message();
   }
   return std::nullopt;
+}
+
+nsc::Plan linksJudgedAtRun(const nsc::Store* store, const nsc::ImportFile& file, bool account,
+                           nsc::Plan plan) {
+  if (store != nullptr) {
+    plan.Checks.push_back(nsc::ImportLinkCheck(*store, account, nsc::JWTIn(file.Content)));
+  }
+  return plan;
 }
 
 std::optional<std::string> importableJWT(const std::string& text) {

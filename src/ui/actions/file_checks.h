@@ -8,6 +8,7 @@
 #include <string>
 
 #include "nsc/edits/jwt_files.h"
+#include "nsc/plan.h"
 #include "nsc/store.h"
 #include "ui/forms/form.h"
 
@@ -33,6 +34,12 @@ std::expected<nsc::ImportFile, std::string> importFile(const std::string& text);
 /// (nsc::ImportThroughLink); none otherwise or without a store.
 std::optional<std::string> importThroughLink(const nsc::Store* store, const nsc::ImportFile& file,
                                              bool account);
+
+/// The import plan of file with the same judgement made again when it runs
+/// (nsc::ImportLinkCheck), on the bytes read here; the plan as it is
+/// without a store.
+nsc::Plan linksJudgedAtRun(const nsc::Store* store, const nsc::ImportFile& file, bool account,
+                           nsc::Plan plan);
 
 /// Whether the trimmed text begins with http:// or https://.
 bool webAddress(const std::string& text);

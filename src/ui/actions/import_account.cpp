@@ -30,8 +30,9 @@ term::Cmd Model::importAccount() {
                  m.setError(*why);
                  return nullptr;
                }
-               return m.runPlan(
-                   nsc::ImportAccount(*file, ed.on("overwrite"), ed.on("force"), ed.on("skip")));
+               return m.runPlan(linksJudgedAtRun(
+                   m.store.get(), *file, true,
+                   nsc::ImportAccount(*file, ed.on("overwrite"), ed.on("force"), ed.on("skip"))));
              });
   return nullptr;
 }

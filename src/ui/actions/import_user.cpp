@@ -28,7 +28,9 @@ term::Cmd Model::importUser() {
                  m.setError(*why);
                  return nullptr;
                }
-               return m.runPlan(nsc::ImportUser(*file, ed.on("overwrite"), ed.on("skip")));
+               return m.runPlan(
+                   linksJudgedAtRun(m.store.get(), *file, false,
+                                    nsc::ImportUser(*file, ed.on("overwrite"), ed.on("skip"))));
              });
   return nullptr;
 }

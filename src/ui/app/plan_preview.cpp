@@ -9,6 +9,7 @@
 #include "nsc/issued_by.h"
 #include "nsc/plan_checks.h"
 #include "nsc/plan_targets.h"
+#include "nsc/scoped_signer.h"
 #include "nsc/shell_line.h"
 #include "nsc/signer.h"
 #include "nsc/user_signer.h"
@@ -145,6 +146,9 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     // A role the user's account lacks: nsc would sign with the account's own
     // key, and the user would lose every restriction of a scope.
     if (!wrong) wrong = nsc::RoleMissing(*store, plan, dirs.Key);
+    // A scoped key signs only users holding no permissions or limits of
+    // their own: nsc would refuse the rest after "y".
+    if (!wrong) wrong = nsc::ScopeRefusal(*store, plan, dirs.Key);
     if (wrong) {
       plan = nsc::Plan{};
       scr = planBack;

@@ -1,6 +1,7 @@
 // A plan runs in the world its preview showed: what changed on disk between
 // the preview and "y" (nsc's current operator, an account's users, an
-// output, a FIFO, a hard link, an imported file, a stray account directory)
+// output, a FIFO, a hard link, an imported file, a stray account directory,
+// a link on the way to a JWT the plan writes)
 // stops it before its first command, or, for an imported file, changes
 // nothing of what nsc reads.
 #include <gtest/gtest.h>
@@ -413,6 +414,114 @@ TEST_F(PreviewWorldTest, AccountsAndUsersAddedToADeletedOperatorRefuseThePlan) {
   Press("ctrl+s");
   Confirm();
   EXPECT_FALSE(fs::exists(temp_.Dir() / "acme"));
+}
+
+// A directory on the way to the JWT an edit writes, or that JWT itself, made
+// a symbolic link after the preview (the file reads the same through it):
+// nsc would write the edit through the link, outside the store. It is
+// refused at "y", as at the preview, and the file out there stays as it was.
+TEST_F(PreviewWorldTest, ALinkPlantedAfterThePreviewRefusesTheEdit) {
+  const fs::path users = temp_.Dir() / "acme/accounts/beta/users";
+  const fs::path bob = users / "bob.jwt";
+  const fs::path elsewhere = temp_.Dir() / "elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path awayDir = elsewhere / "users";
+  const fs::path awayFile = elsewhere / "bob.jwt";
+  const nsc::UserSpec spec = nsc::UserSpecFrom("beta", "bob", &*UserOf("beta", "bob").Claims);
+  nsc::UserSpec edited = spec;
+  edited.Tags.push_back("late");
+  struct Case {
+    std::string name;
+    std::function<void()> plant, takeBack;
+    fs::path outside;  // the JWT nsc would write
+    std::string how;
+  };
+  const Case cases[] = {
+      {"the users directory moved out and linked back",
+       [&] {
+         fs::rename(users, awayDir);
+         fs::create_directory_symlink(awayDir, users);
+       },
+       [&] {
+         fs::remove(users);
+         fs::rename(awayDir, users);
+       },
+       awayDir / "bob.jwt",
+       "lies in \"" + users.string() + "\", a symbolic link to \"" + awayDir.string() + "\""},
+      {"the JWT moved out and linked back",
+       [&] {
+         fs::rename(bob, awayFile);
+         fs::create_symlink(awayFile, bob);
+       },
+       [&] {
+         fs::remove(bob);
+         fs::rename(awayFile, bob);
+       },
+       awayFile, "is a symbolic link to \"" + awayFile.string() + "\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_->runPlan(nsc::EditUser(spec, edited));
+    ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+    c.plant();
+    const std::string jwt = contentOf(c.outside);
+    const std::string result = Flowed(RunPreviewed());
+    EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+    EXPECT_NE(result.find("the JWT file of user \"bob\" of account \"beta\", \"" + bob.string() +
+                          "\", " + c.how +
+                          ": nsc would write this change through the link; nothing was run, "
+                          "reload the store and make the change again"),
+              std::string::npos)
+        << result;
+    EXPECT_EQ(contentOf(c.outside), jwt);
+    c.takeBack();
+    Reload();
+  }
+
+  // With the links gone, the same edit runs.
+  m_->runPlan(nsc::EditUser(spec, edited));
+  Confirm();
+  EXPECT_EQ(UserOf("beta", "bob").Claims->Claims.Tags, edited.Tags);
+}
+
+// The same for an import, whose private copy is written only when the plan
+// runs: the file it makes nsc write is judged at "y" from the bytes read for
+// the preview.
+TEST_F(PreviewWorldTest, ALinkPlantedAfterThePreviewRefusesAnImport) {
+  const fs::path file = out.Path() / "carol.jwt";
+  const fs::path users = temp_.Dir() / "acme/accounts/beta/users";
+  const fs::path away = temp_.Dir() / "elsewhere";
+  temp_.Nsc({"add", "user", "-a", "beta", "-n", "carol"});
+  temp_.Nsc(
+      {"describe", "user", "-a", "beta", "-n", "carol", "--raw", "--output-file", file.string()});
+  temp_.Nsc({"delete", "user", "-a", "beta", "-n", "carol"});
+  Reload();
+  const auto preview = [&] {
+    m_->importUser();
+    SetText("file", file.string());
+    Press("ctrl+s");
+  };
+  preview();
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  fs::rename(users, away);
+  fs::create_directory_symlink(away, users);
+  const std::string result = Flowed(RunPreviewed());
+  EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+  EXPECT_NE(result.find("the JWT file of user \"carol\" of account \"beta\", \"" +
+                        (users / "carol.jwt").string() + "\", lies in \"" + users.string() +
+                        "\", a symbolic link to \"" + away.string() +
+                        "\": nsc would write this change through the link; nothing was run, "
+                        "reload the store and make the change again"),
+            std::string::npos)
+      << result;
+  EXPECT_FALSE(fs::exists(away / "carol.jwt"));
+
+  fs::remove(users);
+  fs::rename(away, users);
+  Reload();
+  preview();
+  Confirm();
+  EXPECT_NE(store().FindAccount("beta")->FindUser("carol"), nullptr);
 }
 
 }  // namespace

@@ -153,7 +153,6 @@ TEST_F(RoleSignerModelTest, AnEditUnderKSaysWhenTheUsersSignerChanges) {
     std::string key;
     std::string note;  // empty: none
     std::string signer;
-    bool run = true;
   } cases[] = {
       {"r1", "reader", "", reader},
       {"r1", "writer",
@@ -172,12 +171,6 @@ TEST_F(RoleSignerModelTest, AnEditUnderKSaysWhenTheUsersSignerChanges) {
            "key of role reader",
        plain},
       {"own", own, "", own},
-      // nsc then refuses the edit, the user's limits being its own.
-      {"own", "writer",
-       "-K signs user own again: its signer changes from the account's own key to the signing "
-       "key of role writer, so the permissions and limits of the signing key of role writer "
-       "apply instead of the user's own",
-       own, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.user + " under " + c.key);
@@ -190,14 +183,35 @@ TEST_F(RoleSignerModelTest, AnEditUnderKSaysWhenTheUsersSignerChanges) {
     if (!c.note.empty()) {
       EXPECT_NE(Screen().find("Note: -K signs user " + c.user + " again"), std::string::npos);
     }
-    if (!c.run) {
-      Press("n");
-      continue;
-    }
     Confirm();
     EXPECT_EQ(UserOf("A", c.user).Claims->Claims.Issuer, c.signer);
     EXPECT_TRUE(UserOf("A", c.user).Verified);
   }
+}
+
+// nsc signs with a scoped key only a user holding no permissions or limits
+// of its own, and a user of the account's own key holds limits of -1: its
+// edit under the writer role is refused before the preview, saying what to
+// do instead; the users the reader role made edit under it.
+TEST_F(RoleSignerModelTest, AnEditUnderAScopedKOfAUserHoldingItsOwnIsRefused) {
+  Session("writer");
+  EditTags("A", "own");
+  EXPECT_NE(m_->scr, screenPreview);
+  EXPECT_TRUE(m_->plan.Empty());
+  EXPECT_EQ(m_->errMsg,
+            "-K writer is the scoped signing key of role writer of account A (" +
+                nsc::ShortKey(SigningKey("writer")) +
+                "): nsc refuses to sign a user holding permissions or limits of its own with it "
+                "(\"scoped users require no permissions or limits set\"), and user own of account "
+                "A holds a subscription limit of -1, a data limit of -1 and a payload limit of -1. "
+                "Not run: make this edit without -K (start corvane without it), or first clear "
+                "the user's own permissions and limits without -K, then edit it under -K");
+  const std::string before = UserOf("A", "own").Token;
+
+  EditTags("A", "r1");
+  Confirm();
+  EXPECT_EQ(UserOf("A", "r1").Claims->Claims.Issuer, SigningKey("writer"));
+  EXPECT_EQ(UserOf("A", "own").Token, before);
 }
 
 // A rename adds the user again under -K as well, when its own signer is the
