@@ -32,21 +32,12 @@
 #include "ui/app/model.h"
 #include "ui/tree/node.h"
 
+#include "driven_model.h"
+
 namespace {
 
 using namespace corvane;
 using Clock = std::chrono::steady_clock;
-
-// VmRSS (or another field) of this process in KiB, or -1 when /proc cannot tell.
-long residentKiB(const char* field = "VmRSS:") {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const size_t n = std::strlen(field);
-  while (std::getline(in, line)) {
-    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
-  }
-  return -1;
-}
 
 double mib(long kib) {
   return static_cast<double>(kib) / 1024;
@@ -54,26 +45,6 @@ double mib(long kib) {
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-term::Msg key(const std::string& name) {
-  term::KeyMsg k;
-  k.key = name;
-  if (name.size() == 1) k.runes = name;
-  return term::Msg{k};
-}
-
-// Runs a command on a worker of its own (each of a batch on its own), hands
-// its message to the model and runs what that started in turn.
-void runOnWorker(ui::Model& m, term::Cmd cmd) {
-  if (!cmd) return;
-  term::Msg msg;
-  std::thread([&] { msg = cmd(); }).join();
-  if (const auto* batch = std::get_if<std::shared_ptr<term::BatchMsg>>(&msg)) {
-    for (const term::Cmd& each : (*batch)->cmds) runOnWorker(m, each);
-    return;
-  }
-  runOnWorker(m, m.Update(msg));
 }
 
 double median(std::vector<double> v) {
@@ -170,12 +141,12 @@ int main(int argc, char** argv) {
   const auto runner = std::make_shared<nsc::Exec>(dirs);
   std::unique_ptr<ui::Model> m = ui::New(runner, dirs);
   m->Update(term::Msg{term::WindowSizeMsg{120, 40}});
-  runOnWorker(*m, m->Init());
+  bench::RunOnWorker(*m, m->Init());
   if (!m->store || !m->store->Op || m->store->Op->Accounts.size() < 200) {
     std::fprintf(stderr, "change_bench: no store of make_store loaded: %s\n", m->errMsg.c_str());
     return 1;
   }
-  const long first = residentKiB();
+  const long first = bench::ResidentKiB();
   std::printf("resident after the first load: %.1f MiB\n", mib(first));
 
   // The preview of a delete with the user's key, from the dialog's opening.
@@ -191,13 +162,13 @@ int main(int argc, char** argv) {
     for (ui::Field& f : m->editor->fields) {
       if (f.key == "keys") f.on = true;
     }
-    m->Update(key("ctrl+s"));
+    m->Update(bench::Key("ctrl+s"));
     previews.push_back(msSince(started));
     if (m->scr != ui::screenPreview) {
       std::fprintf(stderr, "change_bench: no preview: %s\n", m->errMsg.c_str());
       return 1;
     }
-    m->Update(key("esc"));
+    m->Update(bench::Key("esc"));
   }
   std::printf("delete-user preview (with its key): median %.2f ms, max %.2f ms over %d\n",
               median(previews), *std::max_element(previews.begin(), previews.end()), rounds);
@@ -237,7 +208,7 @@ int main(int argc, char** argv) {
       }
       checks.push_back(msSince(checked));
       const auto started = Clock::now();
-      term::Cmd run = m->Update(key("y"));
+      term::Cmd run = m->Update(bench::Key("y"));
       term::Msg msg;
       std::thread([&] { msg = run(); }).join();
       m->Update(msg);
@@ -257,12 +228,13 @@ int main(int argc, char** argv) {
                      res.Message().c_str());
         return 1;
       }
-      runOnWorker(*m, m->Update(key("enter")));  // leaves the result: the store is reloaded
+      bench::RunOnWorker(
+          *m, m->Update(bench::Key("enter")));  // leaves the result: the store is reloaded
       if (!m->store || !m->store->Op) {
         std::fprintf(stderr, "change_bench: the reload failed: %s\n", m->errMsg.c_str());
         return 1;
       }
-      last = residentKiB();
+      last = bench::ResidentKiB();
       if (afterFirst == 0) afterFirst = last;
     }
     std::printf("%-16s %11.0f ms %11.0f ms %8.3f %11.1f ms %12.1f MiB\n", change.name.c_str(),
@@ -275,7 +247,7 @@ int main(int argc, char** argv) {
       mib(afterFirst), static_cast<double>(afterFirst) / static_cast<double>(first));
   std::printf("resident after the last change and its reload: %.1f MiB (%.3f x the first load's)\n",
               mib(last), static_cast<double>(last) / static_cast<double>(first));
-  std::printf("peak: %.1f MiB\n", mib(residentKiB("VmHWM:")));
+  std::printf("peak: %.1f MiB\n", mib(bench::ResidentKiB("VmHWM:")));
   target("resident after a change and its reload / load",
          static_cast<double>(afterFirst) / static_cast<double>(first), 1.05);
   return 0;

@@ -20,52 +20,14 @@
 #include "term/msg.h"
 #include "ui/app/model.h"
 
+#include "driven_model.h"
+
 namespace {
 
 using namespace corvane;
 
-// VmRSS of this process in KiB, or -1 when /proc cannot tell.
-long residentKiB(const char* field = "VmRSS:") {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const size_t n = std::strlen(field);
-  while (std::getline(in, line)) {
-    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
-  }
-  return -1;
-}
-
-term::Msg key(const std::string& name) {
-  term::KeyMsg k;
-  k.key = name;
-  if (name.size() == 1) k.runes = name;
-  return term::Msg{k};
-}
-
-// Runs a command as the event loop does, on a worker of its own (each of a
-// batch on its own), and hands its message to the model, then runs what that
-// started in turn; returns how long the model took over the message (for a
-// batch, over all of its messages), not counting what it started.
-double runOnWorker(ui::Model& m, term::Cmd cmd) {
-  if (!cmd) return 0;
-  term::Msg msg;
-  std::thread([&] { msg = cmd(); }).join();
-  if (const auto* batch = std::get_if<std::shared_ptr<term::BatchMsg>>(&msg)) {
-    double ms = 0;
-    for (const term::Cmd& each : (*batch)->cmds) ms += runOnWorker(m, each);
-    return ms;
-  }
-  const auto started = std::chrono::steady_clock::now();
-  term::Cmd next = m.Update(msg);
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-          .count();
-  runOnWorker(m, std::move(next));
-  return ms;
-}
-
 void report(const std::string& step, double updateMs = -1) {
-  const long kib = residentKiB();
+  const long kib = bench::ResidentKiB();
   std::printf("%-24s %8.1f MiB", step.c_str(), static_cast<double>(kib) / 1024);
   if (updateMs >= 0) std::printf("   (load message handled in %.0f ms)", updateMs);
   std::printf("\n");
@@ -97,28 +59,29 @@ int main(int argc, char** argv) {
   std::unique_ptr<ui::Model> m = ui::New(std::make_shared<nsc::Exec>(dirs), dirs);
   m->Update(term::Msg{term::WindowSizeMsg{120, 40}});
   report("start");
-  const double firstMs = runOnWorker(*m, m->Init());
+  const double firstMs = bench::RunOnWorker(*m, m->Init());
   if (!m->store || !m->store->Op) {
     std::fprintf(stderr, "reload_bench: the store did not load: %s\n", m->errMsg.c_str());
     return 1;
   }
   report("first load", firstMs);
-  m->Update(key("K"));
-  m->Update(key("q"));
-  m->Update(key("down"));
-  m->Update(key("R"));
-  m->Update(key("q"));
-  m->Update(key("enter"));
-  m->Update(key("esc"));
+  m->Update(bench::Key("K"));
+  m->Update(bench::Key("q"));
+  m->Update(bench::Key("down"));
+  m->Update(bench::Key("R"));
+  m->Update(bench::Key("q"));
+  m->Update(bench::Key("enter"));
+  m->Update(bench::Key("esc"));
   report("tables and details left");
   for (int i = 1; i <= reloads; ++i) {
-    const double ms = runOnWorker(*m, m->Update(key("r")));
+    const double ms = bench::RunOnWorker(*m, m->Update(bench::Key("r")));
     if (!m->store || !m->store->Op) {
       std::fprintf(stderr, "reload_bench: reload %d failed: %s\n", i, m->errMsg.c_str());
       return 1;
     }
     report("after reload " + std::to_string(i), ms);
   }
-  std::printf("%-24s %8.1f MiB\n", "peak", static_cast<double>(residentKiB("VmHWM:")) / 1024);
+  std::printf("%-24s %8.1f MiB\n", "peak",
+              static_cast<double>(bench::ResidentKiB("VmHWM:")) / 1024);
   return 0;
 }

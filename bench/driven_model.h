@@ -1,0 +1,60 @@
+#pragma once
+// The interface driven as its event loop drives it, for the benchmarks that
+// measure a whole Model: commands on workers of their own, their messages
+// through Model::Update; and the process's resident memory as the system
+// reports it.
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "term/msg.h"
+#include "ui/app/model.h"
+
+namespace corvane::bench {
+
+/// VmRSS (or another field of /proc/self/status) in KiB, or -1 when /proc cannot tell.
+inline long ResidentKiB(const char* field = "VmRSS:") {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(in, line)) {
+    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
+  }
+  return -1;
+}
+
+/// A key message as the terminal layer sends it.
+inline term::Msg Key(const std::string& name) {
+  term::KeyMsg k;
+  k.key = name;
+  if (name.size() == 1) k.runes = name;
+  return term::Msg{k};
+}
+
+/// Runs a command as the event loop does, on a worker of its own (each of a
+/// batch on its own), hands its message to the model, then runs what that
+/// started in turn; returns how long the model took over the message (for a
+/// batch, over all of its messages), not counting what it started.
+inline double RunOnWorker(ui::Model& m, term::Cmd cmd) {
+  if (!cmd) return 0;
+  term::Msg msg;
+  std::thread([&] { msg = cmd(); }).join();
+  if (const auto* batch = std::get_if<std::shared_ptr<term::BatchMsg>>(&msg)) {
+    double ms = 0;
+    for (const term::Cmd& each : (*batch)->cmds) ms += RunOnWorker(m, each);
+    return ms;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  term::Cmd next = m.Update(msg);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  RunOnWorker(m, std::move(next));
+  return ms;
+}
+
+}  // namespace corvane::bench
