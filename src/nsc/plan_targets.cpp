@@ -110,23 +110,25 @@ std::string userWhat(const User& user) {
 // JWT cannot be read (nsc then writes nothing) or names no account here.
 struct ImportTarget {
   std::string path, what;
+  const Account* acct = nullptr;  // the loaded account a user goes to
 };
 ImportTarget importTargetOf(const Store& store, const std::optional<jwt::AccountClaims>& acct,
                             const std::optional<jwt::UserClaims>& user) {
-  const std::string accounts = store.Op->Dir + "/accounts/";
   if (acct) {
     const std::string& name = acct->Claims.Name;
-    return {accounts + name + "/" + std::string(base::TrimSpace(name)) + ".jwt",
+    return {store.Op->Dir + "/accounts/" + name + "/" + std::string(base::TrimSpace(name)) + ".jwt",
             "account " + base::Quote(name)};
   }
   if (!user) return {};
   const std::string& issuer =
       user->IssuerAccount.empty() ? user->Claims.Issuer : user->IssuerAccount;
+  // nsc files the user in the first directory holding its account, whatever
+  // name that account's JWT gives (tried against the real nsc).
   const Account* account = store.AccountByKey(issuer);
-  if (account == nullptr || !account->Claims) return {};
+  if (account == nullptr) return {};
   const std::string name(base::TrimSpace(user->Claims.Name));
-  return {accounts + account->Claims->Claims.Name + "/users/" + name + ".jwt",
-          "user " + base::Quote(name) + " of account " + base::Quote(account->Claims->Claims.Name)};
+  return {account->Dir + "/users/" + name + ".jwt",
+          "user " + base::Quote(name) + " of account " + base::Quote(account->Name), account};
 }
 
 // The claims parse reads from a JWT's text; none when it holds no such claims.
@@ -223,7 +225,7 @@ std::vector<Write> writesOf(const Store& store, const ArgList& args, const Named
   }
   if (verb == "import" && (noun == "account" || noun == "user")) {
     const ImportTarget target = importTarget(store, args);
-    if (!target.path.empty()) fresh(target.what, target.path, nullptr);
+    if (!target.path.empty()) fresh(target.what, target.path, target.acct);
     return out;
   }
   if (n.op) opFile();
@@ -507,7 +509,7 @@ LinkWatch WatchImport(const Store& store, bool account, std::string_view token) 
   if (target.path.empty()) return watch;
   std::set<std::string> seen;
   watchWrite(watch, seen, store.Op->Dir,
-             Write{std::move(target.what), std::move(target.path), nullptr, false, {}});
+             Write{std::move(target.what), std::move(target.path), target.acct, false, {}});
   return watch;
 }
 
@@ -515,7 +517,7 @@ std::optional<Error> ImportThroughLink(const Store& store, bool account, std::st
   if (!store.Op) return std::nullopt;
   const ImportTarget target = importTargetOfToken(store, account, token);
   if (target.path.empty()) return std::nullopt;
-  const Write w{target.what, target.path, nullptr, false, LinkTarget(target.path)};
+  const Write w{target.what, target.path, target.acct, false, LinkTarget(target.path)};
   const SymLink via = linkOnTheWay(*store.Op, w);
   if (via.empty()) return std::nullopt;
   return linkRefusal(w.what, w.path, via);
