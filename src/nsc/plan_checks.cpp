@@ -162,7 +162,8 @@ std::optional<Error> KeyFileBlocking(const std::string& key, const Plan& plan) {
   return keyFile(key, runsOf(plan));
 }
 
-std::vector<PreRunCheck> StoreChecks(const Store& store, const Plan& plan, const Dirs& dirs) {
+std::vector<PreRunCheck> StoreChecks(const Store& store, const Plan& plan, const Dirs& dirs,
+                                     LinkWatch links) {
   std::vector<PreRunCheck> checks;
   checks.push_back(sameOperator(store));
   std::vector<NscRun> runs = runsOf(plan);
@@ -182,8 +183,7 @@ std::vector<PreRunCheck> StoreChecks(const Store& store, const Plan& plan, const
   });
   // A directory on the way to a JWT the plan writes, or that JWT itself,
   // moved out of the store and linked back since the preview.
-  checks.push_back(
-      [watch = WatchLinks(store, plan)](const Runner&) { return LinkedNow(watch, kReload); });
+  checks.push_back([watch = std::move(links)](const Runner&) { return LinkedNow(watch, kReload); });
   for (const Command& c : plan.Cmds) {
     if (c.Local || !is(c.Args, "delete", "account")) continue;
     const std::string* name = FlagValue(c.Args, "-n");
@@ -231,10 +231,8 @@ PreRunCheck SameAccountsAndUsers(const Operator& op) {
   };
 }
 
-PreRunCheck ImportLinkCheck(const Store& store, bool account, std::string_view token) {
-  return [watch = WatchImport(store, account, token)](const Runner&) {
-    return LinkedNow(watch, kReload);
-  };
+PreRunCheck ImportLinkCheck(LinkWatch watch) {
+  return [watch = std::move(watch)](const Runner&) { return LinkedNow(watch, kReload); };
 }
 
 PreRunCheck OutputFileCheck(std::string path, std::vector<Protected> keep) {

@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "nsc/output_path.h"
 #include "nsc/plan.h"
+#include "nsc/plan_targets.h"
 #include "nsc/runner.h"
 #include "nsc/store.h"
 
@@ -22,10 +23,11 @@ namespace corvane::nsc {
 /// (KeyFileBlocking) and none of the files the plan's commands may read, as
 /// they are now (BlockingNow of WatchBlocking), would block nsc;
 /// CheckAccountDirs; no JWT the plan writes or deletes is reached through a
-/// symbolic link now (LinkedNow of WatchLinks, as CheckTargets judged at the
-/// preview); and no account the plan deletes has users on disk that the
-/// store did not show. The checks hold what they need, not the store.
-std::vector<PreRunCheck> StoreChecks(const Store& store, const Plan& plan, const Dirs& dirs);
+/// symbolic link now (LinkedNow of links, the plan's watch that JudgeTargets
+/// made at the preview); and no account the plan deletes has users on disk
+/// that the store did not show. The checks hold what they need, not the store.
+std::vector<PreRunCheck> StoreChecks(const Store& store, const Plan& plan, const Dirs& dirs,
+                                     LinkWatch links);
 
 /// Fails when a command of the plan (restore steps included) makes nsc write
 /// a user JWT (add, edit or import user) while an account directory of the
@@ -42,11 +44,11 @@ std::optional<Error> KeyFileBlocking(const std::string& key, const Plan& plan);
 /// Holds the names of its accounts and users, not the store.
 PreRunCheck SameAccountsAndUsers(const Operator& op);
 
-/// A check that the JWT file that importing token (an account's with
-/// account, else a user's) makes nsc write is reached through no symbolic
-/// link when the plan runs (LinkedNow of WatchImport): the plan's private
-/// copy of the token is written only then, so StoreChecks cannot read it.
-PreRunCheck ImportLinkCheck(const Store& store, bool account, std::string_view token);
+/// A check that the JWT file an import makes nsc write is reached through no
+/// symbolic link when the plan runs (LinkedNow of watch, the WatchImport of
+/// the token imported): the plan's private copy of the token is written only
+/// then, so StoreChecks cannot read it.
+PreRunCheck ImportLinkCheck(LinkWatch watch);
 
 /// A check that path still passes CheckOutputFile against keep when the plan
 /// runs; the message says nothing was run and names the path.

@@ -262,12 +262,30 @@ std::vector<Write> writesOf(const Store& store, const ArgList& args, const Named
   return out;
 }
 
-// A command's refusal for a JWT file of the store that nsc would write or
-// delete through a symbolic link.
-std::optional<Error> linkedTarget(const Store& store, const ArgList& args, const Named& n) {
-  for (const Write& w : writesOf(store, args, n)) {
+// A command's refusal: for a JWT file of the store that nsc would write or
+// delete through a symbolic link (writes are the command's), or write under
+// another name.
+std::optional<Error> refusalOf(const Store& store, const Named& n,
+                               const std::vector<Write>& writes) {
+  for (const Write& w : writes) {
     if (const SymLink via = linkOnTheWay(*store.Op, w); !via.empty()) {
       return linkRefusal(w.what, w.path, via);
+    }
+  }
+  if (n.writesAccount && n.acct != nullptr) {
+    if (auto other = MisnamedAs(*n.acct)) {
+      return Error("account " + base::Quote(n.acct->Name) + " holds a JWT named " +
+                   base::Quote(*other) + ": nsc would write this change as account " +
+                   base::Quote(*other) + ", not " + base::Quote(n.acct->Name) +
+                   "; nothing was changed");
+    }
+  }
+  if (n.writesUser && n.user != nullptr) {
+    if (auto other = MisnamedAs(*n.user)) {
+      return Error("user " + base::Quote(n.user->Name) + " holds a JWT named " +
+                   base::Quote(*other) + ": nsc would write this change as user " +
+                   base::Quote(*other) + ", not " + base::Quote(n.user->Name) +
+                   "; nothing was changed");
     }
   }
   return std::nullopt;
@@ -421,33 +439,6 @@ std::vector<SourceFile> SourcesOf(const Store& store, const Plan& plan) {
   return out;
 }
 
-std::optional<Error> CheckTargets(const Store& store, const Plan& plan) {
-  std::optional<Error> err;
-  eachCommand(plan, [&](const ArgList& args) {
-    if (err) return;
-    const Named n = named(store, args);
-    err = linkedTarget(store, args, n);
-    if (err) return;
-    if (n.writesAccount && n.acct != nullptr) {
-      if (auto other = MisnamedAs(*n.acct)) {
-        err = Error("account " + base::Quote(n.acct->Name) + " holds a JWT named " +
-                    base::Quote(*other) + ": nsc would write this change as account " +
-                    base::Quote(*other) + ", not " + base::Quote(n.acct->Name) +
-                    "; nothing was changed");
-      }
-    }
-    if (!err && n.writesUser && n.user != nullptr) {
-      if (auto other = MisnamedAs(*n.user)) {
-        err = Error("user " + base::Quote(n.user->Name) + " holds a JWT named " +
-                    base::Quote(*other) + ": nsc would write this change as user " +
-                    base::Quote(*other) + ", not " + base::Quote(n.user->Name) +
-                    "; nothing was changed");
-      }
-    }
-  });
-  return err;
-}
-
 namespace {
 
 // Adds the paths on the way to the file w to the watch, those not in it yet.
@@ -469,16 +460,25 @@ void watchWrite(LinkWatch& watch, std::set<std::string>& seen, const std::string
 
 }  // namespace
 
-LinkWatch WatchLinks(const Store& store, const Plan& plan) {
-  LinkWatch watch;
-  if (!store.Op) return watch;
+TargetCheck JudgeTargets(const Store& store, const Plan& plan) {
+  TargetCheck out;
+  if (!store.Op) return out;
   std::set<std::string> seen;
   eachCommand(plan, [&](const ArgList& args) {
-    for (Write& w : writesOf(store, args, named(store, args))) {
-      watchWrite(watch, seen, store.Op->Dir, std::move(w));
-    }
+    const Named n = named(store, args);
+    std::vector<Write> writes = writesOf(store, args, n);
+    if (!out.Refusal) out.Refusal = refusalOf(store, n, writes);
+    for (Write& w : writes) watchWrite(out.Watch, seen, store.Op->Dir, std::move(w));
   });
-  return watch;
+  return out;
+}
+
+std::optional<Error> CheckTargets(const Store& store, const Plan& plan) {
+  return JudgeTargets(store, plan).Refusal;
+}
+
+LinkWatch WatchLinks(const Store& store, const Plan& plan) {
+  return JudgeTargets(store, plan).Watch;
 }
 
 std::optional<Error> LinkedNow(const LinkWatch& watch, std::string_view outcome) {
@@ -514,13 +514,7 @@ LinkWatch WatchImport(const Store& store, bool account, std::string_view token) 
 }
 
 std::optional<Error> ImportThroughLink(const Store& store, bool account, std::string_view token) {
-  if (!store.Op) return std::nullopt;
-  const ImportTarget target = importTargetOfToken(store, account, token);
-  if (target.path.empty()) return std::nullopt;
-  const Write w{target.what, target.path, target.acct, false, LinkTarget(target.path)};
-  const SymLink via = linkOnTheWay(*store.Op, w);
-  if (via.empty()) return std::nullopt;
-  return linkRefusal(w.what, w.path, via);
+  return LinkedNow(WatchImport(store, account, token));
 }
 
 }  // namespace corvane::nsc

@@ -101,10 +101,18 @@ struct LinkWatch {
 };
 LinkWatch WatchLinks(const Store& store, const Plan& plan);
 
+/// CheckTargets' refusal and WatchLinks' watch, worked out in one pass over
+/// the plan: what a preview refuses and what its check looks at again at "y".
+struct TargetCheck {
+  std::optional<Error> Refusal;
+  LinkWatch Watch;
+};
+TargetCheck JudgeTargets(const Store& store, const Plan& plan);
+
 /// CheckTargets' refusal for the first path of the watch that is a symbolic
-/// link now, ending with outcome instead of "nothing was changed"; none when
-/// none is.
-std::optional<Error> LinkedNow(const LinkWatch& watch, std::string_view outcome);
+/// link now, ending with outcome; none when none is.
+std::optional<Error> LinkedNow(const LinkWatch& watch,
+                               std::string_view outcome = "nothing was changed");
 
 /// The same watch for importing the JWT token (an account's with account,
 /// else a user's) from a private copy, which WatchLinks cannot read before
@@ -113,7 +121,7 @@ LinkWatch WatchImport(const Store& store, bool account, std::string_view token);
 
 /// The same refusal for importing the JWT token (an account's with account,
 /// else a user's) from a private copy, which CheckTargets cannot read before
-/// the plan writes it: fails when the file nsc would write is a symbolic link.
+/// the plan writes it: LinkedNow of WatchImport, looked at now.
 std::optional<Error> ImportThroughLink(const Store& store, bool account, std::string_view token);
 
 }  // namespace corvane::nsc

@@ -34,22 +34,15 @@ std::expected<nsc::ImportFile, std::string> importFile(const std::string& text) 
   return std::move(*file);
 }
 
-std::optional<std::string> importThroughLink(const nsc::Store* store, const nsc::ImportFile& file,
-                                             bool account) {
-  if (store == nullptr) return std::nullopt;
+std::expected<nsc::Plan, std::string> linksJudged(const nsc::Store* store,
+                                                  const nsc::ImportFile& file, bool account,
+                                                  nsc::Plan plan) {
+  if (store == nullptr) return plan;
   // The plan hands nsc a copy that is written only when it runs: the file
   // nsc would write is worked out from the bytes read here.
-  if (auto err = nsc::ImportThroughLink(*store, account, nsc::JWTIn(file.Content))) {
-    return err->Message();
-  }
-  return std::nullopt;
-}
-
-nsc::Plan linksJudgedAtRun(const nsc::Store* store, const nsc::ImportFile& file, bool account,
-                           nsc::Plan plan) {
-  if (store != nullptr) {
-    plan.Checks.push_back(nsc::ImportLinkCheck(*store, account, nsc::JWTIn(file.Content)));
-  }
+  nsc::LinkWatch watch = nsc::WatchImport(*store, account, nsc::JWTIn(file.Content));
+  if (auto err = nsc::LinkedNow(watch)) return std::unexpected(err->Message());
+  plan.Checks.push_back(nsc::ImportLinkCheck(std::move(watch)));
   return plan;
 }
 

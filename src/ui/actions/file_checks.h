@@ -29,17 +29,14 @@ std::optional<std::string> importableJWT(const std::string& text);
 /// an import gives nsc a copy of exactly these bytes.
 std::expected<nsc::ImportFile, std::string> importFile(const std::string& text);
 
-/// Why importing file, as an account with account or else as a user, would
-/// make nsc write a JWT file of store that is a symbolic link
-/// (nsc::ImportThroughLink); none otherwise or without a store.
-std::optional<std::string> importThroughLink(const nsc::Store* store, const nsc::ImportFile& file,
-                                             bool account);
-
-/// The import plan of file with the same judgement made again when it runs
-/// (nsc::ImportLinkCheck), on the bytes read here; the plan as it is
-/// without a store.
-nsc::Plan linksJudgedAtRun(const nsc::Store* store, const nsc::ImportFile& file, bool account,
-                           nsc::Plan plan);
+/// The import plan of file (as an account with account, else as a user),
+/// judged on the bytes read here: why nsc would write a JWT file of store
+/// through a symbolic link (nsc::ImportThroughLink), or else the plan with
+/// the same judgement made again when it runs (nsc::ImportLinkCheck, on the
+/// same paths); the plan as it is without a store.
+std::expected<nsc::Plan, std::string> linksJudged(const nsc::Store* store,
+                                                  const nsc::ImportFile& file, bool account,
+                                                  nsc::Plan plan);
 
 /// Whether the trimmed text begins with http:// or https://.
 bool webAddress(const std::string& text);

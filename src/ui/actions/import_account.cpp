@@ -26,13 +26,14 @@ term::Cmd Model::importAccount() {
                  m.setError(file.error());
                  return nullptr;
                }
-               if (auto why = importThroughLink(m.store.get(), *file, true)) {
-                 m.setError(*why);
+               auto plan = linksJudged(
+                   m.store.get(), *file, true,
+                   nsc::ImportAccount(*file, ed.on("overwrite"), ed.on("force"), ed.on("skip")));
+               if (!plan) {
+                 m.setError(plan.error());
                  return nullptr;
                }
-               return m.runPlan(linksJudgedAtRun(
-                   m.store.get(), *file, true,
-                   nsc::ImportAccount(*file, ed.on("overwrite"), ed.on("force"), ed.on("skip"))));
+               return m.runPlan(*plan);
              });
   return nullptr;
 }

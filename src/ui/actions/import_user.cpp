@@ -24,13 +24,13 @@ term::Cmd Model::importUser() {
                  m.setError(file.error());
                  return nullptr;
                }
-               if (auto why = importThroughLink(m.store.get(), *file, false)) {
-                 m.setError(*why);
+               auto plan = linksJudged(m.store.get(), *file, false,
+                                       nsc::ImportUser(*file, ed.on("overwrite"), ed.on("skip")));
+               if (!plan) {
+                 m.setError(plan.error());
                  return nullptr;
                }
-               return m.runPlan(
-                   linksJudgedAtRun(m.store.get(), *file, false,
-                                    nsc::ImportUser(*file, ed.on("overwrite"), ed.on("skip"))));
+               return m.runPlan(*plan);
              });
   return nullptr;
 }

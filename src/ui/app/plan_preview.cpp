@@ -110,7 +110,13 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
   // Refused here, before a preview, what nsc could not be given, would write
   // under another name, or would block on.
   std::optional<Error> refusal = p->Refusal();
-  if (!refusal && store) refusal = nsc::CheckTargets(*store, *p);
+  // Judged once: what is refused now is looked at again when the plan runs.
+  nsc::LinkWatch links;
+  if (!refusal && store) {
+    nsc::TargetCheck targets = nsc::JudgeTargets(*store, *p);
+    refusal = std::move(targets.Refusal);
+    links = std::move(targets.Watch);
+  }
   if (!refusal && store) refusal = nsc::CheckAccountDirs(*store, *p);
   if (!refusal) refusal = nsc::KeyFileBlocking(dirs.Key, *p);
   for (const nsc::Command& c : p->Cmds) {
@@ -160,7 +166,7 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     // Made for the commands as they run, and before the plan's own checks
     // (its outputs): nothing else is looked at once nsc would hang or would
     // change another operator.
-    std::vector<nsc::PreRunCheck> checks = nsc::StoreChecks(*store, plan, dirs);
+    std::vector<nsc::PreRunCheck> checks = nsc::StoreChecks(*store, plan, dirs, std::move(links));
     checks.insert(checks.end(), plan.Checks.begin(), plan.Checks.end());
     plan.Checks = std::move(checks);
   }
