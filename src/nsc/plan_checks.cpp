@@ -13,6 +13,7 @@
 #include "nsc/fileio.h"
 #include "nsc/paths.h"
 #include "nsc/plan_targets.h"
+#include "nsc/stamp.h"
 
 namespace corvane::nsc {
 namespace {
@@ -126,20 +127,59 @@ std::vector<std::string> userNamesIn(const std::string& dir) {
   return names;
 }
 
+// An account's users as the load found them, held by a check made when a
+// plan runs: its users directory, stamped, and the names read there.
+struct LoadedUsers {
+  std::string account;
+  std::string dir;
+  Stamp stamp;
+  std::vector<std::string> names;  // sorted, as the account's users are
+  std::string unread;              // why its JWT could not be read: no user was read either
+};
+
+LoadedUsers loadedUsers(const Account& acct) {
+  LoadedUsers out{acct.Name, acct.Dir + "/users", acct.UsersStamp, {}, {}};
+  out.names.reserve(acct.Users.size());
+  for (const User& user : acct.Users) out.names.push_back(user.Name);
+  if (acct.UsersUnread) out.unread = acct.Err ? acct.Err->Message() : "unreadable";
+  return out;
+}
+
+// The users on disk now that the load did not read, sorted. A users
+// directory that has not changed since the load holds the same names: it
+// is listed only when it has, or when its users were not read at all.
+std::vector<std::string> usersAdded(const LoadedUsers& known) {
+  if (known.unread.empty() && !ChangedSince(known.dir, known.stamp)) return {};
+  std::vector<std::string> added;
+  for (std::string& user : userNamesIn(known.dir)) {
+    if (!std::binary_search(known.names.begin(), known.names.end(), user)) {
+      added.push_back(std::move(user));
+    }
+  }
+  std::sort(added.begin(), added.end());
+  return added;
+}
+
+// The refusal for users on disk of an account whose JWT the load could not
+// read: they were never shown, and reloading shows them only once it can.
+Error unreadUsers(const LoadedUsers& known, const std::vector<std::string>& users,
+                  const std::string& deleting) {
+  return Error("the JWT of account " + base::Quote(known.account) +
+               " could not be read when the store was loaded (" + known.unread +
+               "), so its users were not shown: deleting " + deleting + " would delete them too (" +
+               JoinList(users) +
+               "); nothing was run, make its JWT readable or move the account out of the "
+               "store, then reload the store and make the change again");
+}
+
 // The users found on disk in an account's users directory that the store
 // did not show; the plan would delete them with the account unseen.
 PreRunCheck sameUsers(const Account& acct) {
-  std::set<std::string> known;
-  for (const User& user : acct.Users) known.insert(user.Name);
-  return [name = acct.Name, dir = acct.Dir + "/users",
-          known = std::move(known)](const Runner&) -> std::optional<Error> {
-    std::vector<std::string> added;
-    for (std::string& user : userNamesIn(dir)) {
-      if (!known.contains(user)) added.push_back(std::move(user));
-    }
+  return [known = loadedUsers(acct)](const Runner&) -> std::optional<Error> {
+    const std::vector<std::string> added = usersAdded(known);
     if (added.empty()) return std::nullopt;
-    std::sort(added.begin(), added.end());
-    return Error("account " + base::Quote(name) +
+    if (!known.unread.empty()) return unreadUsers(known, added, "it");
+    return Error("account " + base::Quote(known.account) +
                  " has users on disk that were not there when the store was loaded (" +
                  JoinList(added) + "): deleting it would delete them too; " + kReload);
   };
@@ -194,34 +234,28 @@ std::vector<PreRunCheck> StoreChecks(const Store& store, const Plan& plan, const
 }
 
 PreRunCheck SameAccountsAndUsers(const Operator& op) {
-  // Sorted names, as the loaded store holds them.
-  std::vector<std::pair<std::string, std::vector<std::string>>> known;
+  std::vector<LoadedUsers> known;  // sorted by account, as the operator's accounts are
   known.reserve(op.Accounts.size());
-  for (const Account& acct : op.Accounts) {
-    std::vector<std::string>& users =
-        known.emplace_back(acct.Name, std::vector<std::string>{}).second;
-    users.reserve(acct.Users.size());
-    for (const User& user : acct.Users) users.push_back(user.Name);
-  }
+  for (const Account& acct : op.Accounts) known.push_back(loadedUsers(acct));
   return [name = op.Name, accounts = op.Dir + "/accounts",
           known = std::move(known)](const Runner&) -> std::optional<Error> {
     std::vector<std::string> added;
+    // One directory, always listed: a directory without its JWT at the load
+    // may hold one now, and changes only that directory's own stamp.
     for (const std::string& acct : SubdirNames(accounts)) {
-      const std::string dir = accounts + "/" + acct;
-      const auto it =
-          std::lower_bound(known.begin(), known.end(), acct,
-                           [](const auto& k, const std::string& n) { return k.first < n; });
-      if (it == known.end() || it->first != acct) {
+      const auto it = std::lower_bound(
+          known.begin(), known.end(), acct,
+          [](const LoadedUsers& k, const std::string& n) { return k.account < n; });
+      if (it == known.end() || it->account != acct) {
         // A directory without its JWT is no account of nsc's.
-        if (Exists(dir + "/" + acct + ".jwt")) added.push_back("account " + acct);
+        if (Exists(accounts + "/" + acct + "/" + acct + ".jwt")) added.push_back("account " + acct);
         continue;
       }
-      std::vector<std::string> users = userNamesIn(dir + "/users");
-      std::sort(users.begin(), users.end());
+      const std::vector<std::string> users = usersAdded(*it);
+      if (users.empty()) continue;
+      if (!it->unread.empty()) return unreadUsers(*it, users, "the operator");
       for (const std::string& user : users) {
-        if (!std::binary_search(it->second.begin(), it->second.end(), user)) {
-          added.push_back("user " + user + " of account " + acct);
-        }
+        added.push_back("user " + user + " of account " + acct);
       }
     }
     if (added.empty()) return std::nullopt;

@@ -61,6 +61,7 @@ struct Account {
   std::optional<Error> Err;
   SymLink LinkedDir;        // Dir when it is a symbolic link, else its users directory when that is
   std::vector<User> Users;  // sorted by Name
+  bool UsersUnread = false;  // its JWT could not be read (Err says why), so neither were its users
   const Operator* Op = nullptr;
   Stamp FileStamp;   // its JWT, as the load found it
   Stamp UsersStamp;  // its users directory, as the load found it

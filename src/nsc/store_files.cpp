@@ -98,6 +98,7 @@ std::optional<Account> loadAccount(const Operator& op, const std::string& dir,
   acct.LinkedDir = linked ? dirLink(dir) : dirLink(dir + "/users");
   if (!content) {
     acct.Err = Error(content.error().message);
+    acct.UsersUnread = true;
     return acct;
   }
   takeToken(acct, *content, DecodeAccount);
