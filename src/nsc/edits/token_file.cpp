@@ -122,17 +122,19 @@ bool InlineToken(const std::string& token) {
 }
 
 // What the steps share. A directory this plan made and did not get to remove
-// goes with the last copy of the plan.
+// goes with the last copy of the plan. The steps run on the plan's worker
+// while the interface may read what is left, and the last copy may go on
+// either thread: what the steps change is atomic.
 struct TokenFile::State {
   std::string dir;
   std::string path;
   std::string token;
   std::string source;  // the file the token was read from, or empty
-  bool created = false;
-  int slot = -1;  // where exit and signals find the directory
+  std::atomic<bool> created{false};
+  std::atomic<int> slot{-1};  // where exit and signals find the directory
 
   ~State() {
-    if (created && takeSlot(slot)) emptySlot(slot);
+    if (created.load() && takeSlot(slot.load())) emptySlot(slot.load());
   }
 };
 
@@ -166,19 +168,22 @@ void TokenFile::AddWrite(Plan& plan) const {
   auto state = state_;
   LocalStep makeDir = [state]() -> std::optional<Error> {
     // Known before it exists, so that no way out can miss it.
-    state->slot = claimSlot(state->dir, state->path);
-    if (state->slot < 0) return Error("mkdir " + state->dir + ": too many token directories");
+    const int slot = claimSlot(state->dir, state->path);
+    if (slot < 0) return Error("mkdir " + state->dir + ": too many token directories");
     // mkdir fails on any existing name, a link included: the directory is ours.
     if (::mkdir(state->dir.c_str(), 0700) != 0) {
       Error err = SystemError("mkdir " + state->dir);
-      if (takeSlot(state->slot)) freeSlot(state->slot);
+      if (takeSlot(slot)) freeSlot(slot);
       return err;
     }
-    state->created = true;
+    state->slot.store(slot);
+    state->created.store(true);
     return std::nullopt;
   };
   LocalStep write = [state]() -> std::optional<Error> {
-    if (!state->created) return Error("write " + state->path + ": its directory was not made");
+    if (!state->created.load()) {
+      return Error("write " + state->path + ": its directory was not made");
+    }
     // The copy holds the bytes that were read, as the shown line copies the
     // file: the two must still be the same.
     if (!state->source.empty()) {
@@ -224,7 +229,7 @@ void TokenFile::AddWrite(Plan& plan) const {
   // A plan cut short keeps the file for the steps not run (KeepTokenFiles).
   plan.Leftovers.push_back([state, what = what_]() -> std::vector<std::string> {
     struct stat st {};
-    if (!state->created || ::lstat(state->dir.c_str(), &st) != 0) return {};
+    if (!state->created.load() || ::lstat(state->dir.c_str(), &st) != 0) return {};
     return {state->path + " holds " + what + " for the commands above; once done, remove it: " +
             ShellLine({"rm", "-r", state->dir})};
   });
@@ -233,7 +238,8 @@ void TokenFile::AddWrite(Plan& plan) const {
 void TokenFile::AddRemove(Plan& plan) const {
   auto state = state_;
   LocalStep remove = [state]() -> std::optional<Error> {
-    if (!state->created || !takeSlot(state->slot)) return std::nullopt;
+    const int slot = state->slot.load();
+    if (!state->created.load() || !takeSlot(slot)) return std::nullopt;
     std::optional<Error> err;
     if (::unlink(state->path.c_str()) != 0 && errno != ENOENT) {
       err = SystemError("rm " + state->path);
@@ -241,11 +247,11 @@ void TokenFile::AddRemove(Plan& plan) const {
       err = SystemError("rmdir " + state->dir);
     }
     if (err) {
-      putBackSlot(state->slot);  // still there: the other ways out try again
+      putBackSlot(slot);  // still there: the other ways out try again
       return err;
     }
-    state->created = false;
-    freeSlot(state->slot);
+    state->created.store(false);
+    freeSlot(slot);
     return std::nullopt;
   };
   plan.Cmds.push_back(Command{

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "nsc/shell_line.h"
 #include "support/fake_runner.h"
@@ -202,6 +203,33 @@ TEST(TokenFileTest, RemoveTokenFilesTakesWhatPlansStillHold) {
   EXPECT_TRUE(fs::exists(doneDir));
   EXPECT_FALSE(keptPlan.Cmds[2].Local().has_value());
   fs::remove(doneDir);
+}
+
+// The steps run on the plan's worker while the interface reads what they
+// left for an interrupted plan's report, and the last copy of the plan may
+// go on the worker: no data race between them (the sanitizers' builds).
+TEST(TokenFileTest, StepsOnTheWorkerRaceNothingTheInterfaceReads) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    auto plan = std::make_shared<Plan>();
+    TokenFile file("the-token");
+    file.AddWrite(*plan);
+    file.AddRemove(*plan);
+    const std::string dir = fs::path(file.Path()).parent_path().string();
+    std::vector<std::function<std::vector<std::string>()>> leftovers = plan->Leftovers;
+    std::thread worker([plan = std::move(plan)]() mutable {
+      for (const Command& c : plan->Cmds) (void)c.Local();
+      plan.reset();
+    });
+    size_t seen = 0;
+    for (int look = 0; look < 50; ++look) {
+      for (const auto& leftover : leftovers) seen += leftover().size();
+    }
+    worker.join();
+    leftovers.clear();
+    EXPECT_LE(seen, 50u);
+    EXPECT_FALSE(fs::exists(dir));
+  }
 }
 
 TEST(TokenFileTest, PicksAFreshDirectoryEachTime) {
