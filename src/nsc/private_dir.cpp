@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <expected>
 #include <vector>
 
 #include "nsc/output_path.h"
@@ -37,6 +38,7 @@ bool onlyUsIn(gid_t gid) {
 // them: a version word, then (tag, permissions, id) records, little-endian.
 constexpr uint16_t kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10;
 constexpr uint16_t kWrite = 0x02;
+constexpr uint32_t kAclVersion = 0x0002;
 
 struct AclEntry {
   uint16_t tag;
@@ -50,19 +52,26 @@ uint32_t little(const unsigned char* p, int bytes) {
   return v;
 }
 
-// The ACL of path beyond what its mode shows, or none when it has none (or
-// the system keeps no ACLs there).
-std::optional<std::vector<AclEntry>> accessAcl(const std::string& path) {
+// The ACL of path beyond what its mode shows: empty when it has none (or the
+// system keeps no ACLs there), an errno when it could not be read or was no
+// ACL this code knows.
+std::expected<std::vector<AclEntry>, int> accessAcl(const std::string& path) {
   const char* name = "system.posix_acl_access";
   std::vector<unsigned char> buf;
   ssize_t n = 0;
   do {  // asked again should it have grown meanwhile
     n = ::lgetxattr(path.c_str(), name, nullptr, 0);
-    if (n < 4) return std::nullopt;
+    if (n < 0) break;
     buf.resize(static_cast<size_t>(n));
     n = ::lgetxattr(path.c_str(), name, buf.data(), buf.size());
   } while (n < 0 && errno == ERANGE);
-  if (n < 4) return std::nullopt;
+  if (n < 0) {
+    if (errno == ENODATA || errno == ENOTSUP) return std::vector<AclEntry>{};
+    return std::unexpected(errno);
+  }
+  if (n < 4 || (n - 4) % 8 != 0 || little(buf.data(), 4) != kAclVersion) {
+    return std::unexpected(EINVAL);
+  }
   std::vector<AclEntry> entries;
   for (ssize_t at = 4; at + 8 <= n; at += 8) {
     entries.push_back({static_cast<uint16_t>(little(&buf[at], 2)),
@@ -71,23 +80,28 @@ std::optional<std::vector<AclEntry>> accessAcl(const std::string& path) {
   return entries;
 }
 
-// Whether the directory's ACL lets a user other than its owner, or a group
-// with anyone else in it, write there; its group bits then show only the
-// ACL's mask, and its group may well be the owner's own.
-bool aclLetsOthersWrite(const std::string& dir, const struct stat& st) {
-  const std::optional<std::vector<AclEntry>> acl = accessAcl(dir);
-  if (!acl) return false;
+// Why the directory's ACL may let a user other than its owner, or a group
+// with anyone else in it, write there, or none: its group bits then show
+// only the ACL's mask, and its group may well be the owner's own. An ACL
+// that cannot be read is taken as one that does.
+std::optional<std::string> aclLetsOthersWrite(const std::string& dir, const struct stat& st) {
+  const std::expected<std::vector<AclEntry>, int> acl = accessAcl(dir);
+  if (!acl) {
+    return dir + " may be written by other users (its ACL could not be read: " +
+           std::strerror(acl.error()) + ")";
+  }
   uint16_t mask = 07;
   for (const AclEntry& e : *acl) {
     if (e.tag == kMask) mask = e.perm;
   }
+  const std::string shared = dir + " can be written by other users";
   for (const AclEntry& e : *acl) {
     if ((e.perm & mask & kWrite) == 0) continue;
-    if (e.tag == kUser && e.id != st.st_uid && e.id != ::geteuid()) return true;
-    if (e.tag == kGroupObj && !onlyUsIn(st.st_gid)) return true;
-    if (e.tag == kGroup && !onlyUsIn(e.id)) return true;
+    if (e.tag == kUser && e.id != st.st_uid && e.id != ::geteuid()) return shared;
+    if (e.tag == kGroupObj && !onlyUsIn(st.st_gid)) return shared;
+    if (e.tag == kGroup && !onlyUsIn(e.id)) return shared;
   }
-  return false;
+  return std::nullopt;
 }
 
 // Why a directory lets another user replace a name in it, or none. A name
@@ -99,11 +113,15 @@ std::optional<std::string> judge(const std::string& dir, const struct stat& st,
     return dir + " belongs to another user" + kTail;
   }
   const bool groupWrites = (st.st_mode & S_IWGRP) != 0 && !onlyUsIn(st.st_gid);
-  const bool othersWrite =
-      groupWrites || (st.st_mode & S_IWOTH) != 0 || aclLetsOthersWrite(dir, st);
-  if (!othersWrite) return std::nullopt;
+  std::optional<std::string> why;
+  if (groupWrites || (st.st_mode & S_IWOTH) != 0) {
+    why = dir + " can be written by other users";
+  } else {
+    why = aclLetsOthersWrite(dir, st);
+  }
+  if (!why) return std::nullopt;
   if (stickyIsEnough && (st.st_mode & S_ISVTX) != 0) return std::nullopt;
-  return dir + " can be written by other users" + kTail;
+  return *why + kTail;
 }
 
 // Judges each name met while path is resolved: the directories on the way,

@@ -24,7 +24,9 @@ enum class SecretWay {
 /// <dir>, which …" a link that lies in a directory anyone else may write to,
 /// sticky or not (he could point it elsewhere). A group-writable directory of
 /// a group that only this user is in counts as this user's; an ACL entry
-/// that lets any other user or group write does not.
+/// that lets any other user or group write does not, and neither does an
+/// ACL that cannot be read ("<dir> may be written by other users (its ACL
+/// could not be read: …), …").
 std::optional<std::string> OthersCanReplace(const std::string& dir, SecretWay way);
 
 /// The same for the file at path that a secret is renamed onto: the

@@ -1,13 +1,41 @@
 // Which directories let another user put a file or a link where a secret goes.
 #include "nsc/private_dir.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "support/acl.h"
 #include "support/scratch_dir.h"
+
+namespace {
+
+// The error that reading the ACL of gAclPath fails with, 0 for the
+// system's own answer: the errors that matter cannot be had from a file
+// system here.
+std::string gAclPath;
+std::atomic<int> gAclErrno{0};
+
+}  // namespace
+
+// Takes the place of the system's for this test program only.
+extern "C" ssize_t lgetxattr(const char* path, const char* name, void* value,
+                             size_t size) noexcept {
+  if (const int err = gAclErrno.load(); err != 0 && gAclPath == path) {
+    errno = err;
+    return -1;
+  }
+  using Real = ssize_t (*)(const char*, const char*, void*, size_t);
+  static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "lgetxattr"));
+  return real(path, name, value, size);
+}
 
 namespace corvane::nsc {
 namespace {
@@ -180,6 +208,49 @@ TEST(OthersCanReplaceTest, ADirectorySharedThroughAnACLIsNotPrivate) {
     }
     EXPECT_EQ(OthersCanReplaceFile((dir / "u.creds").string()).has_value(), c.shared);
   }
+}
+
+// An ACL that cannot be read may share the directory all the same: only
+// "none here" (no ACL, or none kept by the file system) leaves it private.
+TEST(OthersCanReplaceTest, AnACLThatCannotBeReadIsNotPrivate) {
+  corvane::testing::ScratchDir scratch("corvane-private-acl-error");
+  const fs::path dir = scratch.Path() / "dir";
+  fs::create_directory(dir);
+  fs::permissions(dir, fs::perms(0755));
+  gAclPath = dir.string();
+  const struct {
+    int err;
+    bool shared;
+  } cases[] = {{ENODATA, false}, {ENOTSUP, false}, {EIO, true}, {EACCES, true}, {ENOMEM, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.err));
+    gAclErrno = c.err;
+    const std::optional<std::string> create = OthersCanReplace(dir.string(), SecretWay::kCreate);
+    const std::optional<std::string> rename = OthersCanReplace(dir.string(), SecretWay::kRename);
+    const bool file = OthersCanReplaceFile((dir / "u.creds").string()).has_value();
+    gAclErrno = 0;
+    if (!c.shared) {
+      EXPECT_EQ(create, std::nullopt);
+      EXPECT_EQ(rename, std::nullopt);
+      EXPECT_FALSE(file);
+      continue;
+    }
+    const std::string why = dir.string() +
+                            " may be written by other users (its ACL could not "
+                            "be read: " +
+                            std::strerror(c.err) +
+                            "), who could put a file or a link of theirs where the secret goes: "
+                            "pick a directory that only you can write to";
+    EXPECT_EQ(create, why);
+    EXPECT_EQ(rename, why);
+    EXPECT_TRUE(file);
+  }
+  // Sticky, a name renamed in stays its owner's whatever the ACL.
+  fs::permissions(dir, fs::perms(01755));
+  gAclErrno = EIO;
+  EXPECT_EQ(OthersCanReplace(dir.string(), SecretWay::kRename), std::nullopt);
+  EXPECT_TRUE(OthersCanReplace(dir.string(), SecretWay::kCreate).has_value());
+  gAclErrno = 0;
 }
 
 }  // namespace
