@@ -8,6 +8,7 @@
 #include "jwt/json_text.h"
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
+#include "nsc/key_files.h"
 #include "nsc/plan_targets.h"
 #include "nsc/signer.h"
 #include "nsc/trust.h"
@@ -146,22 +147,14 @@ std::optional<std::string> BlockingFileIn(const std::vector<BlockingFile>& files
 std::vector<BlockingFile> BlockingKeyFiles(const Store& store) {
   std::vector<BlockingFile> out;
   if (!store.Op || store.Env.KeysDir.empty()) return out;
-  // A few thousand directory reads on a large store instead of a hundred
-  // thousand look-ups of each key's file.
   std::vector<std::pair<std::string, std::string>> found;  // path and key, rarely any
-  const std::string root = filepath::Join(store.Env.KeysDir, "keys");
-  for (const std::string& kind : SubdirNames(root)) {
-    for (const std::string& pair : SubdirNames(root + "/" + kind)) {
-      const std::string dir = root + "/" + kind + "/" + pair;
-      auto entries = ListDir(dir);
-      if (!entries) continue;
-      for (const DirEntry& e : *entries) {
-        if (e.special && e.name.ends_with(".nk")) {
-          found.emplace_back(dir + "/" + e.name, e.name.substr(0, e.name.size() - 3));
-        }
+  EachKeyDir(store.Env.KeysDir, [&](const std::string& dir, const std::vector<DirEntry>& entries) {
+    for (const DirEntry& e : entries) {
+      if (e.special && e.name.ends_with(".nk")) {
+        found.emplace_back(dir + "/" + e.name, e.name.substr(0, e.name.size() - 3));
       }
     }
-  }
+  });
   std::sort(found.begin(), found.end());
   const Operator& op = *store.Op;
   for (const auto& [path, key] : found) {
@@ -186,13 +179,12 @@ std::vector<BlockingFile> BlockingKeyFiles(const Store& store) {
 
 namespace {
 
-// The files of dir whose names end in suffix that nsc would block on, by
-// name without the suffix, sorted.
-std::vector<std::string> specialNames(const std::string& dir, std::string_view suffix) {
+// The entries whose names end in suffix that nsc would block on, by name
+// without the suffix, sorted.
+std::vector<std::string> specialNames(const std::vector<DirEntry>& entries,
+                                      std::string_view suffix) {
   std::vector<std::string> names;
-  auto entries = ListDir(dir);
-  if (!entries) return names;
-  for (const DirEntry& e : *entries) {
+  for (const DirEntry& e : entries) {
     if (e.special && e.name.size() > suffix.size() && e.name.ends_with(suffix)) {
       names.push_back(e.name.substr(0, e.name.size() - suffix.size()));
     }
@@ -201,16 +193,16 @@ std::vector<std::string> specialNames(const std::string& dir, std::string_view s
   return names;
 }
 
-// Where nsc keeps a key's file (its GetKeyPath).
-std::string keyPath(const std::string& keysDir, const std::string& pub) {
-  if (keysDir.empty() || pub.size() < 3) return "";
-  return filepath::Join(keysDir,
-                        "keys/" + pub.substr(0, 1) + "/" + pub.substr(1, 2) + "/" + pub + ".nk");
+// The same for the files of dir.
+std::vector<std::string> specialNames(const std::string& dir, std::string_view suffix) {
+  auto entries = ListDir(dir);
+  if (!entries) return {};
+  return specialNames(*entries, suffix);
 }
 
 void watchKey(BlockingWatch& watch, const std::string& keysDir, const std::string& pub, Kind of,
               const std::string& account, const std::string& user) {
-  const std::string path = keyPath(keysDir, pub);
+  const std::string path = KeyFilePath(keysDir, pub);
   if (!path.empty()) watch.Files.push_back({path, of, false, account, user, true});
 }
 
@@ -329,17 +321,13 @@ std::vector<BlockingFile> BlockingNow(const BlockingWatch& watch) {
   }
   if (!watch.KeysDir.empty()) {
     const std::hash<std::string> hash;
-    const std::string root = filepath::Join(watch.KeysDir, "keys");
-    for (const std::string& kind : SubdirNames(root)) {
-      for (const std::string& pair : SubdirNames(root + "/" + kind)) {
-        const std::string dir = root + "/" + kind + "/" + pair;
-        for (const std::string& key : specialNames(dir, ".nk")) {
-          if (std::binary_search(watch.KeyHashes.begin(), watch.KeyHashes.end(), hash(key))) {
-            keys.push_back({dir + "/" + key + ".nk", KindUser, false, "", "", true});
-          }
+    EachKeyDir(watch.KeysDir, [&](const std::string& dir, const std::vector<DirEntry>& entries) {
+      for (const std::string& key : specialNames(entries, ".nk")) {
+        if (std::binary_search(watch.KeyHashes.begin(), watch.KeyHashes.end(), hash(key))) {
+          keys.push_back({dir + "/" + key + ".nk", KindUser, false, "", "", true});
         }
       }
-    }
+    });
   }
   out.insert(out.end(), keys.begin(), keys.end());
   if (!watch.CredsDir.empty()) {
