@@ -9,6 +9,7 @@
 
 #include "jwt/nkeys.h"
 #include "nsc/fileio.h"
+#include "nsc/key_files.h"
 #include "nsc/plan_targets.h"
 
 namespace corvane::nsc {
@@ -31,6 +32,7 @@ std::string valueOf(const ArgList& args, std::string_view flag) {
 struct Picked {
   std::string pub;
   char kind;
+  bool found = false;  // its seed was seen at its place in the keystore
 };
 
 // What one export keys command asks for, as nsc reads its flags.
@@ -107,15 +109,19 @@ std::optional<std::vector<Picked>> unreferenced(const std::string& root,
     const std::string pub = name.substr(0, name.size() - 3);
     if (referenced.contains(pub)) continue;
     if (!jwt::DecodePublicKey(pub)) return std::nullopt;
-    keys.push_back({pub, pub[0]});
+    // nsc reads the seed where it keeps it, wherever the walk found the name.
+    const bool atItsPlace =
+        it->path().lexically_normal() == fs::path(KeyFilePath(root, pub)).lexically_normal();
+    keys.push_back({pub, pub[0], atItsPlace});
   }
   return keys;
 }
 
-// Where nsc looks for the seed of a key.
-bool seedStored(const std::string& root, const std::string& pub) {
-  return pub.size() > 3 &&
-         Exists(root + "/keys/" + pub.substr(0, 1) + "/" + pub.substr(1, 2) + "/" + pub + ".nk");
+// Whether nsc finds the seed of the key: seen there by the walk, or else as
+// the key listing of the load tells; none when the listing does not.
+std::optional<bool> seedStored(const Store& store, const Picked& key) {
+  if (key.found) return true;
+  return store.KeyStored(key.pub);
 }
 
 std::optional<std::set<std::string>> exportedBy(const Store& store, const std::string& root,
@@ -132,7 +138,9 @@ std::optional<std::set<std::string>> exportedBy(const Store& store, const std::s
       continue;
     }
     if (k.pub.find(c->filter) == std::string::npos) continue;
-    if (seedStored(root, k.pub)) out.insert(k.pub);
+    const std::optional<bool> stored = seedStored(store, k);
+    if (!stored) return std::nullopt;
+    if (*stored) out.insert(k.pub);
   }
   return out;
 }

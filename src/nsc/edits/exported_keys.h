@@ -16,9 +16,11 @@ namespace corvane::nsc {
 /// The public keys that the plan's export keys commands write as .nk files:
 /// those nsc picks from the store (and, with --not-referenced, from the .nk
 /// files under keystoreRoot) whose seed it finds at its place in the
-/// keystore. None when nsc would fail instead (an account or a user it is
-/// told of that is not there, a JWT it cannot read) or when the keystore
-/// root is unknown.
+/// keystore, as the store's key listing tells (Store::KeyStored) or, for a
+/// key no one references, as its file lies. None when nsc would fail instead
+/// (an account or a user it is told of that is not there, a JWT it cannot
+/// read), when the keystore root is unknown, or when the listing cannot tell
+/// of a key. Reads no key file.
 std::optional<std::set<std::string>> ExportedKeys(const Store& store,
                                                   const std::string& keystoreRoot,
                                                   const Plan& plan);

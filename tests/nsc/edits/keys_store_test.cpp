@@ -170,6 +170,24 @@ TEST_F(KeyPlanStoreTest, CountsTheKeysNscWrites) {
   }
 }
 
+// The preview counts from the key listing of the load and reads no key
+// file; a key the listing cannot tell of leaves the count unknown.
+TEST_F(KeyPlanStoreTest, CountsFromTheKeyListingOfTheLoad) {
+  KeyExportSpec spec = Kinds(false, false, true, false);
+  spec.Account = "beta";
+  const Plan plan = ExportKeys(spec);
+  std::unique_ptr<Store> loaded = Reload();
+  ASSERT_TRUE(loaded);
+  const std::string root = loaded->KeystoreRoot();
+  fs::rename(testing::KeyFilePath(store, sample.Bob.Key), scratch.Dir() / "bob.nk");
+  std::optional<std::set<std::string>> keys = ExportedKeys(*loaded, root, plan);
+  EXPECT_EQ(keys, std::set<std::string>{sample.Bob.Key});
+
+  loaded->Keys.erase(sample.Bob.Key);
+  loaded->KeysListed = false;
+  EXPECT_EQ(ExportedKeys(*loaded, root, plan), std::nullopt);
+}
+
 TEST_F(KeyPlanStoreTest, GeneratesNkeys) {
   std::vector<Result> stored = Run(GenerateNkey("account", true));
   ASSERT_EQ(stored.size(), 1u);
