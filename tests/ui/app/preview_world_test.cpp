@@ -524,5 +524,63 @@ TEST_F(PreviewWorldTest, ALinkPlantedAfterThePreviewRefusesAnImport) {
   EXPECT_NE(store().FindAccount("beta")->FindUser("carol"), nullptr);
 }
 
+// nsc files an imported user in the first directory that holds its
+// account, whatever name that account's JWT gives: beta's JWT in a
+// directory named gamma takes carol under gamma. A link there refuses the
+// import at the preview and, planted after it, at "y"; the user's file out
+// there is never written.
+TEST_F(PreviewWorldTest, AnImportIsJudgedWhereNscFilesTheUser) {
+  const fs::path file = out.Path() / "carol.jwt";
+  temp_.Nsc({"add", "user", "-a", "beta", "-n", "carol"});
+  temp_.Nsc(
+      {"describe", "user", "-a", "beta", "-n", "carol", "--raw", "--output-file", file.string()});
+  temp_.Nsc({"delete", "user", "-a", "beta", "-n", "carol"});
+  const fs::path accounts = temp_.Dir() / "acme/accounts";
+  fs::rename(accounts / "beta", accounts / "gamma");
+  fs::rename(accounts / "gamma/beta.jwt", accounts / "gamma/gamma.jwt");
+  const fs::path users = accounts / "gamma/users";
+  const fs::path away = temp_.Dir() / "elsewhere";
+  const auto link = [&] {
+    fs::rename(users, away);
+    fs::create_directory_symlink(away, users);
+  };
+  const auto unlink = [&] {
+    fs::remove(users);
+    fs::rename(away, users);
+  };
+  const auto preview = [&] {
+    m_->importUser();
+    SetText("file", file.string());
+    Press("ctrl+s");
+  };
+  const auto refusal = [&](const std::string& outcome) {
+    return "the JWT file of user \"carol\" of account \"gamma\", \"" +
+           (users / "carol.jwt").string() + "\", lies in \"" + users.string() +
+           "\", a symbolic link to \"" + away.string() +
+           "\": nsc would write this change through the link; " + outcome;
+  };
+
+  link();
+  Reload();
+  preview();
+  EXPECT_NE(m_->scr, screenPreview);
+  EXPECT_EQ(m_->errMsg, refusal("nothing was changed"));
+  EXPECT_NE(Flowed(Screen()).find("nsc would write this change through the link"),
+            std::string::npos)
+      << Screen();
+
+  unlink();
+  Reload();
+  preview();
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  link();
+  const std::string result = Flowed(RunPreviewed());
+  EXPECT_NE(result.find(kRefused), std::string::npos) << result;
+  EXPECT_NE(result.find(refusal("nothing was run, reload the store and make the change again")),
+            std::string::npos)
+      << result;
+  EXPECT_FALSE(fs::exists(away / "carol.jwt"));
+}
+
 }  // namespace
 }  // namespace corvane::ui
