@@ -1,8 +1,10 @@
-// The check at "y" of an operator's delete, on stores made by the real nsc:
-// it names only what was added since the load, and says plainly when an
-// account's users were never read because its JWT could not be.
+// The checks at "y" of an operator's or an account's delete, on stores made
+// by the real nsc: they name only what was added since the load, and say
+// plainly when an account's users were never read because its JWT could
+// not be.
 #include <filesystem>
 
+#include "nsc/edits/account.h"
 #include "nsc/edits/live_store.h"
 #include "nsc/plan_checks.h"
 
@@ -24,6 +26,15 @@ class SameAccountsAndUsersTest : public LiveStore {
   std::string Checked(const Store& store) {
     const std::optional<Error> err = SameAccountsAndUsers(*store.Op)(store_.Runner());
     return err ? err->Message() : "";
+  }
+
+  // The first refusal of the checks made at "y" for deleting the account.
+  std::string CheckedDelete(const Store& store, const std::string& account) {
+    const Plan plan = DeleteAccount(account, false, false, false, false);
+    for (const PreRunCheck& check : StoreChecks(store, plan, store_.Dirs(), {})) {
+      if (const std::optional<Error> err = check(store_.Runner())) return err->Message();
+    }
+    return "";
   }
 };
 
@@ -60,11 +71,16 @@ TEST_F(SameAccountsAndUsersTest, AnAccountLoadedWithAnErrorIsNamedForWhatItIs) {
       "account out of the store, then reload the store and make the change "
       "again";
   EXPECT_EQ(Checked(*s), unread);
+  std::string deleting = unread;
+  deleting.replace(deleting.find("the operator"), 12, "it");
+  EXPECT_EQ(CheckedDelete(*s, "B"), deleting);
+  EXPECT_EQ(CheckedDelete(*s, "A"), "");
 
   // Without users on disk there is nothing unseen to lose.
   fs::remove_all(fs::path(b.Dir) / "users");
   s = Reload();
   EXPECT_EQ(Checked(*s), "");
+  EXPECT_EQ(CheckedDelete(*s, "B"), "");
 }
 
 }  // namespace
