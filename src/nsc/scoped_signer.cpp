@@ -288,10 +288,6 @@ std::string spoken(const std::vector<std::string>& items) {
   return out;
 }
 
-bool is(const ArgList& args, const char* verb, const char* noun) {
-  return args.size() >= 2 && args[0] == verb && args[1] == noun;
-}
-
 // The key -K resolves to for a user of the account as a phrase, when it is
 // one of the account's scoped signing keys; empty otherwise. A seed or a key
 // file given as -K is not repeated.
@@ -318,15 +314,15 @@ std::optional<Error> judge(const Store& store, const Command& cmd, const std::st
                            Known& known, bool runsInTurn) {
   if (cmd.Local) return std::nullopt;
   const ArgList& args = cmd.Args;
-  const bool add = is(args, "add", "user");
-  const bool edit = is(args, "edit", "user");
+  const bool add = IsCommand(args, "add", "user");
+  const bool edit = IsCommand(args, "edit", "user");
   const std::string* account = FlagValue(args, "-a");
   const std::string* user = FlagValue(args, "-n");
   if (account == nullptr || user == nullptr) return std::nullopt;
   const std::string id = *account + "/" + *user;
   if (!add && !edit) {
     // A user deleted and made again is not followed.
-    if (runsInTurn && is(args, "delete", "user")) known[id] = {};
+    if (runsInTurn && IsCommand(args, "delete", "user")) known[id] = {};
     return std::nullopt;
   }
   const Account* acct = store.FindAccount(*account);
@@ -378,15 +374,10 @@ std::optional<Error> ScopeRefusal(const Store& store, const Plan& plan,
                                   const std::string& keyFlag) {
   if (keyFlag.empty()) return std::nullopt;
   Known known;
-  for (const Command& cmd : plan.Cmds) {
-    // A restore or undo step runs after a failure, on what is there then:
-    // judged on what the commands before its own left.
-    for (const auto* steps : {&cmd.Restore, &cmd.Undo}) {
-      for (const Command& step : *steps) {
-        if (auto err = judge(store, step, keyFlag, known, false)) return err;
-      }
-    }
-    if (auto err = judge(store, cmd, keyFlag, known, true)) return err;
+  // A restore or undo step runs after a failure, on what is there then:
+  // judged on what the commands up to its own left, and leaving it so.
+  for (const PlanCommand& c : EveryCommand(plan)) {
+    if (auto err = judge(store, *c.Cmd, keyFlag, known, !c.Step)) return err;
   }
   return std::nullopt;
 }

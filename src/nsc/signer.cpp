@@ -105,9 +105,8 @@ std::string fileNamed(const Store& store, const std::string& flag) {
 }  // namespace
 
 bool OperatorSigns(const ArgList& args) {
-  if (args.size() < 2) return false;
   return std::any_of(kOperatorSigned.begin(), kOperatorSigned.end(), [&](const auto& command) {
-    return args[0] == command.first && args[1] == command.second;
+    return IsCommand(args, command.first, command.second);
   });
 }
 
@@ -194,11 +193,10 @@ struct Issuer {
 
 std::optional<Issuer> issuerOf(const Store& store, const ArgList& args) {
   if (args.size() < 2) return std::nullopt;
-  if (args[0] == "add" && args[1] == "operator") return std::nullopt;  // -K is its new key
+  if (IsCommand(args, "add", "operator")) return std::nullopt;  // -K is its new key
   // A user deleted without being revoked leaves the account JWT as it is:
   // nsc signs nothing then.
-  if (args[0] == "delete" && args[1] == "user" &&
-      std::find(args.begin(), args.end(), "--revoke") == args.end()) {
+  if (IsCommand(args, "delete", "user") && !HasFlag(args, "--revoke")) {
     return std::nullopt;
   }
   if (OperatorSigns(args)) {
@@ -206,9 +204,8 @@ std::optional<Issuer> issuerOf(const Store& store, const ArgList& args) {
     return Issuer{"operator " + store.Op->Name, store.Op->Claims->Claims.Subject,
                   store.Op->Claims->SigningKeys};
   }
-  const bool accountSigns = (args[0] == "add" && args[1] == "user") ||
-                            (args[0] == "edit" && args[1] == "user") ||
-                            (args[0] == "generate" && args[1] == "activation");
+  const bool accountSigns = IsCommand(args, "add", "user") || IsCommand(args, "edit", "user") ||
+                            IsCommand(args, "generate", "activation");
   if (!accountSigns) return std::nullopt;
   const std::string* name = FlagValue(args, "-a");
   if (name == nullptr) name = FlagValue(args, "--account");
@@ -248,12 +245,8 @@ std::optional<Error> WrongSigner(const Store& store, const Plan& plan, const std
   if (keyFlag.empty()) return std::nullopt;
   std::optional<std::string> key;
   bool looked = false;
-  std::vector<const Command*> cmds;
-  for (const Command& cmd : plan.Cmds) {
-    cmds.push_back(&cmd);
-    for (const Command& step : cmd.Restore) cmds.push_back(&step);
-  }
-  for (const Command* cmd : cmds) {
+  for (const PlanCommand& c : EveryCommand(plan)) {
+    const Command* cmd = c.Cmd;
     // A command's own -K comes later on nsc's line and wins over the session's.
     if (cmd->Local || cmd->WithoutKey || FlagValue(cmd->Args, "-K") != nullptr) continue;
     const std::optional<Issuer> issuer = issuerOf(store, cmd->Args);

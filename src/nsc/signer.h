@@ -27,11 +27,11 @@ bool OperatorSigns(const ArgList& args);
 std::string AccountKeyNamed(const Store& store, const std::string& keyFlag);
 
 /// When keyFlag names an account key, marks the plan's operator-signed
-/// commands (restore steps too) WithoutKey and notes it, so that nsc signs
+/// commands (restore and undo steps too) WithoutKey and notes it, so that nsc signs
 /// them with an operator key of the keystore; otherwise leaves the plan as it is.
 void LeaveAccountKeyOff(Plan& plan, const Store& store, const std::string& keyFlag);
 
-/// Why nsc must not sign the plan with -K: the first command (restore steps
+/// Why nsc must not sign the plan with -K: the first command (restore and undo steps
 /// too) that nsc runs with -K and signs a JWT with it, whose -K key (given as
 /// a public key, a seed or a key file holding either) is neither the key that
 /// must issue that JWT (the operator's for operator-signed commands, the

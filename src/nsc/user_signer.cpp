@@ -16,26 +16,12 @@
 namespace corvane::nsc {
 namespace {
 
-bool is(const ArgList& args, const char* verb, const char* noun) {
-  return args.size() >= 2 && args[0] == verb && args[1] == noun;
-}
-
 // The commands nsc signs with the session's -K that write a user JWT: the
 // command's own -K, coming later on the line, wins over the session's.
 bool signsUserWithFlag(const Command& cmd) {
   if (cmd.Local || cmd.WithoutKey) return false;
-  if (!is(cmd.Args, "add", "user") && !is(cmd.Args, "edit", "user")) return false;
+  if (!IsCommand(cmd.Args, "add", "user") && !IsCommand(cmd.Args, "edit", "user")) return false;
   return FlagValue(cmd.Args, "-K") == nullptr;
-}
-
-std::vector<const Command*> withSteps(const Plan& plan) {
-  std::vector<const Command*> cmds;
-  for (const Command& cmd : plan.Cmds) {
-    cmds.push_back(&cmd);
-    for (const Command& step : cmd.Restore) cmds.push_back(&step);
-    for (const Command& step : cmd.Undo) cmds.push_back(&step);
-  }
-  return cmds;
 }
 
 const Account* accountOf(const Store& store, const ArgList& args) {
@@ -96,7 +82,8 @@ FlagSigner SignerUnder(const Store& store, const Account& acct, const std::strin
 
 std::optional<Error> RoleMissing(const Store& store, const Plan& plan, const std::string& keyFlag) {
   if (keyFlag.empty()) return std::nullopt;
-  for (const Command* cmd : withSteps(plan)) {
+  for (const PlanCommand& c : EveryCommand(plan)) {
+    const Command* cmd = c.Cmd;
     if (!signsUserWithFlag(*cmd)) continue;
     const Account* acct = accountOf(store, cmd->Args);
     if (acct == nullptr || !SignerUnder(store, *acct, keyFlag).Fallback) continue;
@@ -127,12 +114,13 @@ void NoteNewSigners(Plan& plan, const Store& store, const std::string& keyFlag) 
   if (keyFlag.empty()) return;
   std::set<std::string> noted;
   std::vector<std::string> notes;
-  for (const Command* cmd : withSteps(plan)) {
+  for (const PlanCommand& c : EveryCommand(plan)) {
+    const Command* cmd = c.Cmd;
     if (!signsUserWithFlag(*cmd)) continue;
     const Account* acct = accountOf(store, cmd->Args);
     if (acct == nullptr) continue;
     const User* user = nullptr;
-    if (is(cmd->Args, "edit", "user")) {
+    if (IsCommand(cmd->Args, "edit", "user")) {
       const std::string* name = FlagValue(cmd->Args, "-n");
       user = name != nullptr ? acct->FindUser(*name) : nullptr;
     } else if (const std::string* key = FlagValue(cmd->Args, "-k")) {
