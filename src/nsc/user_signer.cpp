@@ -8,10 +8,7 @@
 
 #include "base/strings.h"
 #include "nsc/claims.h"
-#include "nsc/env.h"
-#include "nsc/fileio.h"
 #include "nsc/plan_targets.h"
-#include "nsc/signer.h"
 
 namespace corvane::nsc {
 namespace {
@@ -29,15 +26,6 @@ const Account* accountOf(const Store& store, const ArgList& args) {
   if (name == nullptr) name = FlagValue(args, "--account");
   const Account* acct = name != nullptr ? store.FindAccount(*name) : nullptr;
   return acct != nullptr && acct->Claims ? acct : nullptr;
-}
-
-// The scoped signing keys of the account with that role.
-std::vector<std::string> keysOfRole(const Account& acct, const std::string& role) {
-  std::vector<std::string> keys;
-  for (const auto& [key, scope] : acct.Claims->SigningKeys) {
-    if (scope && scope->Role == role) keys.push_back(key);
-  }
-  return keys;
 }
 
 // A key as the account's users see their signer.
@@ -59,49 +47,29 @@ bool scoped(const Account& acct, const std::string& key) {
 
 }  // namespace
 
-FlagSigner SignerUnder(const Store& store, const Account& acct, const std::string& keyFlag) {
-  FlagSigner signer;
-  if (acct.Claims) {
-    for (const std::string& key : keysOfRole(acct, keyFlag)) {
-      // Unknown (nsc's key listing failed) counts as held: nothing is claimed then.
-      if (store.KeyStored(key).value_or(true)) {
-        signer.Key = key;
-        signer.Role = true;
-        return signer;
-      }
-    }
-  }
-  if (!KeyText(keyFlag) && !Exists(expandHome(keyFlag))) {
-    signer.Fallback = true;
-    if (acct.Claims) signer.Key = acct.Claims->Claims.Subject;
-    return signer;
-  }
-  signer.Key = KeyNamedBy(store, keyFlag).value_or("");
-  return signer;
-}
-
-std::optional<Error> RoleMissing(const Store& store, const Plan& plan, const std::string& keyFlag) {
-  if (keyFlag.empty()) return std::nullopt;
+std::optional<Error> RoleMissing(const Store& store, const Plan& plan, const KeyFlag& keyFlag) {
+  if (keyFlag.Empty()) return std::nullopt;
   for (const PlanCommand& c : EveryCommand(plan)) {
     const Command* cmd = c.Cmd;
     if (!signsUserWithFlag(*cmd)) continue;
     const Account* acct = accountOf(store, cmd->Args);
-    if (acct == nullptr || !SignerUnder(store, *acct, keyFlag).Fallback) continue;
+    if (acct == nullptr || !keyFlag.SignerFor(*acct).Fallback) continue;
+    const std::string& flag = keyFlag.Text();
     const std::string* user = FlagValue(cmd->Args, "-n");
     const std::string who = user != nullptr ? "user " + *user : "the user";
-    const std::string why = keysOfRole(*acct, keyFlag).empty()
-                                ? "-K " + keyFlag + " is no role of account " + acct->Name
-                                : "-K " + keyFlag + " is the role of a signing key of account " +
+    const std::string why = KeysOfRole(*acct, flag).empty()
+                                ? "-K " + flag + " is no role of account " + acct->Name
+                                : "-K " + flag + " is the role of a signing key of account " +
                                       acct->Name + " whose private key is not in the keystore";
     std::vector<std::string> holders;
     if (store.Op) {
       for (const Account& other : store.Op->Accounts) {
-        if (other.Claims && !keysOfRole(other, keyFlag).empty()) holders.push_back(other.Name);
+        if (other.Claims && !KeysOfRole(other, flag).empty()) holders.push_back(other.Name);
       }
     }
     const std::string where =
-        holders.empty() ? "no account has a signing key with role " + keyFlag
-                        : "role " + keyFlag + " belongs to account(s) " + base::Join(holders, ", ");
+        holders.empty() ? "no account has a signing key with role " + flag
+                        : "role " + flag + " belongs to account(s) " + base::Join(holders, ", ");
     return Error(why + ", and nsc would sign " + who +
                  " with the account's own key instead, without a scope: the user could publish "
                  "and subscribe to any subject the account allows. Not run; " +
@@ -110,8 +78,8 @@ std::optional<Error> RoleMissing(const Store& store, const Plan& plan, const std
   return std::nullopt;
 }
 
-void NoteNewSigners(Plan& plan, const Store& store, const std::string& keyFlag) {
-  if (keyFlag.empty()) return;
+void NoteNewSigners(Plan& plan, const Store& store, const KeyFlag& keyFlag) {
+  if (keyFlag.Empty()) return;
   std::set<std::string> noted;
   std::vector<std::string> notes;
   for (const PlanCommand& c : EveryCommand(plan)) {
@@ -128,7 +96,7 @@ void NoteNewSigners(Plan& plan, const Store& store, const std::string& keyFlag) 
     }
     if (user == nullptr || !user->Claims) continue;
     const std::string& before = user->Claims->Claims.Issuer;
-    const std::string after = SignerUnder(store, *acct, keyFlag).Key;
+    const std::string& after = keyFlag.SignerFor(*acct).Key;
     if (after.empty() || after == before || !noted.insert(user->Claims->Claims.Subject).second) {
       continue;
     }
