@@ -28,6 +28,37 @@ const Account* accountOf(const Store& store, const ArgList& args) {
   return acct != nullptr && acct->Claims ? acct : nullptr;
 }
 
+// The users of the store that the plan's own commands delete.
+std::vector<const User*> deletedBy(const Store& store, const Plan& plan) {
+  std::vector<const User*> users;
+  for (const Command& cmd : plan.Cmds) {
+    if (cmd.Local || !IsCommand(cmd.Args, "delete", "user")) continue;
+    const Account* acct = accountOf(store, cmd.Args);
+    const std::string* name = FlagValue(cmd.Args, "-n");
+    const User* user = acct != nullptr && name != nullptr ? acct->FindUser(*name) : nullptr;
+    if (user != nullptr) users.push_back(user);
+  }
+  return users;
+}
+
+// The user of the store that an add or edit of a user of acct signs again:
+// the one edit user names, or the one whose key add user is given among
+// those the plan deletes (a rename adds it back under its new name); null
+// for a new user, even one given the key of a user that stays.
+const User* signedAgain(const Account& acct, const ArgList& args,
+                        const std::vector<const User*>& deleted) {
+  if (IsCommand(args, "edit", "user")) {
+    const std::string* name = FlagValue(args, "-n");
+    return name != nullptr ? acct.FindUser(*name) : nullptr;
+  }
+  const std::string* key = FlagValue(args, "-k");
+  if (key == nullptr) return nullptr;
+  for (const User* user : deleted) {
+    if (user->Acct == &acct && user->Claims && user->Claims->Claims.Subject == *key) return user;
+  }
+  return nullptr;
+}
+
 // A key as the account's users see their signer.
 std::string scopeOf(const Account& acct, const std::string& key) {
   if (key == acct.Claims->Claims.Subject) return "the account's own key";
@@ -49,11 +80,19 @@ bool scoped(const Account& acct, const std::string& key) {
 
 std::optional<Error> RoleMissing(const Store& store, const Plan& plan, const KeyFlag& keyFlag) {
   if (keyFlag.Empty()) return std::nullopt;
+  const std::vector<const User*> deleted = deletedBy(store, plan);
   for (const PlanCommand& c : EveryCommand(plan)) {
     const Command* cmd = c.Cmd;
     if (!signsUserWithFlag(*cmd)) continue;
     const Account* acct = accountOf(store, cmd->Args);
     if (acct == nullptr || !keyFlag.SignerFor(*acct).Fallback) continue;
+    // Signed by the account's own key already, the user is signed again just
+    // as it was: nsc does what the edit (or the rename) asks.
+    const User* again = signedAgain(*acct, cmd->Args, deleted);
+    if (again != nullptr && again->Claims &&
+        again->Claims->Claims.Issuer == acct->Claims->Claims.Subject) {
+      continue;
+    }
     const std::string& flag = keyFlag.Text();
     const std::string* user = FlagValue(cmd->Args, "-n");
     const std::string who = user != nullptr ? "user " + *user : "the user";

@@ -13,11 +13,14 @@
 namespace corvane::nsc {
 
 /// Why the plan must not run under keyFlag: the first command (restore and
-/// undo steps too) that adds or edits a user of an account and that nsc signs
+/// undo steps too) that adds or edits a user of an account, that nsc signs
 /// with -K, where keyFlag is no role of that account whose key the keystore
 /// holds, nor a key, a seed or a file, so that nsc would sign the user with
-/// the account's own key and no scope. The message names the user and the
-/// accounts that have the role. None otherwise.
+/// the account's own key and no scope, and where that changes the user's
+/// signer: a new user, or one (edited, or added again by the plan that
+/// deletes it, as a rename does) that the account's own key did not sign as
+/// loaded. The message names the user and the accounts that have the role.
+/// None otherwise.
 std::optional<Error> RoleMissing(const Store& store, const Plan& plan, const KeyFlag& keyFlag);
 
 /// Adds a note for each user of the store that a command signs again with -K
