@@ -119,24 +119,23 @@ std::optional<Error> RoleMissing(const Store& store, const Plan& plan, const Key
 
 void NoteNewSigners(Plan& plan, const Store& store, const KeyFlag& keyFlag) {
   if (keyFlag.Empty()) return;
-  std::set<std::string> noted;
+  const std::vector<const User*> deleted = deletedBy(store, plan);
+  std::set<const User*> noted;
   std::vector<std::string> notes;
   for (const PlanCommand& c : EveryCommand(plan)) {
     const Command* cmd = c.Cmd;
     if (!signsUserWithFlag(*cmd)) continue;
     const Account* acct = accountOf(store, cmd->Args);
     if (acct == nullptr) continue;
-    const User* user = nullptr;
-    if (IsCommand(cmd->Args, "edit", "user")) {
-      const std::string* name = FlagValue(cmd->Args, "-n");
-      user = name != nullptr ? acct->FindUser(*name) : nullptr;
-    } else if (const std::string* key = FlagValue(cmd->Args, "-k")) {
-      user = store.UserOf(*acct, *key);
-    }
+    const User* user = signedAgain(*acct, cmd->Args, deleted);
     if (user == nullptr || !user->Claims) continue;
+    // The user as the command writes it: a rename adds it under its new name.
+    const std::string* name = FlagValue(cmd->Args, "-n");
+    std::string who = "user " + (name != nullptr ? *name : user->Name);
+    if (name != nullptr && *name != user->Name) who += " (renamed from " + user->Name + ")";
     const std::string& before = user->Claims->Claims.Issuer;
     const std::string& after = keyFlag.SignerFor(*acct).Key;
-    if (after.empty() || after == before || !noted.insert(user->Claims->Claims.Subject).second) {
+    if (after.empty() || after == before || !noted.insert(user).second) {
       continue;
     }
     const std::string was = scopeOf(*acct, before);
@@ -148,8 +147,8 @@ void NoteNewSigners(Plan& plan, const Store& store, const KeyFlag& keyFlag) {
     } else if (scoped(*acct, before)) {
       rights = ", so the user's own permissions and limits apply instead of those of " + was;
     }
-    notes.push_back("-K signs user " + user->Name + " again: its signer changes from " + was +
-                    " to " + now + rights);
+    notes.push_back("-K signs " + who + " again: its signer changes from " + was + " to " + now +
+                    rights);
   }
   plan.Notes.insert(plan.Notes.end(), notes.begin(), notes.end());
 }

@@ -24,9 +24,11 @@ namespace corvane::nsc {
 std::optional<Error> RoleMissing(const Store& store, const Plan& plan, const KeyFlag& keyFlag);
 
 /// Adds a note for each user of the store that a command signs again with -K
-/// (edit user, or add user with the user's own key, as a rename does) when
-/// that changes which key signs it, naming the old and the new signer by
-/// scope: a role, the account's own key or a plain signing key.
+/// (edit user, or add user with the key of a user that the plan deletes, as
+/// a rename does) when that changes which key signs it, naming the user as
+/// the command writes it (a renamed one by its new and its old name) and
+/// the old and the new signer by scope: a role, the account's own key or a
+/// plain signing key.
 void NoteNewSigners(Plan& plan, const Store& store, const KeyFlag& keyFlag);
 
 }  // namespace corvane::nsc

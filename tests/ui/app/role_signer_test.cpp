@@ -277,21 +277,41 @@ TEST_F(RoleSignerModelTest, AnEditUnderAScopedKOfAUserHoldingItsOwnIsRefused) {
 }
 
 // A rename adds the user again under -K as well, when its own signer is the
-// account's key.
+// account's key: the note names the user by its new name and the old, and
+// the signer it had, also when another user (a0, of the reader role) holds
+// the same key.
 TEST_F(RoleSignerModelTest, ARenameUnderKSaysWhenTheUsersSignerChanges) {
-  Session("writer");
-  m_->renameUser(UserOf("A", "own"));
-  Set("name", "w2");
-  Press("ctrl+s");
-  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
-  EXPECT_NE(std::find(m_->plan.Notes.begin(), m_->plan.Notes.end(),
-                      "-K signs user own again: its signer changes from the account's own key to "
-                      "the signing key of role writer, so the permissions and limits of the "
-                      "signing key of role writer apply instead of the user's own"),
-            m_->plan.Notes.end())
-      << base::Join(m_->plan.Notes, "\n");
-  Confirm();
-  EXPECT_EQ(UserOf("A", "w2").Claims->Claims.Issuer, SigningKey("writer"));
+  const std::string key = UserOf("A", "own").Claims->Claims.Subject;
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "its key shared" : "its own key");
+    if (shared) {
+      temp_.Nsc({"delete", "user", "-a", "A", "-n", "w2"});
+      temp_.Nsc({"add", "user", "-a", "A", "-n", "own", "-k", key});
+      temp_.Nsc({"add", "user", "-a", "A", "-n", "a0", "-k", key, "-K", "reader"});
+    }
+    Session("writer");
+    if (shared) ASSERT_EQ(UserOf("A", "a0").Claims->Claims.Subject, key);
+    m_->renameUser(UserOf("A", "own"));
+    Set("name", "w2");
+    Press("ctrl+s");
+    ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+    const std::vector<std::string>& notes = m_->plan.Notes;
+    EXPECT_NE(std::find(notes.begin(), notes.end(),
+                        "-K signs user w2 (renamed from own) again: its signer changes from the "
+                        "account's own key to the signing key of role writer, so the permissions "
+                        "and limits of the signing key of role writer apply instead of the user's "
+                        "own"),
+              notes.end())
+        << base::Join(notes, "\n");
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(),
+                            [](const std::string& n) { return n.starts_with("-K signs"); }),
+              1)
+        << base::Join(notes, "\n");
+    EXPECT_NE(Screen().find("Note: -K signs user w2 (renamed from own) again"), std::string::npos);
+    Confirm();
+    EXPECT_EQ(UserOf("A", "w2").Claims->Claims.Issuer, SigningKey("writer"));
+    if (shared) EXPECT_EQ(UserOf("A", "a0").Claims->Claims.Issuer, SigningKey("reader"));
+  }
 }
 
 }  // namespace
