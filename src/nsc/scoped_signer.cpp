@@ -369,6 +369,12 @@ std::optional<Error> judge(const Store& store, const Command& cmd, const KeyFlag
 
 }  // namespace
 
+std::optional<std::vector<std::string>> RightsHeld(const std::string& token) {
+  const std::optional<OwnRights> rights = rightsOf(token);
+  if (!rights) return std::nullopt;
+  return rights->held();
+}
+
 std::optional<Error> ScopeRefusal(const Store& store, const Plan& plan, const KeyFlag& keyFlag) {
   if (keyFlag.Empty()) return std::nullopt;
   Known known;

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "nsc/key_flag.h"
@@ -28,5 +29,11 @@ namespace corvane::nsc {
 /// and what to do instead. None otherwise, and when what a user holds
 /// cannot be told and the command's flags give it nothing.
 std::optional<Error> ScopeRefusal(const Store& store, const Plan& plan, const KeyFlag& keyFlag);
+
+/// What of its own permissions and limits the user JWT token holds, as nsc
+/// reads it, as phrases ("a subscription limit of -1"): empty when it holds
+/// none, so that a scoped signing key may sign it and servers let it in
+/// under the scope; none when the JWT cannot be read.
+std::optional<std::vector<std::string>> RightsHeld(const std::string& token);
 
 }  // namespace corvane::nsc

@@ -139,6 +139,7 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     // be undone by a plan built from the store as loaded.
     plan.Sources = nsc::SourcesOf(*store, plan);
     nsc::MarkSigningKeyRemovals(plan, *store);
+    nsc::MarkSigningKeyPromotions(plan, *store);
     // Resolved once for the checks below: a key file is read only here.
     const nsc::KeyFlag key(*store, dirs.Key);
     nsc::LeaveAccountKeyOff(plan, key);
