@@ -37,4 +37,12 @@ Expected<std::string> PublicKeyOfSeed(std::string_view seed) {
   return pub;
 }
 
+void Wipe(std::string& text) {
+  Wipe(text.data(), text.size());
+}
+
+void Wipe(void* data, size_t size) {
+  sodium_memzero(data, size);
+}
+
 }  // namespace corvane::jwt

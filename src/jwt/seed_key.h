@@ -13,4 +13,10 @@ namespace corvane::jwt {
 /// "SU…"); fails on bad base32, a wrong checksum, a wrong length or another role.
 Expected<std::string> PublicKeyOfSeed(std::string_view seed);
 
+/// Overwrites every byte of text with zero, in a way the compiler keeps even
+/// when text is about to go: for a buffer that held a seed.
+void Wipe(std::string& text);
+/// The same for size bytes at data.
+void Wipe(void* data, size_t size);
+
 }  // namespace corvane::jwt

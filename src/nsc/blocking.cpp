@@ -42,13 +42,9 @@ bool anyOf(const ArgList& args, const Words (&table)[N]) {
                      [&](const Words& w) { return startsWith(args, w); });
 }
 
-bool has(const ArgList& args, std::string_view word) {
-  return std::find(args.begin(), args.end(), word) != args.end();
-}
-
 bool readsAllAccounts(const ArgList& args) {
   if (anyOf(args, kReadUsers) || anyOf(args, kReadAccounts)) return true;
-  const bool all = has(args, "-A") || has(args, "--all");
+  const bool all = HasFlag(args, "-A") || HasFlag(args, "--all");
   return all && (startsWith(args, {"push", ""}) || startsWith(args, {"pull", ""}));
 }
 
@@ -71,7 +67,7 @@ bool readsEntity(const ArgList& args, const BlockingFile& file) {
 bool readsKey(const ArgList& args, const BlockingFile& file) {
   if (startsWith(args, {"list", "keys"}) || startsWith(args, {"export", "keys"})) return true;
   if (file.Of == KindOperator) {
-    if (startsWith(args, {"delete", "user"})) return has(args, "--revoke");
+    if (startsWith(args, {"delete", "user"})) return HasFlag(args, "--revoke");
     return OperatorSigns(args);
   }
   const CommandNames names = NamesIn(args);
@@ -132,7 +128,7 @@ std::optional<std::string> BlockingFileFor(const Store* store, const ArgList& ar
 std::optional<std::string> BlockingFileIn(const std::vector<BlockingFile>& files,
                                           const ArgList& args) {
   if (auto dir = importDir(args)) {
-    if (auto file = NonRegularKeyFile(*dir, has(args, "--recurse"))) return file;
+    if (auto file = NonRegularKeyFile(*dir, HasFlag(args, "--recurse"))) return file;
   }
   for (const BlockingFile& file : files) {
     const bool blocks = file.Key              ? readsKey(args, file)

@@ -3,9 +3,11 @@
 
 #include "nsc/issued_by.h"
 
+#include <set>
 
 #include "nsc/claims.h"
 #include "nsc/plan_targets.h"
+#include "nsc/scoped_signer.h"
 
 namespace corvane::nsc {
 namespace {
@@ -72,6 +74,53 @@ void MarkSigningKeyRemovals(Plan& plan, const Store& store) {
       }
       cmd.Danger = true;
     }
+  }
+}
+
+void MarkSigningKeyPromotions(Plan& plan, const Store& store) {
+  std::set<std::string> noted;
+  for (Command& cmd : plan.Cmds) {
+    if (cmd.Local || !IsCommand(cmd.Args, "edit", "signing-key")) continue;
+    const std::string* name = FlagValue(cmd.Args, "-a");
+    if (name == nullptr) name = FlagValue(cmd.Args, "--account");
+    const std::string* key = FlagValue(cmd.Args, "--sk");
+    const Account* acct = name != nullptr ? store.FindAccount(*name) : nullptr;
+    if (key == nullptr || acct == nullptr || !acct->Claims) continue;
+    const auto it = acct->Claims->SigningKeys.find(*key);
+    // Only the plan's first command on the key finds it plain.
+    if (it == acct->Claims->SigningKeys.end() || it->second || !noted.insert(*key).second) {
+      continue;
+    }
+    std::string note = "signing key " + ShortKey(*key) + " of account " + acct->Name +
+                       " is a plain signing key, and this edit makes it a scoped one: ";
+    const std::vector<std::string> users = UsersIssuedBy(*acct, *key);
+    if (users.empty()) {
+      plan.Notes.push_back(note +
+                           "the users it signs from now on take its template instead of "
+                           "permissions and limits of their own");
+      continue;
+    }
+    // A scoped key's user holding permissions or limits of its own is not
+    // let in; nsc itself gives each user it signs unscoped limits of -1.
+    std::vector<std::string> refused;
+    for (const User& user : acct->Users) {
+      if (!user.Claims || user.Claims->Claims.Issuer != *key) continue;
+      const std::optional<std::vector<std::string>> held = RightsHeld(user.Token);
+      if (!held || !held->empty()) refused.push_back(user.Name);
+    }
+    note += "the " + std::to_string(users.size()) +
+            " user(s) it signed become scoped users, given its template instead of their own "
+            "permissions and limits";
+    if (!refused.empty()) {
+      note +=
+          "; servers refuse a scoped user that holds permissions or limits of its own, so "
+          "they would refuse " +
+          std::to_string(refused.size()) + " of them: " + names(refused) +
+          ". To keep them, sign them again with another key of the account first, or give "
+          "the role to a new key instead";
+    }
+    plan.Notes.push_back(note);
+    cmd.Danger = true;
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a signing key has issued, so that a plan removing it says what stops
-// validating: the accounts an operator key signed, the users an account key
-// signed.
+// validating (the accounts an operator key signed, the users an account key
+// signed), and a plan scoping a plain key which users servers refuse then.
 
 #include <string>
 #include <vector>
@@ -22,5 +22,13 @@ std::vector<std::string> UsersIssuedBy(const Account& acct, const std::string& k
 /// (--rm-sk of edit account or edit operator) which issued accounts or users
 /// of the store, and names them in a note; other commands are left as they are.
 void MarkSigningKeyRemovals(Plan& plan, const Store& store);
+
+/// Notes each plain signing key of an account that the plan's edit of it
+/// turns into a scoped one (nsc scopes a plain key on any edit signing-key),
+/// saying that the users it signed take its template instead of their own
+/// permissions and limits, and naming those that hold some of their own,
+/// which servers then refuse; marks the first command on that key dangerous
+/// when the key signed users. Other commands are left as they are.
+void MarkSigningKeyPromotions(Plan& plan, const Store& store);
 
 }  // namespace corvane::nsc

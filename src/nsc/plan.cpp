@@ -27,6 +27,45 @@ void Plan::AddLocal(std::string desc, LocalStep step, ArgList shown) {
   Cmds.push_back(Command{std::move(shown), std::move(desc), true, std::move(step), {}});
 }
 
+std::vector<PlanCommand> EveryCommand(const Plan& plan) {
+  std::vector<PlanCommand> out;
+  for (const Command& cmd : plan.Cmds) {
+    out.push_back({&cmd, false});
+    for (const Command& step : cmd.Restore) out.push_back({&step, true});
+    for (const Command& step : cmd.Undo) out.push_back({&step, true});
+  }
+  return out;
+}
+
+namespace {
+
+// The words that name the subcommand: push and pull have one.
+size_t subcommandWords(const ArgList& args) {
+  return args[0] == "push" || args[0] == "pull" ? 1 : 2;
+}
+
+}  // namespace
+
+bool IsCommand(const ArgList& args, std::string_view verb, std::string_view noun) {
+  return args.size() >= 2 && args[0] == verb && args[1] == noun;
+}
+
+const std::string* FlagValue(const ArgList& args, std::string_view flag) {
+  if (args.empty()) return nullptr;
+  for (size_t i = subcommandWords(args); i + 1 < args.size(); ++i) {
+    if (args[i] == flag) return &args[i + 1];
+  }
+  return nullptr;
+}
+
+bool HasFlag(const ArgList& args, std::string_view flag) {
+  if (args.empty()) return false;
+  for (size_t i = subcommandWords(args); i < args.size(); ++i) {
+    if (args[i] == flag) return true;
+  }
+  return false;
+}
+
 bool Plan::Dangerous() const {
   return std::any_of(Cmds.begin(), Cmds.end(), [](const Command& c) { return c.Danger; });
 }

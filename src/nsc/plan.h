@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -157,6 +158,29 @@ struct Plan {
   /// starts once it was stopped.
   std::vector<Result> Execute(const Runner& runner, PlanProgress* progress = nullptr) const;
 };
+
+/// One command of a plan as it may run: one of the plan's own, or a Restore
+/// or Undo step of one (run only after a failure).
+struct PlanCommand {
+  const Command* Cmd = nullptr;
+  bool Step = false;  // a Restore or Undo step
+};
+
+/// Every command of the plan that may run, nsc commands and local steps
+/// alike: each of the plan's own, followed by its Restore steps and then its
+/// Undo steps. The pointers are into the plan.
+std::vector<PlanCommand> EveryCommand(const Plan& plan);
+
+/// Whether args run the nsc subcommand "verb noun" (their first two words).
+bool IsCommand(const ArgList& args, std::string_view verb, std::string_view noun);
+
+/// The value after the first occurrence of flag, past the subcommand words
+/// (two, or one for push and pull); null when the flag has no value there.
+const std::string* FlagValue(const ArgList& args, std::string_view flag);
+
+/// Whether flag is one of the words past the subcommand words (counted as
+/// FlagValue counts them), with or without a value after it.
+bool HasFlag(const ArgList& args, std::string_view flag);
 
 /// The plan is absent or has no commands.
 inline bool Empty(const Plan* plan) {

@@ -20,25 +20,17 @@ namespace {
 
 const char kReload[] = "nothing was run, reload the store and make the change again";
 
-bool is(const ArgList& args, std::string_view verb, std::string_view noun) {
-  return args.size() > 1 && args[0] == verb && args[1] == noun;
-}
-
 // An nsc command of a plan, as the checks need it.
 struct NscRun {
   ArgList args;
   bool withKey = true;  // nsc gets the session's -K
 };
 
-// The nsc commands of the plan, restore steps included.
+// The nsc commands of the plan, restore and undo steps included.
 std::vector<NscRun> runsOf(const Plan& plan) {
   std::vector<NscRun> runs;
-  const auto add = [&](const Command& c) {
-    if (!c.Local) runs.push_back({c.Args, !c.WithoutKey});
-  };
-  for (const Command& c : plan.Cmds) {
-    add(c);
-    for (const Command& step : c.Restore) add(step);
+  for (const PlanCommand& c : EveryCommand(plan)) {
+    if (!c.Cmd->Local) runs.push_back({c.Cmd->Args, !c.Cmd->WithoutKey});
   }
   return runs;
 }
@@ -48,7 +40,8 @@ std::vector<NscRun> runsOf(const Plan& plan) {
 // directory without an account JWT. (Tried against the real nsc: other
 // commands list only the directories that hold one.)
 bool walksAccounts(const ArgList& args) {
-  return is(args, "add", "user") || is(args, "edit", "user") || is(args, "import", "user");
+  return IsCommand(args, "add", "user") || IsCommand(args, "edit", "user") ||
+         IsCommand(args, "import", "user");
 }
 
 // The first directory of accounts that holds no account JWT.
@@ -225,7 +218,7 @@ std::vector<PreRunCheck> StoreChecks(const Store& store, const Plan& plan, const
   // moved out of the store and linked back since the preview.
   checks.push_back([watch = std::move(links)](const Runner&) { return LinkedNow(watch, kReload); });
   for (const Command& c : plan.Cmds) {
-    if (c.Local || !is(c.Args, "delete", "account")) continue;
+    if (c.Local || !IsCommand(c.Args, "delete", "account")) continue;
     const std::string* name = FlagValue(c.Args, "-n");
     const Account* acct = name != nullptr ? store.FindAccount(*name) : nullptr;
     if (acct != nullptr) checks.push_back(sameUsers(*acct));

@@ -29,14 +29,15 @@ namespace corvane::nsc {
 std::vector<PreRunCheck> StoreChecks(const Store& store, const Plan& plan, const Dirs& dirs,
                                      LinkWatch links);
 
-/// Fails when a command of the plan (restore steps included) makes nsc write
+/// Fails when a command of the plan (restore and undo steps included) makes nsc write
 /// a user JWT (add, edit or import user) while an account directory of the
 /// store holds no JWT: nsc reads every account directory then and fails on
 /// that one. The message names the directory.
 std::optional<Error> CheckAccountDirs(const Store& store, const Plan& plan);
 
-/// BlockedMessage for the first command of the plan that would sign with a
-/// -K key file that is a FIFO, device or socket; none when there is none.
+/// BlockedMessage for the first command of the plan (restore and undo steps
+/// too) that would sign with a -K key file that is a FIFO, device or socket;
+/// none when there is none.
 std::optional<Error> KeyFileBlocking(const std::string& key, const Plan& plan);
 
 /// A check that the operator has no account or user on disk that the store

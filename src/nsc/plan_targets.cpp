@@ -10,15 +10,6 @@
 
 namespace corvane::nsc {
 
-const std::string* FlagValue(const ArgList& args, std::string_view flag) {
-  if (args.empty()) return nullptr;
-  const size_t words = args[0] == "push" || args[0] == "pull" ? 1 : 2;
-  for (size_t i = words; i + 1 < args.size(); ++i) {
-    if (args[i] == flag) return &args[i + 1];
-  }
-  return nullptr;
-}
-
 namespace {
 
 // The old and the new name of `rename account`: its first two words that
@@ -34,13 +25,6 @@ std::vector<const std::string*> renameNames(const ArgList& args) {
     }
   }
   return words;
-}
-
-bool has(const ArgList& args, std::string_view flag) {
-  for (size_t i = 2; i < args.size(); ++i) {
-    if (args[i] == flag) return true;
-  }
-  return false;
 }
 
 // What one nsc command names in the store and what of it nsc writes back.
@@ -68,7 +52,7 @@ Named named(const Store& store, const ArgList& args) {
   } else {
     n.writesAccount = noun == "export" || noun == "import" || noun == "mapping" ||
                       verb == "revocations" || noun == "signing-key" || noun == "authcallout" ||
-                      (verb == "delete" && noun == "user" && has(args, "--revoke"));
+                      (verb == "delete" && noun == "user" && HasFlag(args, "--revoke"));
   }
   const CommandNames names = NamesIn(args);
   if (names.account != nullptr) n.acct = store.FindAccount(*names.account);
@@ -293,13 +277,8 @@ std::optional<Error> refusalOf(const Store& store, const Named& n,
 
 template <typename Fn>
 void eachCommand(const Plan& plan, Fn fn) {
-  for (const Command& cmd : plan.Cmds) {
-    if (!cmd.Local) fn(cmd.Args);
-    for (const auto* steps : {&cmd.Restore, &cmd.Undo}) {
-      for (const Command& step : *steps) {
-        if (!step.Local) fn(step.Args);
-      }
-    }
+  for (const PlanCommand& c : EveryCommand(plan)) {
+    if (!c.Cmd->Local) fn(c.Cmd->Args);
   }
 }
 

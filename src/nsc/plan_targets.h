@@ -16,10 +16,6 @@
 
 namespace corvane::nsc {
 
-/// The value after the first occurrence of flag, past the subcommand words
-/// (two, or one for push and pull); null when the flag has no value there.
-const std::string* FlagValue(const ArgList& args, std::string_view flag);
-
 /// The account and the user an nsc command is about, as it names them; each
 /// null where it names none, and pointing into the arguments otherwise.
 struct CommandNames {

@@ -14,7 +14,6 @@
 #include "jwt/decode.h"
 #include "nsc/claims.h"
 #include "nsc/plan_targets.h"
-#include "nsc/user_signer.h"
 
 namespace corvane::nsc {
 namespace {
@@ -288,16 +287,12 @@ std::string spoken(const std::vector<std::string>& items) {
   return out;
 }
 
-bool is(const ArgList& args, const char* verb, const char* noun) {
-  return args.size() >= 2 && args[0] == verb && args[1] == noun;
-}
-
 // The key -K resolves to for a user of the account as a phrase, when it is
 // one of the account's scoped signing keys; empty otherwise. A seed or a key
 // file given as -K is not repeated.
-std::string scopedKeyNamed(const Store& store, const Account& acct, const std::string& keyFlag) {
+std::string scopedKeyNamed(const Account& acct, const KeyFlag& keyFlag) {
   if (!acct.Claims) return "";
-  const FlagSigner signer = SignerUnder(store, acct, keyFlag);
+  const FlagSigner& signer = keyFlag.SignerFor(acct);
   if (signer.Fallback || signer.Key.empty()) return "";
   const auto it = acct.Claims->SigningKeys.find(signer.Key);
   if (it == acct.Claims->SigningKeys.end() || !it->second) return "";
@@ -307,32 +302,32 @@ std::string scopedKeyNamed(const Store& store, const Account& acct, const std::s
                                      acct.Name + ", which has no role"
                                : "the scoped signing key of role " + role + " of account " +
                                      acct.Name + " (" + ShortKey(signer.Key) + ")";
-  return (signer.Role ? "-K " + keyFlag : std::string("-K")) + " is " + what;
+  return (signer.Role ? "-K " + keyFlag.Text() : std::string("-K")) + " is " + what;
 }
 
 // The users of the plan's commands by "account/user", with their own rights
 // as the commands before leave them; none where that cannot be told.
 using Known = std::map<std::string, std::optional<OwnRights>>;
 
-std::optional<Error> judge(const Store& store, const Command& cmd, const std::string& keyFlag,
+std::optional<Error> judge(const Store& store, const Command& cmd, const KeyFlag& keyFlag,
                            Known& known, bool runsInTurn) {
   if (cmd.Local) return std::nullopt;
   const ArgList& args = cmd.Args;
-  const bool add = is(args, "add", "user");
-  const bool edit = is(args, "edit", "user");
+  const bool add = IsCommand(args, "add", "user");
+  const bool edit = IsCommand(args, "edit", "user");
   const std::string* account = FlagValue(args, "-a");
   const std::string* user = FlagValue(args, "-n");
   if (account == nullptr || user == nullptr) return std::nullopt;
   const std::string id = *account + "/" + *user;
   if (!add && !edit) {
     // A user deleted and made again is not followed.
-    if (runsInTurn && is(args, "delete", "user")) known[id] = {};
+    if (runsInTurn && IsCommand(args, "delete", "user")) known[id] = {};
     return std::nullopt;
   }
   const Account* acct = store.FindAccount(*account);
   const std::string scoped = acct == nullptr || cmd.WithoutKey || FlagValue(args, "-K") != nullptr
                                  ? std::string()
-                                 : scopedKeyNamed(store, *acct, keyFlag);
+                                 : scopedKeyNamed(*acct, keyFlag);
   std::optional<OwnRights> before;
   if (add) {
     before = OwnRights{};  // nsc clears what a scoped key's user holds before the flags
@@ -374,19 +369,19 @@ std::optional<Error> judge(const Store& store, const Command& cmd, const std::st
 
 }  // namespace
 
-std::optional<Error> ScopeRefusal(const Store& store, const Plan& plan,
-                                  const std::string& keyFlag) {
-  if (keyFlag.empty()) return std::nullopt;
+std::optional<std::vector<std::string>> RightsHeld(const std::string& token) {
+  const std::optional<OwnRights> rights = rightsOf(token);
+  if (!rights) return std::nullopt;
+  return rights->held();
+}
+
+std::optional<Error> ScopeRefusal(const Store& store, const Plan& plan, const KeyFlag& keyFlag) {
+  if (keyFlag.Empty()) return std::nullopt;
   Known known;
-  for (const Command& cmd : plan.Cmds) {
-    // A restore or undo step runs after a failure, on what is there then:
-    // judged on what the commands before its own left.
-    for (const auto* steps : {&cmd.Restore, &cmd.Undo}) {
-      for (const Command& step : *steps) {
-        if (auto err = judge(store, step, keyFlag, known, false)) return err;
-      }
-    }
-    if (auto err = judge(store, cmd, keyFlag, known, true)) return err;
+  // A restore or undo step runs after a failure, on what is there then:
+  // judged on what the commands up to its own left, and leaving it so.
+  for (const PlanCommand& c : EveryCommand(plan)) {
+    if (auto err = judge(store, *c.Cmd, keyFlag, known, !c.Step)) return err;
   }
   return std::nullopt;
 }

@@ -10,8 +10,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
+#include "nsc/key_flag.h"
 #include "nsc/plan.h"
 #include "nsc/store.h"
 
@@ -19,13 +21,19 @@ namespace corvane::nsc {
 
 /// Why nsc would refuse the plan under keyFlag: the first command (restore
 /// and undo steps too) that adds or edits a user, that nsc signs with -K
-/// (no -K of its own), where -K resolves (SignerUnder) to a scoped signing
+/// (no -K of its own), where -K resolves (KeyFlag::SignerFor) to a scoped signing
 /// key of the user's account, and after which the user would hold
 /// permissions or limits of its own: those of its JWT as loaded, or as an
 /// earlier command of the plan leaves it, with those the command's flags
 /// give. The message names the key by its role, what the user would hold,
 /// and what to do instead. None otherwise, and when what a user holds
 /// cannot be told and the command's flags give it nothing.
-std::optional<Error> ScopeRefusal(const Store& store, const Plan& plan, const std::string& keyFlag);
+std::optional<Error> ScopeRefusal(const Store& store, const Plan& plan, const KeyFlag& keyFlag);
+
+/// What of its own permissions and limits the user JWT token holds, as nsc
+/// reads it, as phrases ("a subscription limit of -1"): empty when it holds
+/// none, so that a scoped signing key may sign it and servers let it in
+/// under the scope; none when the JWT cannot be read.
+std::optional<std::vector<std::string>> RightsHeld(const std::string& token);
 
 }  // namespace corvane::nsc

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -53,76 +52,18 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kOperato
     {"add", "operator"},
 }};
 
-// An nkeys seed of an account: "SA" and 56 more base32 characters.
-bool accountSeed(const std::string& text) {
-  return text.size() == 58 && text[1] == 'A' && IsSeed(text);
-}
-
-// The account key as the store knows it.
-std::string phraseOf(const Store& store, const std::string& pub) {
-  if (const Account* acct = store.AccountByKey(pub)) return "the key of account " + acct->Name;
-  if (store.Op) {
-    for (const Account& acct : store.Op->Accounts) {
-      if (acct.Claims && acct.Claims->SigningKeys.contains(pub)) {
-        return "a signing key of account " + acct.Name;
-      }
-    }
-  }
-  return "the account key " + ShortKey(pub);
-}
-
-std::string roleNamed(const Store& store, const std::string& role) {
-  if (!store.Op) return {};
-  for (const Account& acct : store.Op->Accounts) {
-    if (!acct.Claims) continue;
-    for (const auto& [key, scope] : acct.Claims->SigningKeys) {
-      if (scope && scope->Role == role) {
-        return "the signing key of account " + acct.Name + " with role " + role;
-      }
-    }
-  }
-  return {};
-}
-
-// A key file: one nsc lists for the store, or else whatever key it holds.
-std::string fileNamed(const Store& store, const std::string& flag) {
-  std::error_code ec;
-  const std::filesystem::path path = std::filesystem::absolute(expandHome(flag), ec);
-  if (ec) return {};
-  const std::string listed = path.lexically_normal().string();
-  for (const auto& [pub, key] : store.Keys) {
-    if (key.KeyPath != listed) continue;
-    return jwt::IsPublicKey(pub, jwt::KeyRole::Account) ? phraseOf(store, pub) : std::string();
-  }
-  auto content = ReadFile(path.string());
-  if (!content) return {};
-  const std::string text(base::TrimSpace(*content));
-  if (accountSeed(text)) return "the account seed in " + flag;
-  if (jwt::IsPublicKey(text, jwt::KeyRole::Account)) return phraseOf(store, text);
-  return {};
-}
-
 }  // namespace
 
 bool OperatorSigns(const ArgList& args) {
-  if (args.size() < 2) return false;
   return std::any_of(kOperatorSigned.begin(), kOperatorSigned.end(), [&](const auto& command) {
-    return args[0] == command.first && args[1] == command.second;
+    return IsCommand(args, command.first, command.second);
   });
 }
 
-std::string AccountKeyNamed(const Store& store, const std::string& keyFlag) {
-  if (keyFlag.empty()) return {};
-  if (std::string role = roleNamed(store, keyFlag); !role.empty()) return role;
-  if (jwt::IsPublicKey(keyFlag, jwt::KeyRole::Account)) return phraseOf(store, keyFlag);
-  if (accountSeed(keyFlag)) return "an account seed";
-  return fileNamed(store, keyFlag);
-}
-
-void LeaveAccountKeyOff(Plan& plan, const Store& store, const std::string& keyFlag) {
+void LeaveAccountKeyOff(Plan& plan, const KeyFlag& keyFlag) {
   const auto signs = [](const Command& cmd) { return !cmd.Local && OperatorSigns(cmd.Args); };
-  if (keyFlag.empty() || std::none_of(plan.Cmds.begin(), plan.Cmds.end(), signs)) return;
-  const std::string named = AccountKeyNamed(store, keyFlag);
+  if (keyFlag.Empty() || std::none_of(plan.Cmds.begin(), plan.Cmds.end(), signs)) return;
+  const std::string& named = keyFlag.AccountKey();
   if (named.empty()) return;
   std::vector<std::string> numbers;
   for (size_t i = 0; i < plan.Cmds.size(); ++i) {
@@ -149,41 +90,7 @@ bool KeyText(const std::string& keyFlag) {
   return IsSeed(keyFlag);
 }
 
-std::optional<std::string> KeyNamedBy(const Store& store, const std::string& flag) {
-  if (!IsSeed(flag) && KeyText(flag)) return flag;
-  if (IsSeed(flag)) {
-    auto pub = jwt::PublicKeyOfSeed(flag);
-    return pub ? std::optional<std::string>(*pub) : std::nullopt;
-  }
-  std::error_code ec;
-  const std::filesystem::path path = std::filesystem::absolute(expandHome(flag), ec);
-  if (ec) return std::nullopt;
-  const std::string listed = path.lexically_normal().string();
-  for (const auto& [pub, key] : store.Keys) {
-    if (key.KeyPath == listed) return pub;
-  }
-  auto content = ReadFile(path.string());
-  if (!content) return std::nullopt;
-  std::string text(base::TrimSpace(*content));
-  std::optional<std::string> pub;
-  if (IsSeed(text)) {
-    if (auto fromSeed = jwt::PublicKeyOfSeed(text)) pub = *fromSeed;
-  } else if (jwt::IsPublicKey(text, jwt::KeyRole::Operator) ||
-             jwt::IsPublicKey(text, jwt::KeyRole::Account)) {
-    pub = text;
-  }
-  std::fill(text.begin(), text.end(), '\0');
-  return pub;
-}
-
 namespace {
-
-// The public key of a -K value that is a key, a seed, or a key file holding
-// either; none for a role or what cannot be told.
-std::optional<std::string> keyOf(const Store& store, const std::string& flag) {
-  if (!KeyText(flag) && !roleNamed(store, flag).empty()) return std::nullopt;
-  return KeyNamedBy(store, flag);
-}
 
 // Who must issue what a command writes: a phrase, its key and its signing keys.
 struct Issuer {
@@ -194,11 +101,10 @@ struct Issuer {
 
 std::optional<Issuer> issuerOf(const Store& store, const ArgList& args) {
   if (args.size() < 2) return std::nullopt;
-  if (args[0] == "add" && args[1] == "operator") return std::nullopt;  // -K is its new key
+  if (IsCommand(args, "add", "operator")) return std::nullopt;  // -K is its new key
   // A user deleted without being revoked leaves the account JWT as it is:
   // nsc signs nothing then.
-  if (args[0] == "delete" && args[1] == "user" &&
-      std::find(args.begin(), args.end(), "--revoke") == args.end()) {
+  if (IsCommand(args, "delete", "user") && !HasFlag(args, "--revoke")) {
     return std::nullopt;
   }
   if (OperatorSigns(args)) {
@@ -206,9 +112,8 @@ std::optional<Issuer> issuerOf(const Store& store, const ArgList& args) {
     return Issuer{"operator " + store.Op->Name, store.Op->Claims->Claims.Subject,
                   store.Op->Claims->SigningKeys};
   }
-  const bool accountSigns = (args[0] == "add" && args[1] == "user") ||
-                            (args[0] == "edit" && args[1] == "user") ||
-                            (args[0] == "generate" && args[1] == "activation");
+  const bool accountSigns = IsCommand(args, "add", "user") || IsCommand(args, "edit", "user") ||
+                            IsCommand(args, "generate", "activation");
   if (!accountSigns) return std::nullopt;
   const std::string* name = FlagValue(args, "-a");
   if (name == nullptr) name = FlagValue(args, "--account");
@@ -227,7 +132,7 @@ std::string keyPhrase(const Store& store, const std::string& pub) {
     if (OperatorSigningKey(op, pub)) return "a signing key of operator " + store.Op->Name;
   }
   if (jwt::IsPublicKey(pub, jwt::KeyRole::Account)) {
-    const std::string phrase = phraseOf(store, pub);
+    const std::string phrase = AccountKeyPhrase(store, pub);
     if (!phrase.starts_with("the account key ")) return phrase + " (" + ShortKey(pub) + ")";
   }
   if (store.Op) {
@@ -244,24 +149,15 @@ std::string keyPhrase(const Store& store, const std::string& pub) {
 
 }  // namespace
 
-std::optional<Error> WrongSigner(const Store& store, const Plan& plan, const std::string& keyFlag) {
-  if (keyFlag.empty()) return std::nullopt;
-  std::optional<std::string> key;
-  bool looked = false;
-  std::vector<const Command*> cmds;
-  for (const Command& cmd : plan.Cmds) {
-    cmds.push_back(&cmd);
-    for (const Command& step : cmd.Restore) cmds.push_back(&step);
-  }
-  for (const Command* cmd : cmds) {
+std::optional<Error> WrongSigner(const Store& store, const Plan& plan, const KeyFlag& keyFlag) {
+  if (keyFlag.Empty()) return std::nullopt;
+  const std::optional<std::string> key = keyFlag.KeyBeyondRoles();
+  for (const PlanCommand& c : EveryCommand(plan)) {
+    const Command* cmd = c.Cmd;
     // A command's own -K comes later on nsc's line and wins over the session's.
     if (cmd->Local || cmd->WithoutKey || FlagValue(cmd->Args, "-K") != nullptr) continue;
     const std::optional<Issuer> issuer = issuerOf(store, cmd->Args);
     if (!issuer) continue;
-    if (!looked) {
-      key = keyOf(store, keyFlag);
-      looked = true;
-    }
     if (!key) return std::nullopt;
     if (*key == issuer->key ||
         std::find(issuer->signing.begin(), issuer->signing.end(), *key) != issuer->signing.end()) {
@@ -288,8 +184,8 @@ std::optional<std::string> UserSeedGiven(const std::string& keyFlag) {
   if (!content) return std::nullopt;
   std::string text(base::TrimSpace(*content));
   const bool user = userSeed(text);
-  std::fill(text.begin(), text.end(), '\0');
-  std::fill(content->begin(), content->end(), '\0');
+  jwt::Wipe(text);
+  jwt::Wipe(*content);
   if (!user) return std::nullopt;
   return "-K names the file " + keyFlag + ", which holds a user seed" + std::string(kInstead);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "nsc/key_flag.h"
 #include "nsc/plan.h"
 #include "nsc/runner.h"
 #include "nsc/store.h"
@@ -21,35 +22,25 @@ namespace corvane::nsc {
 /// editing or adding an operator.
 bool OperatorSigns(const ArgList& args);
 
-/// What a -K value names when it is an account key, as a phrase for a note:
-/// the role of one of the accounts' scoped signing keys, an account public key
-/// or seed, or a file holding one; empty when it names no account key.
-std::string AccountKeyNamed(const Store& store, const std::string& keyFlag);
+/// When keyFlag names an account key (KeyFlag::AccountKey), marks the plan's
+/// operator-signed commands (restore and undo steps too) WithoutKey and
+/// notes it, so that nsc signs them with an operator key of the keystore;
+/// otherwise leaves the plan as it is.
+void LeaveAccountKeyOff(Plan& plan, const KeyFlag& keyFlag);
 
-/// When keyFlag names an account key, marks the plan's operator-signed
-/// commands (restore steps too) WithoutKey and notes it, so that nsc signs
-/// them with an operator key of the keystore; otherwise leaves the plan as it is.
-void LeaveAccountKeyOff(Plan& plan, const Store& store, const std::string& keyFlag);
-
-/// Why nsc must not sign the plan with -K: the first command (restore steps
-/// too) that nsc runs with -K and signs a JWT with it, whose -K key (given as
+/// Why nsc must not sign the plan with -K: the first command (restore and
+/// undo steps too) that nsc runs with -K and signs a JWT with it, whose -K key (given as
 /// a public key, a seed or a key file holding either) is neither the key that
 /// must issue that JWT (the operator's for operator-signed commands, the
 /// account's for adding and editing its users and its activation tokens)
 /// nor one of its signing keys; the message names both. None when every such
 /// command is signed right, or when -K is a role (nsc resolves it per
 /// account: RoleMissing judges it) or its key cannot be told.
-std::optional<Error> WrongSigner(const Store& store, const Plan& plan, const std::string& keyFlag);
+std::optional<Error> WrongSigner(const Store& store, const Plan& plan, const KeyFlag& keyFlag);
 
 /// Whether a -K value is a public key or a seed as it stands, rather than a
 /// role or the path of a key file.
 bool KeyText(const std::string& keyFlag);
-
-/// The public key of a -K value that is a public key, a seed, or the path of
-/// a key file holding either ("~/" expanded, relative to the working
-/// directory, as nsc reads it); none for anything else or a file that cannot
-/// be read. Roles are not looked at.
-std::optional<std::string> KeyNamedBy(const Store& store, const std::string& keyFlag);
 
 /// Why corvane refuses the -K value at start: "-K holds a user seed, …", or
 /// "-K names the file …, which holds a user seed, …" for a file that nsc

@@ -8,34 +8,17 @@
 
 #include "base/strings.h"
 #include "nsc/claims.h"
-#include "nsc/env.h"
-#include "nsc/fileio.h"
 #include "nsc/plan_targets.h"
-#include "nsc/signer.h"
 
 namespace corvane::nsc {
 namespace {
-
-bool is(const ArgList& args, const char* verb, const char* noun) {
-  return args.size() >= 2 && args[0] == verb && args[1] == noun;
-}
 
 // The commands nsc signs with the session's -K that write a user JWT: the
 // command's own -K, coming later on the line, wins over the session's.
 bool signsUserWithFlag(const Command& cmd) {
   if (cmd.Local || cmd.WithoutKey) return false;
-  if (!is(cmd.Args, "add", "user") && !is(cmd.Args, "edit", "user")) return false;
+  if (!IsCommand(cmd.Args, "add", "user") && !IsCommand(cmd.Args, "edit", "user")) return false;
   return FlagValue(cmd.Args, "-K") == nullptr;
-}
-
-std::vector<const Command*> withSteps(const Plan& plan) {
-  std::vector<const Command*> cmds;
-  for (const Command& cmd : plan.Cmds) {
-    cmds.push_back(&cmd);
-    for (const Command& step : cmd.Restore) cmds.push_back(&step);
-    for (const Command& step : cmd.Undo) cmds.push_back(&step);
-  }
-  return cmds;
 }
 
 const Account* accountOf(const Store& store, const ArgList& args) {
@@ -45,13 +28,35 @@ const Account* accountOf(const Store& store, const ArgList& args) {
   return acct != nullptr && acct->Claims ? acct : nullptr;
 }
 
-// The scoped signing keys of the account with that role.
-std::vector<std::string> keysOfRole(const Account& acct, const std::string& role) {
-  std::vector<std::string> keys;
-  for (const auto& [key, scope] : acct.Claims->SigningKeys) {
-    if (scope && scope->Role == role) keys.push_back(key);
+// The users of the store that the plan's own commands delete.
+std::vector<const User*> deletedBy(const Store& store, const Plan& plan) {
+  std::vector<const User*> users;
+  for (const Command& cmd : plan.Cmds) {
+    if (cmd.Local || !IsCommand(cmd.Args, "delete", "user")) continue;
+    const Account* acct = accountOf(store, cmd.Args);
+    const std::string* name = FlagValue(cmd.Args, "-n");
+    const User* user = acct != nullptr && name != nullptr ? acct->FindUser(*name) : nullptr;
+    if (user != nullptr) users.push_back(user);
   }
-  return keys;
+  return users;
+}
+
+// The user of the store that an add or edit of a user of acct signs again:
+// the one edit user names, or the one whose key add user is given among
+// those the plan deletes (a rename adds it back under its new name); null
+// for a new user, even one given the key of a user that stays.
+const User* signedAgain(const Account& acct, const ArgList& args,
+                        const std::vector<const User*>& deleted) {
+  if (IsCommand(args, "edit", "user")) {
+    const std::string* name = FlagValue(args, "-n");
+    return name != nullptr ? acct.FindUser(*name) : nullptr;
+  }
+  const std::string* key = FlagValue(args, "-k");
+  if (key == nullptr) return nullptr;
+  for (const User* user : deleted) {
+    if (user->Acct == &acct && user->Claims && user->Claims->Claims.Subject == *key) return user;
+  }
+  return nullptr;
 }
 
 // A key as the account's users see their signer.
@@ -73,48 +78,37 @@ bool scoped(const Account& acct, const std::string& key) {
 
 }  // namespace
 
-FlagSigner SignerUnder(const Store& store, const Account& acct, const std::string& keyFlag) {
-  FlagSigner signer;
-  if (acct.Claims) {
-    for (const std::string& key : keysOfRole(acct, keyFlag)) {
-      // Unknown (nsc's key listing failed) counts as held: nothing is claimed then.
-      if (store.KeyStored(key).value_or(true)) {
-        signer.Key = key;
-        signer.Role = true;
-        return signer;
-      }
-    }
-  }
-  if (!KeyText(keyFlag) && !Exists(expandHome(keyFlag))) {
-    signer.Fallback = true;
-    if (acct.Claims) signer.Key = acct.Claims->Claims.Subject;
-    return signer;
-  }
-  signer.Key = KeyNamedBy(store, keyFlag).value_or("");
-  return signer;
-}
-
-std::optional<Error> RoleMissing(const Store& store, const Plan& plan, const std::string& keyFlag) {
-  if (keyFlag.empty()) return std::nullopt;
-  for (const Command* cmd : withSteps(plan)) {
+std::optional<Error> RoleMissing(const Store& store, const Plan& plan, const KeyFlag& keyFlag) {
+  if (keyFlag.Empty()) return std::nullopt;
+  const std::vector<const User*> deleted = deletedBy(store, plan);
+  for (const PlanCommand& c : EveryCommand(plan)) {
+    const Command* cmd = c.Cmd;
     if (!signsUserWithFlag(*cmd)) continue;
     const Account* acct = accountOf(store, cmd->Args);
-    if (acct == nullptr || !SignerUnder(store, *acct, keyFlag).Fallback) continue;
+    if (acct == nullptr || !keyFlag.SignerFor(*acct).Fallback) continue;
+    // Signed by the account's own key already, the user is signed again just
+    // as it was: nsc does what the edit (or the rename) asks.
+    const User* again = signedAgain(*acct, cmd->Args, deleted);
+    if (again != nullptr && again->Claims &&
+        again->Claims->Claims.Issuer == acct->Claims->Claims.Subject) {
+      continue;
+    }
+    const std::string& flag = keyFlag.Text();
     const std::string* user = FlagValue(cmd->Args, "-n");
     const std::string who = user != nullptr ? "user " + *user : "the user";
-    const std::string why = keysOfRole(*acct, keyFlag).empty()
-                                ? "-K " + keyFlag + " is no role of account " + acct->Name
-                                : "-K " + keyFlag + " is the role of a signing key of account " +
+    const std::string why = KeysOfRole(*acct, flag).empty()
+                                ? "-K " + flag + " is no role of account " + acct->Name
+                                : "-K " + flag + " is the role of a signing key of account " +
                                       acct->Name + " whose private key is not in the keystore";
     std::vector<std::string> holders;
     if (store.Op) {
       for (const Account& other : store.Op->Accounts) {
-        if (other.Claims && !keysOfRole(other, keyFlag).empty()) holders.push_back(other.Name);
+        if (other.Claims && !KeysOfRole(other, flag).empty()) holders.push_back(other.Name);
       }
     }
     const std::string where =
-        holders.empty() ? "no account has a signing key with role " + keyFlag
-                        : "role " + keyFlag + " belongs to account(s) " + base::Join(holders, ", ");
+        holders.empty() ? "no account has a signing key with role " + flag
+                        : "role " + flag + " belongs to account(s) " + base::Join(holders, ", ");
     return Error(why + ", and nsc would sign " + who +
                  " with the account's own key instead, without a scope: the user could publish "
                  "and subscribe to any subject the account allows. Not run; " +
@@ -123,25 +117,25 @@ std::optional<Error> RoleMissing(const Store& store, const Plan& plan, const std
   return std::nullopt;
 }
 
-void NoteNewSigners(Plan& plan, const Store& store, const std::string& keyFlag) {
-  if (keyFlag.empty()) return;
-  std::set<std::string> noted;
+void NoteNewSigners(Plan& plan, const Store& store, const KeyFlag& keyFlag) {
+  if (keyFlag.Empty()) return;
+  const std::vector<const User*> deleted = deletedBy(store, plan);
+  std::set<const User*> noted;
   std::vector<std::string> notes;
-  for (const Command* cmd : withSteps(plan)) {
+  for (const PlanCommand& c : EveryCommand(plan)) {
+    const Command* cmd = c.Cmd;
     if (!signsUserWithFlag(*cmd)) continue;
     const Account* acct = accountOf(store, cmd->Args);
     if (acct == nullptr) continue;
-    const User* user = nullptr;
-    if (is(cmd->Args, "edit", "user")) {
-      const std::string* name = FlagValue(cmd->Args, "-n");
-      user = name != nullptr ? acct->FindUser(*name) : nullptr;
-    } else if (const std::string* key = FlagValue(cmd->Args, "-k")) {
-      user = store.UserOf(*acct, *key);
-    }
+    const User* user = signedAgain(*acct, cmd->Args, deleted);
     if (user == nullptr || !user->Claims) continue;
+    // The user as the command writes it: a rename adds it under its new name.
+    const std::string* name = FlagValue(cmd->Args, "-n");
+    std::string who = "user " + (name != nullptr ? *name : user->Name);
+    if (name != nullptr && *name != user->Name) who += " (renamed from " + user->Name + ")";
     const std::string& before = user->Claims->Claims.Issuer;
-    const std::string after = SignerUnder(store, *acct, keyFlag).Key;
-    if (after.empty() || after == before || !noted.insert(user->Claims->Claims.Subject).second) {
+    const std::string& after = keyFlag.SignerFor(*acct).Key;
+    if (after.empty() || after == before || !noted.insert(user).second) {
       continue;
     }
     const std::string was = scopeOf(*acct, before);
@@ -153,8 +147,8 @@ void NoteNewSigners(Plan& plan, const Store& store, const std::string& keyFlag) 
     } else if (scoped(*acct, before)) {
       rights = ", so the user's own permissions and limits apply instead of those of " + was;
     }
-    notes.push_back("-K signs user " + user->Name + " again: its signer changes from " + was +
-                    " to " + now + rights);
+    notes.push_back("-K signs " + who + " again: its signer changes from " + was + " to " + now +
+                    rights);
   }
   plan.Notes.insert(plan.Notes.end(), notes.begin(), notes.end());
 }

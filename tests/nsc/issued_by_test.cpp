@@ -7,6 +7,7 @@
 #include "nsc/claims.h"
 #include "nsc/edits/account.h"
 #include "nsc/edits/operator.h"
+#include "nsc/edits/signing_keys.h"
 #include "support/temp_store.h"
 
 namespace corvane::nsc {
@@ -99,6 +100,63 @@ TEST_F(SigningKeyRemovalTest, RemovingAnOperatorKeyThatIssuedAccountsNamesThem) 
                                    " issued 1 account(s): beta; they fail validation once it is "
                                    "removed, until they are signed again with a key the operator "
                                    "keeps");
+}
+
+// nsc turns a plain signing key into a scoped one on any edit of it, a
+// description alone included: the users it signed become scoped users, and
+// those holding limits of their own (u1 and u3, as nsc signed them) are
+// named as refused; a key that signed no one is noted without danger, and
+// a key scoped already not at all.
+TEST_F(SigningKeyRemovalTest, ScopingAPlainKeyNamesTheUsersItSignedThatServersThenRefuse) {
+  const std::string scoped = "signing key " + ShortKey(used_) +
+                             " of account alpha is a plain signing key, and this edit makes it a "
+                             "scoped one: ";
+  const struct {
+    std::string name;
+    std::string key;
+    std::string role;
+    std::string description;
+    std::vector<std::string> notes;
+    bool danger;
+  } cases[] = {
+      {"a role for the key that signed u1 and u3",
+       used_,
+       "ops",
+       "",
+       {scoped +
+        "the 2 user(s) it signed become scoped users, given its template instead of their own "
+        "permissions and limits; servers refuse a scoped user that holds permissions or limits "
+        "of its own, so they would refuse 2 of them: u1, u3. To keep them, sign them again with "
+        "another key of the account first, or give the role to a new key instead"},
+       true},
+      {"a description alone for the key that signed no one",
+       unused_,
+       "",
+       "spare",
+       {"signing key " + ShortKey(unused_) +
+        " of account alpha is a plain signing key, and this edit makes it a scoped one: the "
+        "users it signs from now on take its template instead of permissions and limits of "
+        "their own"},
+       false},
+      {"the key scoped by the first case", used_, "ops", "now scoped", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SigningKeySpec loaded =
+        SigningKeySpecFrom("alpha", c.key, alpha().Claims->SigningKeys.at(c.key));
+    SigningKeySpec edited = loaded;
+    edited.Role = c.role;
+    edited.Description = c.description;
+    Plan plan = EditSigningKey(loaded, edited);
+    ASSERT_EQ(plan.Cmds.size(), 1u);
+    MarkSigningKeyPromotions(plan, store());
+    EXPECT_EQ(plan.Notes, c.notes);
+    EXPECT_EQ(plan.Cmds[0].Danger, c.danger);
+    // What the note says is what nsc does: the key is scoped once it ran.
+    for (const Result& r : plan.Execute(temp_.Runner())) ASSERT_TRUE(r.OK()) << r.Output();
+    reload();
+    EXPECT_TRUE(alpha().Claims->SigningKeys.at(c.key).has_value());
+  }
 }
 
 TEST(SigningKeyRemovalNamesTest, NamesFiveAndCountsTheRest) {

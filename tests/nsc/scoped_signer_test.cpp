@@ -52,7 +52,7 @@ class ScopedSigner : public LiveStore {
   // and otherwise ran every step.
   bool NscRefuses(Plan plan, const Store& s, const std::string& key) {
     // As the preview leaves it: what the operator signs runs without -K.
-    LeaveAccountKeyOff(plan, s, key);
+    LeaveAccountKeyOff(plan, KeyFlag(s, key));
     Dirs session = store_.Dirs();
     session.Key = key;
     bool refused = false;
@@ -289,7 +289,7 @@ TEST_F(ScopedSigner, CorvaneRefusesWhatNscRefusesToSignWithAScopedKey) {
   // Judged first, all on the store as loaded; then each run by nsc.
   std::vector<bool> judged;
   for (const Case& c : cases)
-    judged.push_back(ScopeRefusal(*s, c.plan(*s), keys.at(c.key)).has_value());
+    judged.push_back(ScopeRefusal(*s, c.plan(*s), KeyFlag(*s, keys.at(c.key))).has_value());
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
@@ -346,7 +346,7 @@ TEST_F(ScopedSigner, AJWTMadeElsewhereIsJudgedAsNscReadsIt) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
     const Plan plan = commands({edit("q" + std::to_string(i), {"--tag", "t"})});
-    EXPECT_EQ(ScopeRefusal(*s, plan, "dev").has_value(), cases[i].refused);
+    EXPECT_EQ(ScopeRefusal(*s, plan, KeyFlag(*s, "dev")).has_value(), cases[i].refused);
     EXPECT_EQ(NscRefuses(plan, *s, "dev"), cases[i].refused);
   }
 }
@@ -390,7 +390,7 @@ TEST_F(ScopedSigner, TheRefusalSaysWhichScopedKeyWhatTheUserHoldsAndWhatToDo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<Error> err = ScopeRefusal(*s, c.plan, c.key);
+    const std::optional<Error> err = ScopeRefusal(*s, c.plan, KeyFlag(*s, c.key));
     ASSERT_TRUE(err);
     EXPECT_EQ(err->Message(), c.message);
     EXPECT_EQ(err->Message().find(seed), std::string::npos);

@@ -94,7 +94,7 @@ TEST_F(RoleSessionTest, NamesAccountKeysWhateverFormTheyTake) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(AccountKeyNamed(store(), c.flag), c.want);
+    EXPECT_EQ(KeyFlag(store(), c.flag).AccountKey(), c.want);
   }
 }
 
@@ -147,7 +147,7 @@ TEST_F(RoleSessionTest, OperatorSignedCommandsRunWithoutTheRole) {
     SCOPED_TRACE(c.name);
     Plan plan = c.plan;
     ASSERT_FALSE(plan.Empty());
-    LeaveAccountKeyOff(plan, store(), session_.Key);
+    LeaveAccountKeyOff(plan, KeyFlag(store(), session_.Key));
     for (const Command& cmd : plan.Cmds) {
       EXPECT_TRUE(cmd.WithoutKey) << base::Join(cmd.Args, " ");
       for (const Command& step : cmd.Restore) {
@@ -175,7 +175,7 @@ TEST_F(RoleSessionTest, UsersAreStillSignedWithTheRole) {
   bob.Name = "bob";
   static_cast<PermLimits&>(bob) = NoLimits();
   Plan plan = AddUser(bob, "");
-  LeaveAccountKeyOff(plan, store(), session_.Key);
+  LeaveAccountKeyOff(plan, KeyFlag(store(), session_.Key));
   for (const Command& cmd : plan.Cmds) EXPECT_FALSE(cmd.WithoutKey) << base::Join(cmd.Args, " ");
   EXPECT_TRUE(plan.Notes.empty());
   run(plan);
@@ -193,7 +193,7 @@ TEST_F(RoleSessionTest, AnOperatorKeyStaysOnEveryCommand) {
   for (const std::string& key :
        {store().Op->Claims->Claims.Subject, store().Op->Claims->SigningKeys.at(0)}) {
     Plan plan = built;
-    LeaveAccountKeyOff(plan, store(), key);
+    LeaveAccountKeyOff(plan, KeyFlag(store(), key));
     EXPECT_FALSE(plan.Cmds.at(0).WithoutKey);
     EXPECT_TRUE(plan.Notes.empty());
   }

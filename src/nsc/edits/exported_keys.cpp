@@ -17,10 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool has(const ArgList& args, std::string_view flag) {
-  return std::find(args.begin(), args.end(), flag) != args.end();
-}
-
 std::string valueOf(const ArgList& args, std::string_view flag) {
   const std::string* v = FlagValue(args, flag);
   return v != nullptr ? *v : std::string();
@@ -43,14 +39,14 @@ struct Choice {
 
 std::optional<Choice> choiceOf(const ArgList& args) {
   Choice c;
-  const bool all = has(args, "--all");
-  c.op = all || has(args, "--operator");
-  c.accounts = all || has(args, "--accounts");
-  c.users = all || has(args, "--users");
+  const bool all = HasFlag(args, "--all");
+  c.op = all || HasFlag(args, "--operator");
+  c.accounts = all || HasFlag(args, "--accounts");
+  c.users = all || HasFlag(args, "--users");
   // With no kind at all nsc exports everything of its current account,
   // which the store does not say (--curves counts as none).
-  if (!c.op && !c.accounts && !c.users && !has(args, "--all=false")) return std::nullopt;
-  c.unreferenced = has(args, "--not-referenced");
+  if (!c.op && !c.accounts && !c.users && !HasFlag(args, "--all=false")) return std::nullopt;
+  c.unreferenced = HasFlag(args, "--not-referenced");
   c.account = valueOf(args, "--account");
   c.user = valueOf(args, "--user");
   c.filter = valueOf(args, "--filter");
@@ -182,7 +178,7 @@ void NoteExportedKeys(Plan& plan, const Store& store, const std::string& keystor
   const std::optional<std::set<std::string>> keys = ExportedKeys(store, keystoreRoot, plan);
   if (!keys) return;
   const bool remove = std::any_of(plan.Cmds.begin(), plan.Cmds.end(), [](const Command& c) {
-    return !c.Local && has(c.Args, "--remove");
+    return !c.Local && HasFlag(c.Args, "--remove");
   });
   const size_t n = keys->size();
   const std::string many = std::to_string(n) + (n == 1 ? " key: " : " keys: ") + KeyCount(*keys);

@@ -145,16 +145,19 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
     // be undone by a plan built from the store as loaded.
     plan.Sources = nsc::SourcesOf(*store, plan);
     nsc::MarkSigningKeyRemovals(plan, *store);
-    nsc::LeaveAccountKeyOff(plan, *store, dirs.Key);
+    nsc::MarkSigningKeyPromotions(plan, *store);
+    // Resolved once for the checks below: a key file is read only here.
+    const nsc::KeyFlag key(*store, dirs.Key);
+    nsc::LeaveAccountKeyOff(plan, key);
     // nsc signs with whatever -K holds: a JWT signed by a stranger is filed
     // under the wrong account or trusted by no one.
-    std::optional<Error> wrong = nsc::WrongSigner(*store, plan, dirs.Key);
+    std::optional<Error> wrong = nsc::WrongSigner(*store, plan, key);
     // A role the user's account lacks: nsc would sign with the account's own
     // key, and the user would lose every restriction of a scope.
-    if (!wrong) wrong = nsc::RoleMissing(*store, plan, dirs.Key);
+    if (!wrong) wrong = nsc::RoleMissing(*store, plan, key);
     // A scoped key signs only users holding no permissions or limits of
     // their own: nsc would refuse the rest after "y".
-    if (!wrong) wrong = nsc::ScopeRefusal(*store, plan, dirs.Key);
+    if (!wrong) wrong = nsc::ScopeRefusal(*store, plan, key);
     if (wrong) {
       plan = nsc::Plan{};
       scr = planBack;
@@ -162,7 +165,7 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
       setError(wrong->Message());
       return nullptr;
     }
-    nsc::NoteNewSigners(plan, *store, dirs.Key);
+    nsc::NoteNewSigners(plan, *store, key);
     // Made for the commands as they run, and before the plan's own checks
     // (its outputs): nothing else is looked at once nsc would hang or would
     // change another operator.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "nsc/claims.h"
+#include "support/flowed.h"
 #include "support/nats_client.h"
 #include "support/nats_server.h"
 #include "support/next_second.h"
@@ -19,6 +20,7 @@ namespace {
 
 using namespace testing;
 using corvane::testing::ConnectWithCreds;
+using corvane::testing::Flowed;
 using corvane::testing::NatsServer;
 using corvane::testing::ScratchDir;
 using corvane::testing::WaitForNextSecond;
@@ -358,6 +360,66 @@ TEST_F(ServerTest, AUserSignedUnderARoleItsAccountLacksPublishesAnywhereSoItIsRe
   Push(nsc::KindAccount, "A");
   EXPECT_EQ(Connect("A", "kw2", outside), "-ERR 'Permissions Violation for Publish to \"orders\"'")
       << server_->Log();
+}
+
+// Giving a plain signing key a role scopes the users it signed already: a
+// user holding permissions or limits of its own (as nsc gives each user it
+// signs without a scope: limits of -1) is then refused by the server, one
+// holding none gets the template. The preview says so, names the first and
+// marks the step dangerous.
+TEST_F(ServerTest, ScopingAPlainSigningKeyNamesTheUsersTheServerThenRefuses) {
+  temp_.Nsc({"edit", "account", "-n", "A", "--sk", "generate"});
+  Reload();
+  ASSERT_EQ(Claims("A").SigningKeys.size(), 1u);
+  const std::string key = Claims("A").SigningKeys.begin()->first;
+  nsc::Dirs session = temp_.Dirs();
+  session.Key = key;
+  for (const char* user : {"own", "none"}) {
+    ASSERT_TRUE(nsc::Exec(session).Run({"add", "user", "-a", "A", "-n", user}).OK());
+  }
+  ASSERT_TRUE(nsc::Exec(session)
+                  .Run({"edit", "user", "-a", "A", "-n", "none", "--subs", "0", "--data", "0",
+                        "--payload", "0"})
+                  .OK());
+  Reload();
+  ASSERT_EQ(UserOf("A", "own").Claims->Claims.Issuer, key);
+  ASSERT_EQ(UserOf("A", "none").Claims->Claims.Issuer, key);
+  Push(nsc::KindOperator, "acme");
+  for (const char* user : {"u", "own"}) {
+    EXPECT_EQ(Connect("A", user, "PUB orders 2\r\nhi"), "PONG") << user << server_->Log();
+  }
+
+  m_->showSigningKeys(Node::Of(Acct("A")));
+  ASSERT_EQ(m_->scr, screenTable);
+  Press("e");
+  ASSERT_EQ(m_->scr, screenEditor);
+  Set("role", "ops");
+  Set("pub_allow", "ops.>");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+  ASSERT_EQ(m_->plan.Cmds.size(), 1u);
+  EXPECT_TRUE(m_->plan.Cmds[0].Danger);
+  const std::string note =
+      "signing key " + nsc::ShortKey(key) +
+      " of account A is a plain signing key, and this edit makes it a scoped one: the 2 user(s) "
+      "it signed become scoped users, given its template instead of their own permissions and "
+      "limits; servers refuse a scoped user that holds permissions or limits of its own, so they "
+      "would refuse 1 of them: own. To keep them, sign them again with another key of the "
+      "account first, or give the role to a new key instead";
+  EXPECT_EQ(m_->plan.Notes, std::vector<std::string>{note});
+  const std::string screen = Flowed(Screen());
+  EXPECT_NE(screen.find("⚠ This changes what servers"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("would refuse 1 of them: own."), std::string::npos) << screen;
+  Confirm();
+  ASSERT_EQ(m_->scr, screenTable);
+  Press("esc");
+  ASSERT_EQ(m_->scr, screenMain);
+  Push(nsc::KindAccount, "A");
+  // As the note said: the user holding its own limits is shut out, the one
+  // holding none is let in under the template, the account's own user as before.
+  EXPECT_EQ(Connect("A", "own"), kRefused) << server_->Log();
+  EXPECT_EQ(Connect("A", "none"), "PONG") << server_->Log();
+  EXPECT_EQ(Connect("A", "u", "PUB orders 2\r\nhi"), "PONG") << server_->Log();
 }
 
 }  // namespace

@@ -181,9 +181,11 @@ TEST_F(KeySignerModelTest, AKeyThatMayNotIssueTheJWTIsRefusedBeforeThePreview) {
 TEST_F(KeySignerModelTest, OnlyARevokingDeleteOfAUserIsSigned) {
   const std::string out = temp_.Nsc({"generate", "nkey", "--operator"}).Stdout;
   const std::string stranger = out.substr(out.find('\n') + 1, 56);
-  EXPECT_EQ(nsc::WrongSigner(store(), nsc::DeleteUser("B", "u", false, false, false), stranger),
+  EXPECT_EQ(nsc::WrongSigner(store(), nsc::DeleteUser("B", "u", false, false, false),
+                             nsc::KeyFlag(store(), stranger)),
             std::nullopt);
-  EXPECT_NE(nsc::WrongSigner(store(), nsc::DeleteUser("B", "u", true, false, false), stranger),
+  EXPECT_NE(nsc::WrongSigner(store(), nsc::DeleteUser("B", "u", true, false, false),
+                             nsc::KeyFlag(store(), stranger)),
             std::nullopt);
 }
 
@@ -195,9 +197,9 @@ TEST_F(KeySignerModelTest, ACommandsOwnKeyIsNotJudgedAgainstTheSessions) {
   nsc::Plan plan;
   plan.Add("add", {"add", "user", "-a", "B", "-n", "y", "-K", signingB});
   const std::string seedA = SeedOf(KeyOf("A"));
-  EXPECT_EQ(nsc::WrongSigner(store(), plan, seedA), std::nullopt);
+  EXPECT_EQ(nsc::WrongSigner(store(), plan, nsc::KeyFlag(store(), seedA)), std::nullopt);
   plan.Cmds.front().Args.resize(6);
-  EXPECT_NE(nsc::WrongSigner(store(), plan, seedA), std::nullopt);
+  EXPECT_NE(nsc::WrongSigner(store(), plan, nsc::KeyFlag(store(), seedA)), std::nullopt);
 
   nsc::Dirs session = temp_.Dirs();
   session.Key = seedA;

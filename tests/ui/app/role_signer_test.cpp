@@ -100,10 +100,8 @@ TEST_F(RoleSignerModelTest, ARoleTheUsersAccountLacksIsRefusedNamingTheAccountsT
   } cases[] = {
       {"a user added to B under A's role", "writer", [&] { AddUserTo("B", "kw"); },
        "-K writer is no role of account B" + kUnscoped + "role writer belongs to account(s) A"},
-      {"a user of B edited under A's role", "reader", [&] { EditTags("B", "b1"); },
-       "-K reader is no role of account B, and nsc would sign user b1 with the account's own key "
-       "instead, without a scope: the user could publish and subscribe to any subject the "
-       "account allows. Not run; role reader belongs to account(s) A"},
+      {"a user of B edited under A's role, signed by B's own key as before", "reader",
+       [&] { EditTags("B", "b1"); }, ""},
       {"a role no account has", "nobody", [&] { AddUserTo("A", "kw"); },
        "-K nobody is no role of account A" + kUnscoped +
            "no account has a signing key with role nobody"},
@@ -124,6 +122,70 @@ TEST_F(RoleSignerModelTest, ARoleTheUsersAccountLacksIsRefusedNamingTheAccountsT
     EXPECT_NE(m_->scr, screenPreview);
     EXPECT_EQ(m_->errMsg, c.refused);
     EXPECT_TRUE(m_->plan.Empty());
+  }
+}
+
+// An edit under a role the account lacks is signed by the account's own key:
+// refused only where that is not the user's signer already. A rename adds
+// the user again, judged as its edit would be; that of a user of a signing
+// key names the key itself, so the session's -K plays no part. What nsc
+// does is run for each: the signer as before where it is previewed, the
+// account's own key in place of the user's signer where it is refused.
+TEST_F(RoleSignerModelTest, AnEditUnderARoleTheAccountLacksIsRefusedOnlyWhenItsSignerChanges) {
+  const std::string plain = SigningKey("");
+  temp_.Nsc({"add", "user", "-a", "A", "-n", "p1", "-K", store().Keys.at(plain).KeyPath});
+  const std::string own = KeyOf("A");
+  const auto refusal = [](const std::string& user) {
+    return "-K ghost is no role of account A, and nsc would sign user " + user +
+           " with the account's own key instead, without a scope: the user could publish and "
+           "subscribe to any subject the account allows. Not run; no account has a signing key "
+           "with role ghost";
+  };
+  const auto rename = [&](const std::string& user, const std::string& to) {
+    m_->renameUser(UserOf("A", user));
+    Set("name", to);
+    Press("ctrl+s");
+  };
+  const struct {
+    std::string name;
+    std::string user;  // as loaded
+    std::function<void()> act;
+    std::string refused;  // empty: previewed
+    std::string after;    // the user's name once run
+  } cases[] = {
+      {"a user of the account's own key", "own", [&] { EditTags("A", "own"); }, "", "own"},
+      {"a user of a plain signing key", "p1", [&] { EditTags("A", "p1"); }, refusal("p1"), ""},
+      {"a user of a scoped signing key", "r1", [&] { EditTags("A", "r1"); }, refusal("r1"), ""},
+      {"a rename of a user of the account's own key", "own", [&] { rename("own", "o2"); }, "",
+       "o2"},
+      {"a rename of a user of a scoped signing key", "r2", [&] { rename("r2", "x2"); }, "", "x2"},
+  };
+  nsc::Dirs session = temp_.Dirs();
+  session.Key = "ghost";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(session);
+    const std::string issuer = UserOf("A", c.user).Claims->Claims.Issuer;
+    c.act();
+    if (!c.refused.empty()) {
+      EXPECT_NE(m_->scr, screenPreview);
+      EXPECT_EQ(m_->errMsg, c.refused);
+      EXPECT_TRUE(m_->plan.Empty());
+      // What nsc would have done: the account's own key signs the user in
+      // place of its signer.
+      // Each case edits a user that no later case reads.
+      ASSERT_NE(issuer, own);
+      ASSERT_TRUE(
+          nsc::Exec(session).Run({"edit", "user", "-a", "A", "-n", c.user, "--tag", "nsc"}).OK());
+      Reload();
+      EXPECT_EQ(UserOf("A", c.user).Claims->Claims.Issuer, own);
+      continue;
+    }
+    ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+    Confirm();
+    EXPECT_EQ(m_->errMsg, "");
+    EXPECT_EQ(UserOf("A", c.after).Claims->Claims.Issuer, issuer);
+    EXPECT_TRUE(UserOf("A", c.after).Verified);
   }
 }
 
@@ -215,21 +277,41 @@ TEST_F(RoleSignerModelTest, AnEditUnderAScopedKOfAUserHoldingItsOwnIsRefused) {
 }
 
 // A rename adds the user again under -K as well, when its own signer is the
-// account's key.
+// account's key: the note names the user by its new name and the old, and
+// the signer it had, also when another user (a0, of the reader role) holds
+// the same key.
 TEST_F(RoleSignerModelTest, ARenameUnderKSaysWhenTheUsersSignerChanges) {
-  Session("writer");
-  m_->renameUser(UserOf("A", "own"));
-  Set("name", "w2");
-  Press("ctrl+s");
-  ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
-  EXPECT_NE(std::find(m_->plan.Notes.begin(), m_->plan.Notes.end(),
-                      "-K signs user own again: its signer changes from the account's own key to "
-                      "the signing key of role writer, so the permissions and limits of the "
-                      "signing key of role writer apply instead of the user's own"),
-            m_->plan.Notes.end())
-      << base::Join(m_->plan.Notes, "\n");
-  Confirm();
-  EXPECT_EQ(UserOf("A", "w2").Claims->Claims.Issuer, SigningKey("writer"));
+  const std::string key = UserOf("A", "own").Claims->Claims.Subject;
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "its key shared" : "its own key");
+    if (shared) {
+      temp_.Nsc({"delete", "user", "-a", "A", "-n", "w2"});
+      temp_.Nsc({"add", "user", "-a", "A", "-n", "own", "-k", key});
+      temp_.Nsc({"add", "user", "-a", "A", "-n", "a0", "-k", key, "-K", "reader"});
+    }
+    Session("writer");
+    if (shared) ASSERT_EQ(UserOf("A", "a0").Claims->Claims.Subject, key);
+    m_->renameUser(UserOf("A", "own"));
+    Set("name", "w2");
+    Press("ctrl+s");
+    ASSERT_EQ(m_->scr, screenPreview) << m_->errMsg;
+    const std::vector<std::string>& notes = m_->plan.Notes;
+    EXPECT_NE(std::find(notes.begin(), notes.end(),
+                        "-K signs user w2 (renamed from own) again: its signer changes from the "
+                        "account's own key to the signing key of role writer, so the permissions "
+                        "and limits of the signing key of role writer apply instead of the user's "
+                        "own"),
+              notes.end())
+        << base::Join(notes, "\n");
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(),
+                            [](const std::string& n) { return n.starts_with("-K signs"); }),
+              1)
+        << base::Join(notes, "\n");
+    EXPECT_NE(Screen().find("Note: -K signs user w2 (renamed from own) again"), std::string::npos);
+    Confirm();
+    EXPECT_EQ(UserOf("A", "w2").Claims->Claims.Issuer, SigningKey("writer"));
+    if (shared) EXPECT_EQ(UserOf("A", "a0").Claims->Claims.Issuer, SigningKey("reader"));
+  }
 }
 
 }  // namespace
