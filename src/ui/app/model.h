@@ -86,7 +86,9 @@ class Model : public term::Model {
   std::shared_ptr<nsc::RunGroup> busyRun(const std::string& text);
   /// "operator <name>" (Printable) with a loaded operator, else "no operator".
   std::string label() const;
-  /// Opens the field editor over the current screen; save runs on OK.
+  /// Opens the field editor over the current screen; save runs on OK. A save
+  /// that gives an error and opens nothing leaves the editor open, as typed,
+  /// with the error on its own line.
   void openEditor(Editor ed, EditFn save);
   /// Opens the one-input form; returns its initial command.
   term::Cmd openForm(Form f, FormFn done = {}, AbortFn abort = {});
@@ -464,7 +466,6 @@ class Model : public term::Model {
   std::optional<Editor> editor;
   EditFn onEdit;
   Screen editBak = screenMain;
-  bool saving = false;  // onEdit runs: a plan refused meanwhile keeps the editor open
   // form
   std::optional<Form> form;
   FormFn onForm;

@@ -121,13 +121,6 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
   if (refusal) {
     scr = planBack;
     planBack = screenMain;
-    // Nothing ran: an editor whose save built the plan stays open with what
-    // was typed and the reason, so that it can be mended there.
-    if (saving && editor) {
-      editor->errMsg = refusal->Message();
-      scr = screenEditor;
-      return nullptr;
-    }
     setError(refusal->Message());
     return nullptr;
   }

@@ -214,22 +214,19 @@ TEST_F(AddEntitiesTest, AddUserRefusesANameTheStoreOrTheDiskHolds) {
 }
 
 // What the rows' checks let through but the reader refuses must not lose
-// what was typed: the dialog opens again with it and the message.
-TEST_F(AddEntitiesTest, AddUserThatCannotBeReadReopensWithWhatWasTyped) {
+// what was typed: the dialog stays open with it and the message.
+TEST_F(AddEntitiesTest, AddUserThatCannotBeReadKeepsWhatWasTyped) {
   Select(nsc::KindAccount, "alpha");
   Press("a");
   TypeInto("name", "fay");
-  Editor typed = *m_->editor;
-  for (Field& f : typed.fields) {
-    if (f.key == "times") f.text = "8-17";
-  }
-  Press("esc");
-  ASSERT_EQ(m_->scr, screenMain);
-  Model::EditFn save = m_->onEdit;
-  EXPECT_FALSE(save(*m_, typed));
+  Row("times").text = "8-17";  // past the row's own check
+  Press("ctrl+s");
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->str("name"), "fay");
+  EXPECT_EQ(Row("times").text, "8-17");
   EXPECT_FALSE(m_->editor->errMsg.empty());
+  EXPECT_NE(Plain(*m_).find(m_->editor->errMsg.substr(0, 20)), std::string::npos) << Plain(*m_);
+  EXPECT_TRUE(m_->errMsg.empty());
   EXPECT_TRUE(m_->plan.Cmds.empty());
 }
 

@@ -21,14 +21,19 @@ constexpr int kHeight = 24;
 class WholeMessagesTest : public LiveModelTest {
  protected:
   // At each width the screen shows message whole, fills the terminal's
-  // height and no more, and still ends in its footer.
+  // height (the editor: up to it) and no more, and still ends in its footer.
   void ExpectWhole(const std::string& message, ui::Screen screen, const std::string& footer) {
     for (int width : {60, 80, 120}) {
       SCOPED_TRACE(width);
       Drive(m_->Update(Size(width, kHeight)));
       ASSERT_EQ(m_->scr, screen) << m_->errMsg;
       const std::vector<std::string> lines = Lines(*m_);
-      EXPECT_EQ(lines.size(), static_cast<size_t>(kHeight)) << Screen();
+      // The editor draws two lines fewer than the terminal has.
+      if (screen == screenEditor) {
+        EXPECT_LE(lines.size(), static_cast<size_t>(kHeight)) << Screen();
+      } else {
+        EXPECT_EQ(lines.size(), static_cast<size_t>(kHeight)) << Screen();
+      }
       for (const std::string& line : lines) EXPECT_LE(term::StringWidth(line), width) << line;
       EXPECT_NE(Flowed(Screen()).find(Flowed(message)), std::string::npos) << Screen();
       EXPECT_NE(lines.back().find(footer), std::string::npos) << Screen();
@@ -55,8 +60,11 @@ TEST_F(WholeMessagesTest, TheRefusalOfAKeyThatMayNotSignTheChange) {
   m_->addUser(&Acct("B"));
   Set("name", "x");
   Press("ctrl+s");
-  ASSERT_EQ(m_->errMsg.rfind("-K is the key of account A (", 0), 0u) << m_->errMsg;
-  ExpectWhole(m_->errMsg, screenMain, "q quit");
+  // Refused in the editor, which stays open with the name typed.
+  ASSERT_EQ(m_->scr, screenEditor);
+  ASSERT_EQ(m_->editor->errMsg.rfind("-K is the key of account A (", 0), 0u) << m_->editor->errMsg;
+  EXPECT_EQ(m_->editor->str("name"), "x");
+  ExpectWhole(m_->editor->errMsg, screenEditor, "esc cancel");
 }
 
 TEST_F(WholeMessagesTest, TheRefusalOfAnArgumentTooLongOnTheDetailsPane) {
