@@ -114,9 +114,12 @@ class Model : public term::Model {
   /// Lets go of the table, details, editor and picker that no open screen
   /// shows, and of the store they keep; the expirations report (no store) stays.
   void dropHidden();
+  /// The lines the message may take on the current screen: all that its body
+  /// can give up and still show a few rows, so that a long message is read whole.
+  int messageRoom() const;
   /// The error line, or else the status line, as the screens draw it under
-  /// their body: wrapped to the width, at most a third of the height; no lines
-  /// when both are empty.
+  /// their body: wrapped to the width, at most messageRoom lines (2 on a tiny
+  /// terminal); no lines when both are empty.
   std::vector<std::string> messageLines() const;
   /// Title bar with the operator label, body, message lines and help line, cut
   /// to the width; the body gives up lines to the message. The title may name

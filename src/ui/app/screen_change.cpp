@@ -6,6 +6,7 @@
 
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
+#include "ui/tree/layout.h"
 
 namespace corvane::ui {
 namespace {
@@ -27,8 +28,22 @@ bool drawsViewport(Screen s) {
 
 }  // namespace
 
+int Model::messageRoom() const {
+  switch (scr) {
+    case screenMain:
+      if (store && !store->Op) return height - kNoOperatorLines;
+      return height - kMainFixedLines - kMainMinRows + 1;
+    case screenTable:
+      if (tbl) return height - 2 - tbl->firstRowLine() - Table::kMinRows;
+      [[fallthrough]];
+    default:
+      // The frame's title and help line, and three lines of its body.
+      return height - 5;
+  }
+}
+
 std::vector<std::string> Model::messageLines() const {
-  return ui::messageLines(errMsg, status, width, std::max(2, height / 3));
+  return ui::messageLines(errMsg, status, width, std::max(2, messageRoom()));
 }
 
 void Model::afterUpdate(Screen before, int givenBefore) {
