@@ -172,6 +172,10 @@ int Editor::confirm() {
       return refuse(i, *bad);
     }
   }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!fields[i].checkRows) continue;
+    if (auto bad = fields[i].checkRows(*this)) return refuse(i, *bad);
+  }
   if (check) {
     if (auto bad = check(*this)) {
       for (size_t i = 0; i < fields.size(); ++i) {
