@@ -2,21 +2,15 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <set>
 
 #include "base/quote.h"
 #include "base/strings.h"
 #include "nsc/fileio.h"
+#include "nsc/letter_case.h"
 
 namespace corvane::ui {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Why the entry at path takes the name: anything there at all, since nsc
 // writes into an existing directory and through a link, dangling or not.
@@ -38,7 +32,7 @@ Validator takenCheck(std::set<std::string> taken, bool fold, std::string own,
           clash = std::move(clash)](const std::string& text) -> std::optional<std::string> {
     if (auto bad = validName(text)) return bad;
     const std::string name(base::TrimSpace(text));
-    if (taken.contains(fold ? lower(name) : name)) return clash(name);
+    if (taken.contains(fold ? nsc::ToLower(name) : name)) return clash(name);
     if (!own.empty() && name == own) return std::nullopt;
     return onDisk(pathOf(name));
   };
@@ -63,7 +57,7 @@ std::optional<std::string> validName(const std::string& text) {
 Validator accountNameCheck(const nsc::Operator& op, const nsc::Account* renamed) {
   std::set<std::string> taken;
   for (const nsc::Account& other : op.Accounts) {
-    if (&other != renamed) taken.insert(lower(other.Name));
+    if (&other != renamed) taken.insert(nsc::ToLower(other.Name));
   }
   return takenCheck(
       std::move(taken), true, renamed != nullptr ? renamed->Name : std::string(),
@@ -74,7 +68,7 @@ Validator accountNameCheck(const nsc::Operator& op, const nsc::Account* renamed)
 Validator userNameCheck(const nsc::Account& acct, const nsc::User* renamed, bool foldCase) {
   std::set<std::string> taken;
   for (const nsc::User& other : acct.Users) {
-    if (&other != renamed) taken.insert(foldCase ? lower(other.Name) : other.Name);
+    if (&other != renamed) taken.insert(foldCase ? nsc::ToLower(other.Name) : other.Name);
   }
   return takenCheck(
       std::move(taken), foldCase, renamed != nullptr ? renamed->Name : std::string(),

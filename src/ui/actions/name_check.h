@@ -19,9 +19,10 @@ std::optional<std::string> validName(const std::string& text);
 /// The check of a new account name in op (renamed: the account being
 /// renamed, which keeps its own name): validName, then none of op's other
 /// accounts in any letter case ("account %q already exists"), as nsc's add
-/// account compares, and no entry of that name in op's accounts directory,
-/// a dangling link included, which nsc would write into or through. The
-/// disk is looked at each time the check runs.
+/// account compares (Go's lower case, letters beyond ASCII included), and
+/// no entry of that name in op's accounts directory, a dangling link
+/// included, which nsc would write into or through. The disk is looked at
+/// each time the check runs.
 Validator accountNameCheck(const nsc::Operator& op, const nsc::Account* renamed = nullptr);
 
 /// The check of a new user name in acct: validName, then none of acct's

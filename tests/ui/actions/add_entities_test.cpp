@@ -171,6 +171,37 @@ TEST_F(AddEntitiesTest, AddAccountRefusesANameTheStoreOrTheDiskHolds) {
   EXPECT_EQ(Preview(), "add account -n gamma\n");
 }
 
+// nsc compares account names lower-cased as Go lower-cases them, letters
+// beyond ASCII included: the dialog refuses what nsc would, as it is typed.
+TEST_F(AddEntitiesTest, AddAccountRefusesAnotherCaseOfANameBeyondAscii) {
+  temp_.Nsc({"add", "account", "-n", "Äcme"});
+  for (const char* other : {"äcme", "ÄCME"}) {
+    SCOPED_TRACE(other);
+    const nsc::Result r = temp_.Runner().Run({"add", "account", "-n", other});
+    EXPECT_FALSE(r.OK());
+    EXPECT_NE(r.Stderr.find("already exists"), std::string::npos) << r.Stderr;
+  }
+  Reload();
+  Press("A");
+  ASSERT_EQ(m_->scr, screenEditor);
+  const struct {
+    const char* typed;
+    std::string refusal;  // empty: taken
+  } cases[] = {
+      {"äcme", "account \"äcme\" already exists"},
+      {"ÄCME", "account \"ÄCME\" already exists"},
+      {"Äcmes", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeInto("name", c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.refusal);
+    if (!c.refusal.empty()) Press("esc");
+  }
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "add account -n Äcmes\n");
+}
+
 // nsc's add user refuses only a file users/<name>.jwt that it can open: a
 // name of the same letters in another case, or one that begins another
 // user's name, it adds; a dangling link it writes through, outside the
