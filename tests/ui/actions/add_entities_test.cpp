@@ -202,6 +202,54 @@ TEST_F(AddEntitiesTest, AddAccountRefusesAnotherCaseOfANameBeyondAscii) {
   EXPECT_EQ(Preview(), "add account -n Äcmes\n");
 }
 
+// nsc's add account, add user, add operator and init make up a random name
+// for "*": what they add is not called "*". The dialogs refuse it as the
+// name is typed, a user's rename too (the user is added again); an
+// account's rename, which nsc takes as it is, may use it.
+TEST_F(AddEntitiesTest, AddRefusesTheNameStar) {
+  const nsc::Result added = temp_.Runner().Run({"add", "user", "-a", "beta", "-n", "*"});
+  ASSERT_TRUE(added.OK()) << added.Stderr;
+  ASSERT_TRUE(temp_.Runner().Run({"add", "account", "-n", "*"}).OK());
+  Reload();
+  ASSERT_EQ(Acct("beta").Users.size(), 1u);
+  EXPECT_NE(Acct("beta").Users.front().Name, "*");
+  for (const nsc::Account& a : m_->store->Op->Accounts) EXPECT_NE(a.Name, "*");
+
+  const std::string star = "a name cannot be * (nsc would make up a random name)";
+  const struct {
+    const char* dialog;  // on alpha: "A" adds an account, "a" a user, "n" renames alpha
+    const char* typed;
+    std::string refusal;  // empty: taken
+  } cases[] = {
+      {"A", "*", star}, {"A", " * ", star}, {"A", "**", ""}, {"A", "*x", ""},
+      {"a", "*", star}, {"a", "x*", ""},    {"n", "*", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + " " + c.typed);
+    Select(nsc::KindAccount, "alpha");
+    Press(c.dialog);
+    ASSERT_EQ(m_->scr, screenEditor);
+    TypeInto("name", c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.refusal);
+    if (!c.refusal.empty()) Press("esc");  // the row's editing
+    Press("esc");                          // the dialog
+  }
+  temp_.Nsc({"add", "user", "-a", "alpha", "-n", "al"});
+  Reload();
+  Select(nsc::KindUser, "al");
+  Press("n");
+  TypeInto("name", "*");
+  EXPECT_EQ(m_->editor->errMsg, star);
+  Press({"esc", "esc"});
+  m_->addOperator();
+  TypeInto("name", "*");
+  EXPECT_EQ(m_->editor->errMsg, star);
+  Press({"esc", "esc"});
+  m_->initEnv();
+  TypeInto("name", "*");
+  EXPECT_EQ(m_->editor->errMsg, star);
+}
+
 // nsc's add user refuses only a file users/<name>.jwt that it can open: a
 // name of the same letters in another case, or one that begins another
 // user's name, it adds; a dangling link it writes through, outside the
