@@ -182,6 +182,8 @@ class Model : public term::Model {
   ExpiryCounts expiryCounts();
 
   // --- details pane (src/ui/details): open, handle, draw, re-find after a load ---
+  /// Shows the row's details (or raw JSON), at the top; the pane is filled as
+  /// the screen changes to it (afterUpdate).
   term::Cmd showDetails(const Node& row, Screen back);
   term::Cmd showJSON(const Node& row);
   term::Cmd updateDetails(const term::Msg& msg);
@@ -500,7 +502,6 @@ class Model : public term::Model {
   Screen detailBk = screenMain;
   std::shared_ptr<const nsc::Store> detailStore;  // keeps detail's store alive
   int detailY = 0, detailX = 0;  // the pane's scroll position while another screen shows
-  bool detailFilled = false;     // the viewport got the pane's text in this update
 
  private:
   /// Model::Update less what follows every message (afterUpdate).

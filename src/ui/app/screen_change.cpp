@@ -47,8 +47,6 @@ std::vector<std::string> Model::messageLines() const {
 }
 
 void Model::afterUpdate(Screen before, int givenBefore) {
-  const bool filled = detailFilled;
-  detailFilled = false;
   const bool changed = scr != before;
   // A "Cancelled" or an error left on a screen is not news on the next one.
   if (changed && messagesGiven == givenBefore) {
@@ -58,7 +56,7 @@ void Model::afterUpdate(Screen before, int givenBefore) {
   const int lines = static_cast<int>(messageLines().size());
   vp.height = std::max(height - 2 - lines, 3);
   vp.SetYOffset(vp.YOffset());  // within the window as it is now
-  if (changed && scr == screenDetails && !filled) {
+  if (changed && scr == screenDetails) {
     vp.SetContent(detailText());
     vp.SetYOffset(detailY);
     vp.SetXOffset(detailX);
