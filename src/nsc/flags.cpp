@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <set>
 
-#include <utf8proc.h>
-
 #include "nsc/arg_limits.h"
+#include "nsc/letter_case.h"
 
 namespace corvane::nsc {
 
@@ -99,35 +98,13 @@ std::vector<std::string> csvLines(const StringList& values, size_t maxBytes) {
 
 namespace {
 
-// The text with every character mapped as Go's unicode.ToLower or ToUpper
-// maps it, which is how nsc stores tags and connection types; bytes that are
-// not UTF-8 stay as they are.
-std::string mapCase(const std::string& text, utf8proc_int32_t (*map)(utf8proc_int32_t)) {
-  std::string out;
-  out.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  for (size_t i = 0; i < text.size();) {
-    utf8proc_int32_t c = 0;
-    const utf8proc_ssize_t n =
-        utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(text.size() - i), &c);
-    if (n <= 0) {
-      out += text[i++];
-      continue;
-    }
-    utf8proc_uint8_t buf[4];
-    const utf8proc_ssize_t len = utf8proc_encode_char(map(c), buf);
-    out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(len));
-    i += static_cast<size_t>(n);
-  }
-  return out;
-}
-
+// As nsc stores tags and connection types.
 std::string lower(const std::string& text) {
-  return mapCase(text, utf8proc_tolower);
+  return ToLower(text);
 }
 
 std::string upper(const std::string& text) {
-  return mapCase(text, utf8proc_toupper);
+  return ToUpper(text);
 }
 
 // Items of `from` whose key is not among the keys of `other`, each once.

@@ -13,7 +13,7 @@ term::Cmd Model::addAccount() {
   // The account editor's rows follow, without its heading and its name row.
   // A name the operator or its accounts directory holds is refused here: nsc
   // would refuse it only once run, or write into what is left there.
-  Validator nameCheck = validName;
+  Validator nameCheck = validNewName;
   if (store && store->Op) nameCheck = accountNameCheck(*store->Op);
   std::vector<Field> rows =
       addDialogRows("New account", std::move(nameCheck),

@@ -9,7 +9,7 @@ namespace corvane::ui {
 term::Cmd Model::addOperator() {
   std::vector<Field> rows = {
       section("New operator"),
-      textField("name", "Name", "", "", "required", validName),
+      textField("name", "Name", "", "", "required", validNewName),
       boolField("sk", "Generate a signing key too", true,
                 "accounts are then signed with the signing key, not the identity key"),
       boolField("sys", "Create the system account (SYS) and a user for it", true,

@@ -10,14 +10,11 @@ namespace corvane::ui {
 namespace {
 
 // Reads the dialog and previews the plan. What the rows' own checks cannot
-// see fails here; the dialog then opens again as it was, with the message,
-// so that nothing typed is lost.
+// see fails here, and the dialog stays open with the message.
 term::Cmd saveNewUser(Model& m, Editor& ed, const nsc::UserSpec& base) {
   Expected<nsc::UserSpec> spec = userFromEditor(ed, base);
   if (!spec) {
-    ed.errMsg = spec.error().Message();
-    m.openEditor(ed,
-                 [base](Model& model, Editor& again) { return saveNewUser(model, again, base); });
+    m.setError(spec.error().Message());
     return nullptr;
   }
   spec->Name = ed.str("name");

@@ -32,8 +32,7 @@ Field keyRow(const std::string& key, const std::string& label, const std::vector
 }
 
 // A save the rows' own checks cannot judge (no auth user, "*" beside named
-// accounts) opens the editor again as it was, with the message, so that
-// nothing typed is lost.
+// accounts) leaves the editor open with the message.
 term::Cmd saveAuthCallout(Model& m, Editor& ed, const nsc::AuthCalloutSpec& loaded) {
   nsc::AuthCalloutSpec edited = loaded;
   edited.Enabled = ed.on("enabled");
@@ -41,10 +40,7 @@ term::Cmd saveAuthCallout(Model& m, Editor& ed, const nsc::AuthCalloutSpec& load
   edited.AllowedAccounts = ed.list("accounts");
   edited.Curve = ed.str("curve");
   if (auto err = nsc::ValidateAuthCallout(edited)) {
-    ed.errMsg = err->Message();
-    m.openEditor(ed, [loaded](Model& model, Editor& again) {
-      return saveAuthCallout(model, again, loaded);
-    });
+    m.setError(err->Message());
     return nullptr;
   }
   return m.runPlan(nsc::EditAuthCallout(loaded, edited));

@@ -17,7 +17,7 @@ constexpr char kExpiryHint[] =
     "0 = never, yyyy-mm-dd, or 30d / 2w / 6M / 1y (m = minutes, h = hours); blank keeps the "
     "current value";
 constexpr char kTTLWithoutMax[] =
-    "not saved: a TTL goes only with \"Responses per request\"; set a count there to keep it";
+    "a TTL goes only with \"Responses per request\": set a count there, or clear the TTL";
 constexpr char kStartHint[] =
     "0 = now, yyyy-mm-dd, or a relative amount; blank keeps the current value";
 
@@ -98,11 +98,14 @@ std::vector<Field> permFields(const std::string& title, const nsc::Perms& perms)
   for (Field& row : rows) {
     if (row.kind == fieldList) row.validate = checkPermissions(row.key.starts_with("sub"));
   }
-  // permsFromEditor leaves such a TTL out: it belongs to a response permission.
-  rows.back().remark = [](const Editor& ed) -> std::string {
-    if (ed.str("resp_ttl").empty() || !ed.str("resp_max").empty()) return "";
+  // nsc would take a TTL alone as a response permission of its default count,
+  // which the row above says is none: refused on OK, said while typing.
+  const auto ttlWithoutMax = [](const Editor& ed) -> std::optional<std::string> {
+    if (ed.str("resp_ttl").empty() || !ed.str("resp_max").empty()) return std::nullopt;
     return kTTLWithoutMax;
   };
+  rows.back().checkRows = ttlWithoutMax;
+  rows.back().remark = [ttlWithoutMax](const Editor& ed) { return ttlWithoutMax(ed).value_or(""); };
   return rows;
 }
 

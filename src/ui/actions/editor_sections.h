@@ -36,12 +36,12 @@ std::optional<std::string> optionalLiteralSubject(const std::string& text);
 Validator checkPermissions(bool queue);
 
 /// A heading with the title and the six permission rows filled from perms;
-/// the four subject lists are checked by checkPermissions, and the Response
-/// TTL row notes when a TTL is not saved for want of a response maximum.
+/// the four subject lists are checked by checkPermissions, and a Response
+/// TTL without "Responses per request" is refused on OK (and noted before).
 std::vector<Field> permFields(const std::string& title, const nsc::Perms& perms);
 
 /// The permissions read back from permFields' rows; a time to live without a
-/// response maximum is dropped.
+/// response maximum (which the rows refuse) is left out.
 nsc::Perms permsFromEditor(const Editor& ed);
 
 /// The items upper-cased, or "connection type %q: use ..." naming the first

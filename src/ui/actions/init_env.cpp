@@ -23,7 +23,7 @@ term::Cmd Model::initEnv() {
   std::vector<Field> rows = {
       section("Initialize an environment (nsc init)"),
       textField("name", "Name", "", "used for the operator, the account and the user", "required",
-                validName),
+                validNewName),
       textField("dir", "Store directory", storeDir, "where the operator directory is created", "",
                 requiredDir),
       textField("url", "Account server URL", "",

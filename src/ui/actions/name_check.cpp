@@ -2,21 +2,15 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <set>
 
 #include "base/quote.h"
 #include "base/strings.h"
 #include "nsc/fileio.h"
+#include "nsc/letter_case.h"
 
 namespace corvane::ui {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Why the entry at path takes the name: anything there at all, since nsc
 // writes into an existing directory and through a link, dangling or not.
@@ -28,17 +22,18 @@ std::optional<std::string> onDisk(const std::string& path) {
   return why;
 }
 
-// validName, then the trimmed name must not be in taken (folded when fold)
-// nor have an entry at pathOf(name); own, the name of the entity renamed, is
-// its own entry on disk.
-Validator takenCheck(std::set<std::string> taken, bool fold, std::string own,
+// named, then the trimmed name must not be in taken (folded when fold) nor
+// have an entry at pathOf(name); own, the name of the entity renamed, is its
+// own entry on disk.
+Validator takenCheck(Validator named, std::set<std::string> taken, bool fold, std::string own,
                      std::function<std::string(const std::string&)> pathOf,
                      std::function<std::string(const std::string&)> clash) {
-  return [taken = std::move(taken), fold, own = std::move(own), pathOf = std::move(pathOf),
+  return [named = std::move(named), taken = std::move(taken), fold, own = std::move(own),
+          pathOf = std::move(pathOf),
           clash = std::move(clash)](const std::string& text) -> std::optional<std::string> {
-    if (auto bad = validName(text)) return bad;
+    if (auto bad = named(text)) return bad;
     const std::string name(base::TrimSpace(text));
-    if (taken.contains(fold ? lower(name) : name)) return clash(name);
+    if (taken.contains(fold ? nsc::ToLower(name) : name)) return clash(name);
     if (!own.empty() && name == own) return std::nullopt;
     return onDisk(pathOf(name));
   };
@@ -60,13 +55,22 @@ std::optional<std::string> validName(const std::string& text) {
   return std::nullopt;
 }
 
+std::optional<std::string> validNewName(const std::string& text) {
+  if (auto bad = validName(text)) return bad;
+  // nsc's add commands and init take "*" for "make up a name".
+  if (base::TrimSpace(text) == "*") return "a name cannot be * (nsc would make up a random name)";
+  return std::nullopt;
+}
+
 Validator accountNameCheck(const nsc::Operator& op, const nsc::Account* renamed) {
   std::set<std::string> taken;
   for (const nsc::Account& other : op.Accounts) {
-    if (&other != renamed) taken.insert(lower(other.Name));
+    if (&other != renamed) taken.insert(nsc::ToLower(other.Name));
   }
+  // nsc renames an account as named; an added one, as validNewName says.
   return takenCheck(
-      std::move(taken), true, renamed != nullptr ? renamed->Name : std::string(),
+      renamed != nullptr ? Validator(validName) : Validator(validNewName), std::move(taken), true,
+      renamed != nullptr ? renamed->Name : std::string(),
       [accounts = op.Dir + "/accounts/"](const std::string& name) { return accounts + name; },
       [](const std::string& name) { return "account " + base::Quote(name) + " already exists"; });
 }
@@ -74,10 +78,11 @@ Validator accountNameCheck(const nsc::Operator& op, const nsc::Account* renamed)
 Validator userNameCheck(const nsc::Account& acct, const nsc::User* renamed, bool foldCase) {
   std::set<std::string> taken;
   for (const nsc::User& other : acct.Users) {
-    if (&other != renamed) taken.insert(foldCase ? lower(other.Name) : other.Name);
+    if (&other != renamed) taken.insert(foldCase ? nsc::ToLower(other.Name) : other.Name);
   }
+  // A renamed user is added again under the new name.
   return takenCheck(
-      std::move(taken), foldCase, renamed != nullptr ? renamed->Name : std::string(),
+      validNewName, std::move(taken), foldCase, renamed != nullptr ? renamed->Name : std::string(),
       [users = acct.Dir + "/users/"](const std::string& name) { return users + name + ".jwt"; },
       [account = acct.Name](const std::string& name) {
         return "user " + base::Quote(name) + " already exists in " + account;

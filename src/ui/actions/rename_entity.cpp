@@ -72,7 +72,7 @@ term::Cmd Model::renameUser(const nsc::User& user) {
   // nsc's own, which the rename has always had.
   rows.push_back(textField(
       "name", "New name", name, "", "required",
-      user.Acct != nullptr ? userNameCheck(*user.Acct, &user, true) : Validator(validName)));
+      user.Acct != nullptr ? userNameCheck(*user.Acct, &user, true) : Validator(validNewName)));
   const jwt::UserClaims claims = *user.Claims;
   nsc::UserSigner signer = store ? nsc::SignerOf(*store, user) : nsc::UserSigner{};
   // A key given with -K signs every nsc command instead.

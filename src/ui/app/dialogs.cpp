@@ -2,11 +2,21 @@
 // the current screen and handling their outcomes. A dialog's continuation
 // always runs after the screen it was opened from is back.
 #include <algorithm>
+#include <utility>
 
 #include "term/cmd.h"
 #include "ui/app/model.h"
 
 namespace corvane::ui {
+namespace {
+
+// The screens an editor, or a plan it built, goes back to: a save that ends
+// on one of them opened nothing of its own.
+bool wentBack(Screen s) {
+  return s == screenMain || s == screenDetails || s == screenTable;
+}
+
+}  // namespace
 
 void Model::openEditor(Editor ed, EditFn save) {
   ed.setSize(width, height);
@@ -53,9 +63,15 @@ term::Cmd Model::updateEditor(const term::Msg& msg) {
       // The continuation gets its own copy: it may open another editor.
       EditFn save = onEdit;
       Editor done = *editor;
-      saving = true;
+      errMsg.clear();
       term::Cmd next = save(*this, done);
-      saving = false;
+      // Refused before anything ran or opened (a plan nsc could not be
+      // given, a value the rows could not judge): the editor stays open with
+      // what was typed and the reason, so that it can be mended there.
+      if (!errMsg.empty() && !next && editor && wentBack(scr)) {
+        editor->errMsg = std::exchange(errMsg, "");
+        scr = screenEditor;
+      }
       return next;
     }
     case editCancel:

@@ -86,7 +86,9 @@ class Model : public term::Model {
   std::shared_ptr<nsc::RunGroup> busyRun(const std::string& text);
   /// "operator <name>" (Printable) with a loaded operator, else "no operator".
   std::string label() const;
-  /// Opens the field editor over the current screen; save runs on OK.
+  /// Opens the field editor over the current screen; save runs on OK. A save
+  /// that gives an error and opens nothing leaves the editor open, as typed,
+  /// with the error on its own line.
   void openEditor(Editor ed, EditFn save);
   /// Opens the one-input form; returns its initial command.
   term::Cmd openForm(Form f, FormFn done = {}, AbortFn abort = {});
@@ -112,9 +114,12 @@ class Model : public term::Model {
   /// Lets go of the table, details, editor and picker that no open screen
   /// shows, and of the store they keep; the expirations report (no store) stays.
   void dropHidden();
+  /// The lines the message may take on the current screen: all that its body
+  /// can give up and still show a few rows, so that a long message is read whole.
+  int messageRoom() const;
   /// The error line, or else the status line, as the screens draw it under
-  /// their body: wrapped to the width, at most a third of the height; no lines
-  /// when both are empty.
+  /// their body: wrapped to the width, at most messageRoom lines (2 on a tiny
+  /// terminal); no lines when both are empty.
   std::vector<std::string> messageLines() const;
   /// Title bar with the operator label, body, message lines and help line, cut
   /// to the width; the body gives up lines to the message. The title may name
@@ -177,6 +182,8 @@ class Model : public term::Model {
   ExpiryCounts expiryCounts();
 
   // --- details pane (src/ui/details): open, handle, draw, re-find after a load ---
+  /// Shows the row's details (or raw JSON), at the top; the pane is filled as
+  /// the screen changes to it (afterUpdate).
   term::Cmd showDetails(const Node& row, Screen back);
   term::Cmd showJSON(const Node& row);
   term::Cmd updateDetails(const term::Msg& msg);
@@ -464,7 +471,6 @@ class Model : public term::Model {
   std::optional<Editor> editor;
   EditFn onEdit;
   Screen editBak = screenMain;
-  bool saving = false;  // onEdit runs: a plan refused meanwhile keeps the editor open
   // form
   std::optional<Form> form;
   FormFn onForm;
@@ -496,7 +502,6 @@ class Model : public term::Model {
   Screen detailBk = screenMain;
   std::shared_ptr<const nsc::Store> detailStore;  // keeps detail's store alive
   int detailY = 0, detailX = 0;  // the pane's scroll position while another screen shows
-  bool detailFilled = false;     // the viewport got the pane's text in this update
 
  private:
   /// Model::Update less what follows every message (afterUpdate).

@@ -127,13 +127,6 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
   if (refusal) {
     scr = planBack;
     planBack = screenMain;
-    // Nothing ran: an editor whose save built the plan stays open with what
-    // was typed and the reason, so that it can be mended there.
-    if (saving && editor) {
-      editor->errMsg = refusal->Message();
-      scr = screenEditor;
-      return nullptr;
-    }
     setError(refusal->Message());
     return nullptr;
   }
@@ -183,16 +176,14 @@ term::Cmd Model::runPlan(const nsc::Plan* p) {
 std::string Model::planText() const {
   const Palette& pal = palette();
   // What the preview says in words is wrapped to the width, never cut.
-  const auto paragraph = [this](const term::Style& style, const std::string& text) {
-    std::string lines;
-    for (const std::string& line : wrap(text, width - 1)) lines += style.Render(line) + "\n";
-    return lines;
+  const auto say = [this](const term::Style& style, const std::string& text) {
+    return paragraph(style, text, width - 1) + "\n";
   };
   std::string out = pal.headingStyle.Render(fit(base::Printable(plan.Title), width - 1)) + "\n";
   if (plan.Dangerous()) {
-    out += paragraph(pal.warnStyle,
-                     "⚠ This changes what servers or other accounts see, or deletes something. "
-                     "Check the commands.");
+    out += say(pal.warnStyle,
+               "⚠ This changes what servers or other accounts see, or deletes something. "
+               "Check the commands.");
   }
   out += "\n";
   const size_t n = plan.Cmds.size();
@@ -228,22 +219,22 @@ std::string Model::planText() const {
     // keys kept, the entities a removed key issued, the variables a context needs).
     out += pal.warnStyle.Width(width - 1).Render("Note: " + base::Printable(note)) + "\n";
   }
-  out += "\n" + paragraph(pal.dimStyle,
-                          "The store is reloaded after the commands ran. Commands stop at the "
-                          "first failure.");
+  out += "\n" + say(pal.dimStyle,
+                    "The store is reloaded after the commands ran. Commands stop at the "
+                    "first failure.");
   // The restore steps of the last command never run; a failing command's undo may.
   bool restores = std::any_of(plan.Cmds.begin(), plan.Cmds.end(),
                               [](const nsc::Command& c) { return !c.Undo.empty(); });
   for (size_t i = 0; i + 1 < n; ++i) restores = restores || !plan.Cmds[i].Restore.empty();
   if (restores) {
-    out += paragraph(pal.dimStyle,
-                     "After a failure the ↺ steps of the commands that ran put back what they "
-                     "removed, the latest first.");
+    out += say(pal.dimStyle,
+               "After a failure the ↺ steps of the commands that ran put back what they "
+               "removed, the latest first.");
   }
   for (const nsc::UndoCopy& copy : plan.Copies) {
-    out += paragraph(pal.dimStyle, "Before the first command " + base::Printable(copy.What) +
-                                       " is copied, owner-only, to " + base::Printable(copy.Path) +
-                                       " for the ↺ steps; it is kept if they fail.");
+    out += say(pal.dimStyle, "Before the first command " + base::Printable(copy.What) +
+                                 " is copied, owner-only, to " + base::Printable(copy.Path) +
+                                 " for the ↺ steps; it is kept if they fail.");
   }
   return out;
 }

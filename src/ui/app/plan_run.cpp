@@ -172,9 +172,7 @@ std::string Model::resultText() const {
   // What the result says in words is wrapped to the width, never cut.
   std::string out;
   const auto say = [&](const term::Style& style, const std::string& text) {
-    for (const std::string& line : wrap(text, width - 1)) {
-      out += (out.empty() ? "" : "\n") + style.Render(line);
-    }
+    out += (out.empty() ? "" : "\n") + paragraph(style, text, width - 1);
   };
   size_t own = 0;
   for (const nsc::Result& r : results) own += r.Restore ? 0 : 1;

@@ -6,6 +6,7 @@
 
 #include "ui/app/model.h"
 #include "ui/styles/fit.h"
+#include "ui/tree/layout.h"
 
 namespace corvane::ui {
 namespace {
@@ -27,13 +28,25 @@ bool drawsViewport(Screen s) {
 
 }  // namespace
 
+int Model::messageRoom() const {
+  switch (scr) {
+    case screenMain:
+      if (store && !store->Op) return height - kNoOperatorLines;
+      return height - kMainFixedLines - kMainMinRows + 1;
+    case screenTable:
+      if (tbl) return height - 2 - tbl->firstRowLine() - Table::kMinRows;
+      [[fallthrough]];
+    default:
+      // The frame's title and help line, and three lines of its body.
+      return height - 5;
+  }
+}
+
 std::vector<std::string> Model::messageLines() const {
-  return ui::messageLines(errMsg, status, width, std::max(2, height / 3));
+  return ui::messageLines(errMsg, status, width, std::max(2, messageRoom()));
 }
 
 void Model::afterUpdate(Screen before, int givenBefore) {
-  const bool filled = detailFilled;
-  detailFilled = false;
   const bool changed = scr != before;
   // A "Cancelled" or an error left on a screen is not news on the next one.
   if (changed && messagesGiven == givenBefore) {
@@ -43,7 +56,7 @@ void Model::afterUpdate(Screen before, int givenBefore) {
   const int lines = static_cast<int>(messageLines().size());
   vp.height = std::max(height - 2 - lines, 3);
   vp.SetYOffset(vp.YOffset());  // within the window as it is now
-  if (changed && scr == screenDetails && !filled) {
+  if (changed && scr == screenDetails) {
     vp.SetContent(detailText());
     vp.SetYOffset(detailY);
     vp.SetXOffset(detailX);

@@ -28,9 +28,8 @@ term::Cmd Model::showDetails(const Node& row, Screen back) {
   detailStore = store;
   rawJSON = false;
   detailBk = back;
-  now = nsc::Now();  // expiry is told as of the opening, not of the load
-  setTop(vp, detailText());
-  detailFilled = true;
+  now = nsc::Now();       // expiry is told as of the opening, not of the load
+  detailY = detailX = 0;  // filled at the top once the screen has changed
   scr = screenDetails;
   return nullptr;
 }
@@ -41,8 +40,7 @@ term::Cmd Model::showJSON(const Node& row) {
   detailStore = store;
   rawJSON = true;
   detailBk = scr;
-  setTop(vp, detailText());
-  detailFilled = true;
+  detailY = detailX = 0;
   scr = screenDetails;
   return nullptr;
 }

@@ -99,12 +99,14 @@ int Editor::labelWidth() const {
 }
 
 std::vector<std::string> Editor::errorLines() const {
-  return messageLines(base::Printable(errMsg), "", width, std::max(2, height / 3));
+  // All the rows can give up: a refusal naming several values is read whole.
+  const int room = height - 5 + 1 - kMinRows;
+  return messageLines(base::Printable(errMsg), "", width, std::max(2, room));
 }
 
 int Editor::listHeight() const {
   const int message = static_cast<int>(errorLines().size());
-  return std::max(4, height - 5 - std::max(message - 1, 0));
+  return std::max(kMinRows, height - 5 - std::max(message - 1, 0));
 }
 
 void Editor::move(int d) {
@@ -169,6 +171,10 @@ int Editor::confirm() {
     if (auto bad = fields[i].check(fields[i].text)) {
       return refuse(i, *bad);
     }
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!fields[i].checkRows) continue;
+    if (auto bad = fields[i].checkRows(*this)) return refuse(i, *bad);
   }
   if (check) {
     if (auto bad = check(*this)) {

@@ -28,6 +28,8 @@ class Editor {
   /// Most characters of a list row: the largest JWT a server takes by default
   /// (its max_payload, the limit of a pushed account JWT) holds no more.
   static constexpr int kListCharLimit = 1 << 20;
+  /// The rows shown whatever the error line takes.
+  static constexpr int kMinRows = 4;
 
   std::string title;
   std::vector<Field> fields;  // the last row is always the buttons row
@@ -82,8 +84,8 @@ class Editor {
 
   /// Label column width: 22 to 34 cells, from the longest label.
   int labelWidth() const;
-  /// The error line wrapped to the width (at most a third of the height);
-  /// none without an error.
+  /// The error line wrapped to the width, at most as many lines as the rows
+  /// can give up while kMinRows stay (2 on a tiny terminal); none without an error.
   std::vector<std::string> errorLines() const;
   /// Rows of the body: height - 5 less the error's lines past the first, at least 4.
   int listHeight() const;

@@ -47,6 +47,9 @@ struct Field {
   /// A note from the editor's rows, read by key, that replaces note() when
   /// not empty: what this row's value means given another row's.
   std::function<std::string(const Editor&)> remark;
+  /// The row's check against the editor's other rows, read by key, run on OK
+  /// once every row passed its own: the message, or none.
+  std::function<std::optional<std::string>(const Editor&)> checkRows;
 
   /// Every kind but information rows and headings takes the cursor.
   bool focusable() const { return kind != fieldInfo && kind != fieldSection; }

@@ -59,6 +59,14 @@ std::vector<std::string> wrap(std::string_view text, int n, int maxLines) {
   return lines;
 }
 
+std::string paragraph(const term::Style& style, std::string_view text, int n) {
+  std::string out;
+  for (const std::string& line : wrap(text, n)) {
+    out += (out.empty() ? "" : "\n") + style.Render(line);
+  }
+  return out;
+}
+
 std::vector<std::string> messageLines(std::string_view err, std::string_view status, int n,
                                       int maxLines) {
   if (err.empty() && status.empty()) return {};

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "term/style.h"
+
 namespace corvane::ui {
 
 /// text as exactly n characters: padded with spaces, or cut to end in "…";
@@ -26,6 +28,10 @@ std::string fitCells(std::string_view text, int n);
 /// word only when the word is wider than n. At least one line; with maxLines
 /// above 0 at most that many, the last cut to end in "…" when text goes on.
 std::vector<std::string> wrap(std::string_view text, int n, int maxLines = 0);
+
+/// text wrapped to n cells as wrap does, each line rendered in style, the
+/// lines joined by "\n" (none after the last): words to be read whole.
+std::string paragraph(const term::Style& style, std::string_view text, int n);
 
 /// The error line, or else the status line, as lines of at most n cells: a
 /// blank, then the text wrapped to n - 2 cells (at most maxLines, the last

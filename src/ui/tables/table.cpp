@@ -58,7 +58,7 @@ int Table::firstRowLine() const {
 }
 
 int Table::listHeight() const {
-  return std::max(height - 2 - firstRowLine() - messageLines, 3);
+  return std::max(height - 2 - firstRowLine() - messageLines, kMinRows);
 }
 
 int Table::rowCount() const {

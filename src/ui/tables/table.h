@@ -78,6 +78,8 @@ class RowSource {
 
 struct Table {
   static constexpr int kDescLines = 3;
+  /// The rows shown whatever the message under the table takes.
+  static constexpr int kMinRows = 3;
 
   tableKind kind = tableExports;
   std::string title;

@@ -30,6 +30,16 @@ struct Columns {
 /// The columns for a terminal width in cells.
 Columns columnsFor(int width);
 
+/// Lines of the main screen besides the tree's rows and the message's lines
+/// past its first: title, header, heading, range, selection, help.
+inline constexpr int kMainFixedLines = 13;
+/// The tree rows the main screen keeps whatever the message takes.
+inline constexpr int kMainMinRows = 3;
+
+/// Lines of the screen without an operator above its message: title, store,
+/// operators, their key help (two lines when narrow) and the blanks between.
+inline constexpr int kNoOperatorLines = 8;
+
 /// The three key help lines of the main screen for a terminal width.
 std::vector<std::vector<std::string>> mainHelp(int width);
 

@@ -5,6 +5,7 @@
 
 #include "term/cmd.h"
 #include "ui/app/model.h"
+#include "ui/tree/layout.h"
 #include "ui/tree/rows.h"
 
 namespace corvane::ui {
@@ -20,7 +21,7 @@ const char kMouseOnNotice[] =
 
 int Model::listHeight() const {
   const int messages = static_cast<int>(messageLines().size());
-  return std::max(3, height - 13 - std::max(messages - 1, 0));
+  return std::max(kMainMinRows, height - kMainFixedLines - std::max(messages - 1, 0));
 }
 
 Node Model::selected() const {

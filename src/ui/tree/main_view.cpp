@@ -39,7 +39,8 @@ std::string loadingView(int width) {
   return titleBar(width, "corvane") + "\n\n  Loading the nsc environment…\n";
 }
 
-std::string noOperatorView(const nsc::Store& store, int width, const std::string& errMsg) {
+std::string noOperatorView(const nsc::Store& store, int width, int height,
+                           const std::string& errMsg) {
   const Palette& p = palette();
   std::string out = titleBar(width, "corvane — no operator") + "\n\n";
   out += " " + p.labelStyle.Render("Store:") + " " + Printable(store.Env.StoreDir) + "\n";
@@ -62,12 +63,10 @@ std::string noOperatorView(const nsc::Store& store, int width, const std::string
     out +=
         helpLineFit(action, width - 1) + "\n " + helpLineFit({"?", "help", "q", "quit"}, width - 1);
   }
-  if (!errMsg.empty()) {
-    out += "\n";
-    for (const std::string& line : wrap(errMsg, width - 2)) {
-      out += "\n" + p.errStyle.Render(" " + line);
-    }
-  }
+  const std::vector<std::string> message =
+      messageLines(errMsg, "", width, std::max(2, height - kNoOperatorLines));
+  if (!message.empty()) out += "\n";
+  for (const std::string& line : message) out += "\n" + line;
   return out;
 }
 
@@ -83,7 +82,7 @@ std::string expiryWarning(const ExpiryCounts& counts) {
 
 std::string Model::mainView() {
   if (!store) return loadingView(width);
-  if (!store->Op) return noOperatorView(*store, width, errMsg);
+  if (!store->Op) return noOperatorView(*store, width, height, errMsg);
   treeCache.refresh(store, now);
   const Palette& p = palette();
   const nsc::Operator& op = *store->Op;

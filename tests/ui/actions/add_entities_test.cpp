@@ -171,6 +171,85 @@ TEST_F(AddEntitiesTest, AddAccountRefusesANameTheStoreOrTheDiskHolds) {
   EXPECT_EQ(Preview(), "add account -n gamma\n");
 }
 
+// nsc compares account names lower-cased as Go lower-cases them, letters
+// beyond ASCII included: the dialog refuses what nsc would, as it is typed.
+TEST_F(AddEntitiesTest, AddAccountRefusesAnotherCaseOfANameBeyondAscii) {
+  temp_.Nsc({"add", "account", "-n", "Äcme"});
+  for (const char* other : {"äcme", "ÄCME"}) {
+    SCOPED_TRACE(other);
+    const nsc::Result r = temp_.Runner().Run({"add", "account", "-n", other});
+    EXPECT_FALSE(r.OK());
+    EXPECT_NE(r.Stderr.find("already exists"), std::string::npos) << r.Stderr;
+  }
+  Reload();
+  Press("A");
+  ASSERT_EQ(m_->scr, screenEditor);
+  const struct {
+    const char* typed;
+    std::string refusal;  // empty: taken
+  } cases[] = {
+      {"äcme", "account \"äcme\" already exists"},
+      {"ÄCME", "account \"ÄCME\" already exists"},
+      {"Äcmes", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeInto("name", c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.refusal);
+    if (!c.refusal.empty()) Press("esc");
+  }
+  Press("ctrl+s");
+  EXPECT_EQ(Preview(), "add account -n Äcmes\n");
+}
+
+// nsc's add account, add user, add operator and init make up a random name
+// for "*": what they add is not called "*". The dialogs refuse it as the
+// name is typed, a user's rename too (the user is added again); an
+// account's rename, which nsc takes as it is, may use it.
+TEST_F(AddEntitiesTest, AddRefusesTheNameStar) {
+  const nsc::Result added = temp_.Runner().Run({"add", "user", "-a", "beta", "-n", "*"});
+  ASSERT_TRUE(added.OK()) << added.Stderr;
+  ASSERT_TRUE(temp_.Runner().Run({"add", "account", "-n", "*"}).OK());
+  Reload();
+  ASSERT_EQ(Acct("beta").Users.size(), 1u);
+  EXPECT_NE(Acct("beta").Users.front().Name, "*");
+  for (const nsc::Account& a : m_->store->Op->Accounts) EXPECT_NE(a.Name, "*");
+
+  const std::string star = "a name cannot be * (nsc would make up a random name)";
+  const struct {
+    const char* dialog;  // on alpha: "A" adds an account, "a" a user, "n" renames alpha
+    const char* typed;
+    std::string refusal;  // empty: taken
+  } cases[] = {
+      {"A", "*", star}, {"A", " * ", star}, {"A", "**", ""}, {"A", "*x", ""},
+      {"a", "*", star}, {"a", "x*", ""},    {"n", "*", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + " " + c.typed);
+    Select(nsc::KindAccount, "alpha");
+    Press(c.dialog);
+    ASSERT_EQ(m_->scr, screenEditor);
+    TypeInto("name", c.typed);
+    EXPECT_EQ(m_->editor->errMsg, c.refusal);
+    if (!c.refusal.empty()) Press("esc");  // the row's editing
+    Press("esc");                          // the dialog
+  }
+  temp_.Nsc({"add", "user", "-a", "alpha", "-n", "al"});
+  Reload();
+  Select(nsc::KindUser, "al");
+  Press("n");
+  TypeInto("name", "*");
+  EXPECT_EQ(m_->editor->errMsg, star);
+  Press({"esc", "esc"});
+  m_->addOperator();
+  TypeInto("name", "*");
+  EXPECT_EQ(m_->editor->errMsg, star);
+  Press({"esc", "esc"});
+  m_->initEnv();
+  TypeInto("name", "*");
+  EXPECT_EQ(m_->editor->errMsg, star);
+}
+
 // nsc's add user refuses only a file users/<name>.jwt that it can open: a
 // name of the same letters in another case, or one that begins another
 // user's name, it adds; a dangling link it writes through, outside the
@@ -214,22 +293,19 @@ TEST_F(AddEntitiesTest, AddUserRefusesANameTheStoreOrTheDiskHolds) {
 }
 
 // What the rows' checks let through but the reader refuses must not lose
-// what was typed: the dialog opens again with it and the message.
-TEST_F(AddEntitiesTest, AddUserThatCannotBeReadReopensWithWhatWasTyped) {
+// what was typed: the dialog stays open with it and the message.
+TEST_F(AddEntitiesTest, AddUserThatCannotBeReadKeepsWhatWasTyped) {
   Select(nsc::KindAccount, "alpha");
   Press("a");
   TypeInto("name", "fay");
-  Editor typed = *m_->editor;
-  for (Field& f : typed.fields) {
-    if (f.key == "times") f.text = "8-17";
-  }
-  Press("esc");
-  ASSERT_EQ(m_->scr, screenMain);
-  Model::EditFn save = m_->onEdit;
-  EXPECT_FALSE(save(*m_, typed));
+  Row("times").text = "8-17";  // past the row's own check
+  Press("ctrl+s");
   ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_EQ(m_->editor->str("name"), "fay");
+  EXPECT_EQ(Row("times").text, "8-17");
   EXPECT_FALSE(m_->editor->errMsg.empty());
+  EXPECT_NE(Plain(*m_).find(m_->editor->errMsg.substr(0, 20)), std::string::npos) << Plain(*m_);
+  EXPECT_TRUE(m_->errMsg.empty());
   EXPECT_TRUE(m_->plan.Cmds.empty());
 }
 

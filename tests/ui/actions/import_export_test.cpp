@@ -354,10 +354,13 @@ TEST_F(ImportExportTest, KeyExportRefusesNoKindAndTheKeystore) {
   Row("dir").text = (out.Path() / "k").string();
   for (const char* kind : {"op", "accts", "users", "curves"}) Row(kind).on = false;
   Press("ctrl+s");
-  EXPECT_EQ(m_->scr, screenMain);
-  EXPECT_EQ(m_->errMsg,
+  // The dialog stays as it was, with the reason.
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->errMsg,
             "Pick at least one kind of key: with none nsc exports everything of the current "
             "account");
+  EXPECT_EQ(Row("dir").text, (out.Path() / "k").string());
+  Press("esc");
 
   // nsc would then ask every later command for a keystore migration.
   m_->exportKeysToDir();

@@ -350,11 +350,12 @@ TEST_F(ServerTest, AUserSignedUnderARoleItsAccountLacksPublishesAnywhereSoItIsRe
       Confirm();
       continue;
     }
-    EXPECT_NE(m_->scr, screenPreview);
-    EXPECT_EQ(m_->errMsg,
+    ASSERT_EQ(m_->scr, screenEditor);
+    EXPECT_EQ(m_->editor->errMsg,
               "-K writer is no role of account B, and nsc would sign user kw2 with the account's "
               "own key instead, without a scope: the user could publish and subscribe to any "
               "subject the account allows. Not run; role writer belongs to account(s) A");
+    Press("esc");
   }
   EXPECT_EQ(Acct("B").FindUser("kw2"), nullptr);
   Push(nsc::KindAccount, "A");

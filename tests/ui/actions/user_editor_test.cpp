@@ -414,22 +414,42 @@ TEST_F(UserEditorTest, SourceNetworksThatAreNotCIDRsStayInTheirRow) {
 
 // A TTL without a response maximum is left out of the plan: its row says so
 // instead of dropping it without a word.
-TEST_F(UserEditorTest, AResponseTTLWithoutAMaximumSaysItIsNotSaved) {
+// nsc takes a TTL alone as a response permission of its default count,
+// which reads back as one response per request: a TTL with that row blank
+// is refused on OK, with every value kept, and noted while typing.
+TEST_F(UserEditorTest, AResponseTTLWithoutAMaximumIsRefusedOnOK) {
+  temp_.Nsc({"add", "user", "-a", "A", "-n", "ttl"});
+  temp_.Nsc({"edit", "user", "-a", "A", "-n", "ttl", "--response-ttl", "5s"});
+  Reload();
+  EXPECT_EQ(DescribeUser("A", "ttl")["nats"]["resp"],
+            (nlohmann::json{{"max", 0}, {"ttl", 5000000000}}));
+  Select(nsc::KindUser, "ttl");
+  Press({"e"});
+  EXPECT_EQ(Row("resp_max").text, "1");
+  EXPECT_EQ(Row("resp_ttl").text, "5s");
+  Press("esc");
+
   Select(nsc::KindUser, "u");
   Press({"e"});
-  const std::string note = "not saved: a TTL goes only with";
+  const std::string refusal =
+      "a TTL goes only with \"Responses per request\": set a count there, or clear the TTL";
   const std::string hint = "how long a reply may be published after the request";
   GoTo("resp_ttl");
   EXPECT_NE(Screen().find(hint), std::string::npos);
   Set("resp_ttl", "5s");
-  EXPECT_NE(Screen().find(note), std::string::npos) << Screen();
-  EXPECT_NE(Screen().find("\"Responses per request\"; set a count there to keep it"),
+  EXPECT_NE(Screen().find("a TTL goes only with \"Responses per request\": set a count"),
             std::string::npos)
       << Screen();
   EXPECT_EQ(Screen().find(hint), std::string::npos);
-  // The row keeps what was typed, and the plan leaves it out.
-  EXPECT_EQ(Row("resp_ttl").text, "5s");
   Set("tags", "blue");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->errMsg, "Response TTL: " + refusal);
+  EXPECT_EQ(m_->editor->row().key, "resp_ttl");
+  EXPECT_NE(Screen().find("Response TTL: a TTL goes only with"), std::string::npos) << Screen();
+  EXPECT_EQ(Row("resp_ttl").text, "5s");
+  EXPECT_EQ(Row("tags").text, "blue");
+  Set("resp_ttl", "");
   Press("ctrl+s");
   ASSERT_EQ(m_->scr, screenPreview);
   EXPECT_EQ(Preview(), "edit user -a A -n u --tag blue\n");
@@ -438,7 +458,7 @@ TEST_F(UserEditorTest, AResponseTTLWithoutAMaximumSaysItIsNotSaved) {
   Press({"e"});
   Set("resp_max", "2");
   Set("resp_ttl", "5s");
-  EXPECT_EQ(Screen().find(note), std::string::npos);
+  EXPECT_EQ(Screen().find(refusal), std::string::npos);
   EXPECT_NE(Screen().find(hint), std::string::npos);
   Press("ctrl+s");
   ASSERT_EQ(m_->scr, screenPreview);

@@ -170,8 +170,10 @@ TEST_F(KeySignerModelTest, AKeyThatMayNotIssueTheJWTIsRefusedBeforeThePreview) {
       Press("n");
       continue;
     }
-    EXPECT_EQ(m_->scr, screenMain);
-    EXPECT_EQ(m_->errMsg, c.refused);
+    // Refused in the editor, which stays open as it was.
+    ASSERT_EQ(m_->scr, screenEditor);
+    EXPECT_EQ(m_->editor->errMsg, c.refused);
+    EXPECT_EQ(m_->errMsg, "");
     EXPECT_TRUE(m_->plan.Empty());
   }
 }

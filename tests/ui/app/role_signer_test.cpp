@@ -119,9 +119,11 @@ TEST_F(RoleSignerModelTest, ARoleTheUsersAccountLacksIsRefusedNamingTheAccountsT
       Press("n");
       continue;
     }
-    EXPECT_NE(m_->scr, screenPreview);
-    EXPECT_EQ(m_->errMsg, c.refused);
+    // Refused in the editor, which stays open.
+    ASSERT_EQ(m_->scr, screenEditor);
+    EXPECT_EQ(m_->editor->errMsg, c.refused);
     EXPECT_TRUE(m_->plan.Empty());
+    Press("esc");
   }
 }
 
@@ -195,7 +197,8 @@ TEST_F(RoleSignerModelTest, ARoleWhoseKeyIsNotInTheKeystoreIsRefused) {
   std::filesystem::remove(store().Keys.at(SigningKey("writer")).KeyPath);
   Session("writer");
   AddUserTo("A", "kw");
-  EXPECT_EQ(m_->errMsg,
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->errMsg,
             "-K writer is the role of a signing key of account A whose private key "
             "is not in the keystore" +
                 kUnscoped + "role writer belongs to account(s) A");
@@ -254,13 +257,15 @@ TEST_F(RoleSignerModelTest, AnEditUnderKSaysWhenTheUsersSignerChanges) {
 // nsc signs with a scoped key only a user holding no permissions or limits
 // of its own, and a user of the account's own key holds limits of -1: its
 // edit under the writer role is refused before the preview, saying what to
-// do instead; the users the reader role made edit under it.
+// do instead, in the editor, which keeps what was typed; the users the
+// reader role made edit under it.
 TEST_F(RoleSignerModelTest, AnEditUnderAScopedKOfAUserHoldingItsOwnIsRefused) {
   Session("writer");
   EditTags("A", "own");
-  EXPECT_NE(m_->scr, screenPreview);
+  ASSERT_EQ(m_->scr, screenEditor);
   EXPECT_TRUE(m_->plan.Empty());
-  EXPECT_EQ(m_->errMsg,
+  EXPECT_EQ(Row("tags").text, "t1");
+  EXPECT_EQ(m_->editor->errMsg,
             "-K writer is the scoped signing key of role writer of account A (" +
                 nsc::ShortKey(SigningKey("writer")) +
                 "): nsc refuses to sign a user holding permissions or limits of its own with it "
@@ -268,6 +273,7 @@ TEST_F(RoleSignerModelTest, AnEditUnderAScopedKOfAUserHoldingItsOwnIsRefused) {
                 "A holds a subscription limit of -1, a data limit of -1 and a payload limit of -1. "
                 "Not run: make this edit without -K (start corvane without it), or first clear "
                 "the user's own permissions and limits without -K, then edit it under -K");
+  Press("esc");
   const std::string before = UserOf("A", "own").Token;
 
   EditTags("A", "r1");

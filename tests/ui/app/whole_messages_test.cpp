@@ -17,22 +17,33 @@ using corvane::testing::Flowed;
 using namespace testing;
 
 constexpr int kHeight = 24;
+constexpr int kSmallHeight = 18;
 
 class WholeMessagesTest : public LiveModelTest {
  protected:
-  // At each width the screen shows message whole, fills the terminal's
-  // height and no more, and still ends in its footer.
-  void ExpectWhole(const std::string& message, ui::Screen screen, const std::string& footer) {
-    for (int width : {60, 80, 120}) {
-      SCOPED_TRACE(width);
-      Drive(m_->Update(Size(width, kHeight)));
-      ASSERT_EQ(m_->scr, screen) << m_->errMsg;
-      const std::vector<std::string> lines = Lines(*m_);
-      EXPECT_EQ(lines.size(), static_cast<size_t>(kHeight)) << Screen();
-      for (const std::string& line : lines) EXPECT_LE(term::StringWidth(line), width) << line;
-      EXPECT_NE(Flowed(Screen()).find(Flowed(message)), std::string::npos) << Screen();
-      EXPECT_NE(lines.back().find(footer), std::string::npos) << Screen();
+  // At each width, on a normal and a small terminal, the screen shows
+  // message whole, fills the terminal's height (the editor: up to it) and no
+  // more, and still ends in its footer.
+  void ExpectWhole(const std::string& message, ui::Screen screen, const std::string& footer,
+                   int smallHeight = kSmallHeight) {
+    for (int height : {kHeight, smallHeight}) {
+      for (int width : {60, 80, 120}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        Drive(m_->Update(Size(width, height)));
+        ASSERT_EQ(m_->scr, screen) << m_->errMsg;
+        const std::vector<std::string> lines = Lines(*m_);
+        // The editor draws two lines fewer than the terminal has.
+        if (screen == screenEditor) {
+          EXPECT_LE(lines.size(), static_cast<size_t>(height)) << Screen();
+        } else {
+          EXPECT_EQ(lines.size(), static_cast<size_t>(height)) << Screen();
+        }
+        for (const std::string& line : lines) EXPECT_LE(term::StringWidth(line), width) << line;
+        EXPECT_NE(Flowed(Screen()).find(Flowed(message)), std::string::npos) << Screen();
+        EXPECT_NE(lines.back().find(footer), std::string::npos) << Screen();
+      }
     }
+    Drive(m_->Update(Size(80, kHeight)));
   }
 };
 
@@ -55,8 +66,40 @@ TEST_F(WholeMessagesTest, TheRefusalOfAKeyThatMayNotSignTheChange) {
   m_->addUser(&Acct("B"));
   Set("name", "x");
   Press("ctrl+s");
-  ASSERT_EQ(m_->errMsg.rfind("-K is the key of account A (", 0), 0u) << m_->errMsg;
-  ExpectWhole(m_->errMsg, screenMain, "q quit");
+  // Refused in the editor, which stays open with the name typed.
+  ASSERT_EQ(m_->scr, screenEditor);
+  ASSERT_EQ(m_->editor->errMsg.rfind("-K is the key of account A (", 0), 0u) << m_->editor->errMsg;
+  EXPECT_EQ(m_->editor->str("name"), "x");
+  ExpectWhole(m_->editor->errMsg, screenEditor, "esc cancel");
+}
+
+// A refusal naming many accounts was cut at a third of the height: it takes
+// the lines the editor's rows can give up, and is read whole.
+TEST_F(WholeMessagesTest, ARefusalNamingManyAccountsInTheEditor) {
+  temp_.Nsc({"add", "account", "-n", "B"});
+  std::string owners;
+  for (int i = 1; i <= 13; ++i) {
+    const std::string name =
+        "team-engineering-" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    temp_.Nsc({"add", "account", "-n", name});
+    temp_.Nsc({"edit", "signing-key", "-a", name, "--sk", "generate", "--role", "writer"});
+    owners += (owners.empty() ? "" : ", ") + name;
+  }
+  nsc::Dirs session = temp_.Dirs();
+  session.Key = "writer";
+  Start(session);
+  m_->addUser(&Acct("B"));
+  Set("name", "x");
+  Press("ctrl+s");
+  ASSERT_EQ(m_->scr, screenEditor);
+  const std::string& refusal = m_->editor->errMsg;
+  ASSERT_NE(refusal.find("role writer belongs to account(s) " + owners), std::string::npos)
+      << refusal;
+  // Longer than the third of the height it was cut to at 60 columns.
+  ASSERT_GT(term::StringWidth(refusal), (kHeight / 3) * 58);
+  // Its eleven lines at 60 columns leave the editor its four rows at 20 lines.
+  ExpectWhole(refusal, screenEditor, "esc cancel", 20);
+  EXPECT_EQ(m_->editor->str("name"), "x");
 }
 
 TEST_F(WholeMessagesTest, TheRefusalOfAnArgumentTooLongOnTheDetailsPane) {

@@ -2,7 +2,8 @@
 // signing key, editing a user the account's own key made, whose limits of
 // -1 are its own: nsc would refuse to sign it with the scoped key, so the
 // save is refused before the preview, saying which key, what the user holds
-// and what to do; the user's JWT is left as it was.
+// and what to do, in the editor, which stays open with the tag typed; the
+// user's JWT is left as it was.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +48,10 @@ TEST(ScopedRefusalE2ETest, AnEditUnderAScopedKOfAUserHoldingItsOwnIsRefused) {
                        "clear the user's own permissions and limits"}))
       << tmux.Last();
   EXPECT_EQ(tmux.Last().find("Preview"), std::string::npos) << tmux.Last();
+  EXPECT_NE(tmux.Last().find("Edit user own of account A"), std::string::npos) << tmux.Last();
+  EXPECT_NE(tmux.Last().find("audited"), std::string::npos) << tmux.Last();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText(" Selected: user own ")) << tmux.Last();
   tmux.Keys("q");
   ASSERT_TRUE(WaitForPrompt(tmux)) << tmux.Last();
   EXPECT_EQ(nsc::jsonOf(store.Nsc({"describe", "user", "-a", "A", "-n", "own", "--json"})), before);

@@ -1,7 +1,8 @@
 // corvane in tmux: the user editor's rows say what nsc or the server would
-// do with a value. A Response TTL without "Responses per request" notes that
-// it is not saved; a source network without its prefix is refused in its row
-// with how to write it, mended there, and saved as the server reads it.
+// do with a value. A source network without its prefix is refused in its
+// row with how to write it, mended there, and saved as the server reads it;
+// a Response TTL without "Responses per request" is noted, then refused on
+// OK with the editor left open as typed, and mended there.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -13,7 +14,7 @@
 namespace corvane::e2e {
 namespace {
 
-TEST(UserRowsE2ETest, ATTLWithoutAMaximumIsNotedAndASourceNetworkIsMendedInItsRow) {
+TEST(UserRowsE2ETest, ATTLWithoutAMaximumAndASourceNetworkAreMendedInTheEditor) {
   ASSERT_FALSE(Binary().empty()) << "CORVANE_BINARY is not set";
   corvane::testing::TempStore store;
   store.Nsc({"add", "operator", "-n", "acme", "--sys"});
@@ -37,7 +38,7 @@ TEST(UserRowsE2ETest, ATTLWithoutAMaximumIsNotedAndASourceNetworkIsMendedInItsRo
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitForAll(
       {"Response TTL:                      5s",
-       "not saved: a TTL goes only with \"Responses per request\";", "count there to keep it"},
+       "a TTL goes only with \"Responses per request\": set a count", "there, or clear the TTL"},
       {"how long a reply may be published"}))
       << tmux.Last();
 
@@ -57,6 +58,16 @@ TEST(UserRowsE2ETest, ATTLWithoutAMaximumIsNotedAndASourceNetworkIsMendedInItsRo
                               {"source network \"127.0.0.1\""}))
       << tmux.Last();
 
+  // OK refuses the TTL: the editor stays, on its row, with both values.
+  tmux.Keys("C-s");
+  ASSERT_TRUE(tmux.WaitForAll(
+      {"Edit user u of account A", "Response TTL: a TTL goes only with",
+       "Response TTL:                      5s", "Source networks:                   127.0.0.1/32"},
+      {"Preview"}))
+      << tmux.Last();
+  // The TTL cleared, the edit saves.
+  tmux.Keys("Enter");
+  tmux.Keys("C-u");
   tmux.Keys("C-s");
   ASSERT_TRUE(tmux.WaitForAll(
       {"Preview — Edit user u in account A", "edit user -a A -n u --source-network 127.0.0.1/32"},
