@@ -563,11 +563,13 @@ TEST_F(PreviewWorldTest, AnImportIsJudgedWhereNscFilesTheUser) {
   link();
   Reload();
   preview();
-  EXPECT_NE(m_->scr, screenPreview);
-  EXPECT_EQ(m_->errMsg, refusal("nothing was changed"));
+  // Refused in the form, which stays open.
+  ASSERT_EQ(m_->scr, screenEditor);
+  EXPECT_EQ(m_->editor->errMsg, refusal("nothing was changed"));
   EXPECT_NE(Flowed(Screen()).find("nsc would write this change through the link"),
             std::string::npos)
       << Screen();
+  Press("esc");
 
   unlink();
   Reload();

@@ -170,9 +170,11 @@ TEST_F(RoleSignerModelTest, AnEditUnderARoleTheAccountLacksIsRefusedOnlyWhenItsS
     const std::string issuer = UserOf("A", c.user).Claims->Claims.Issuer;
     c.act();
     if (!c.refused.empty()) {
-      EXPECT_NE(m_->scr, screenPreview);
-      EXPECT_EQ(m_->errMsg, c.refused);
+      // Refused in the editor, which stays open.
+      ASSERT_EQ(m_->scr, screenEditor);
+      EXPECT_EQ(m_->editor->errMsg, c.refused);
       EXPECT_TRUE(m_->plan.Empty());
+      Press("esc");
       // What nsc would have done: the account's own key signs the user in
       // place of its signer.
       // Each case edits a user that no later case reads.
