@@ -34,6 +34,15 @@ std::string roleNote(const nsc::SigningKeySpec& spec, bool scoped) {
          "is)";
 }
 
+// nsc leaves a template limit of 0 out of the JWT, which nsc and servers
+// read as no limit at all: a 0 would let through what it seems to stop.
+std::optional<std::string> notZero(const std::string& text) {
+  auto value = nsc::ParseBytes(text);
+  if (!value || *value != 0) return std::nullopt;
+  return "a template cannot hold 0: nsc leaves it out of the JWT and servers then apply no "
+         "limit (forbid with the permissions, or give 1 or more)";
+}
+
 std::vector<Field> scopeFields(const nsc::SigningKeySpec& spec, bool scoped) {
   const bool generate = spec.Key == "generate";
   Validator needsRole;
@@ -57,6 +66,7 @@ std::vector<Field> scopeFields(const nsc::SigningKeySpec& spec, bool scoped) {
       bytesField("payload", "Max message payload", spec.Payload, "-1 unlimited; k/m/g units");
   Field data = bytesField("data", "Max data", spec.Data, "-1 unlimited");
   Field subs = intField("subs", "Max subscriptions", spec.Subs, "-1 unlimited");
+  payload.validate = data.validate = subs.validate = notZero;
   Field src = listField("src", "Source networks", spec.Src,
                         "CIDRs the users may connect from, comma-separated (blank: any)");
   // nsc stores any text; the server then refuses every user of the key.

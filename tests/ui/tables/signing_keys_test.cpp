@@ -129,6 +129,31 @@ TEST_F(SigningKeysTest, TheScopeEditorRefusesSourceNetworksThatAreNotCIDRs) {
   EXPECT_EQ(Keys()[0]["template"]["src"], nlohmann::json::array({"192.168.1.1/32"}));
 }
 
+// nsc leaves a template limit of 0 out of the JWT, and servers then apply no
+// limit: the rows refuse 0 (in any unit), and take -1 and 1.
+TEST_F(SigningKeysTest, TheScopeEditorRefusesATemplateLimitOf0) {
+  Open("A1");
+  Press("a");
+  Press("enter");
+  Set("role", "ops");
+  for (const auto& [row, text] : std::vector<std::pair<std::string, std::string>>{
+           {"payload", "0"}, {"payload", "0kb"}, {"data", "0"}, {"subs", "0"}}) {
+    SCOPED_TRACE(row + " " + text);
+    TypeInto(row, text);
+    EXPECT_EQ(m_->editor->errMsg,
+              "a template cannot hold 0: nsc leaves it out of the JWT and servers then apply no "
+              "limit (forbid with the permissions, or give 1 or more)");
+    Press("esc");
+    EXPECT_EQ(m_->editor->get(row).text, "-1");
+  }
+  Set("subs", "1");
+  Set("data", "-1");
+  Press("ctrl+s");
+  Run();
+  EXPECT_EQ(Keys()[0]["template"]["subs"], 1);
+  EXPECT_EQ(Keys()[0]["template"]["data"], -1);
+}
+
 // The role row says what a blank role does, as nsc does it: a new key is
 // refused without one (nsc would make it scoped with an empty role), a plain
 // key stays plain, and a scoped key stays scoped.
