@@ -106,6 +106,33 @@ TEST_F(SigningKeyPlanStoreTest, ConnectionTypeRetypedInOtherCaseStays) {
   EXPECT_THAT(after.ConnTypes, UnorderedElementsAre("MQTT", "STANDARD"));
 }
 
+// Why the scope editor refuses a limit of 0: nsc takes it and leaves it out
+// of the template, which then reads as no limit.
+TEST_F(SigningKeyPlanStoreTest, NscLeavesATemplateLimitOf0OutAndItReadsAsNoLimit) {
+  store.Nsc({"edit", "signing-key", "-a", "alpha", "--sk", "generate", "--role", "ops", "--subs",
+             "5", "--payload", "100", "--data", "1000"});
+  const std::string key = Keys("alpha").begin()->first;
+  ASSERT_EQ(SigningKeySpecFrom("alpha", key, Scoped(Keys("alpha"), key)).Subs, 5);
+  ASSERT_TRUE(store
+                  .Nsc({"edit", "signing-key", "-a", "alpha", "--sk", key, "--subs", "0",
+                        "--payload", "0", "--data", "0"})
+                  .OK());
+  auto s = Reload();
+  ASSERT_TRUE(s);
+  auto payload = jwt::Payload(s->FindAccount("alpha")->Token);
+  ASSERT_TRUE(payload.has_value());
+  auto raw = jwt::ParseJson(*payload);
+  ASSERT_TRUE(raw.has_value());
+  const nlohmann::json& tmpl = raw->at("nats").at("signing_keys").at(0).at("template");
+  for (const char* limit : {"subs", "payload", "data"}) {
+    EXPECT_FALSE(tmpl.contains(limit)) << limit << " " << tmpl.dump();
+  }
+  const SigningKeySpec read = SigningKeySpecFrom("alpha", key, Scoped(Keys("alpha"), key));
+  EXPECT_EQ(read.Subs, -1);
+  EXPECT_EQ(read.Payload, -1);
+  EXPECT_EQ(read.Data, -1);
+}
+
 using CalloutPlanStoreTest = PlanStoreTest;
 
 TEST_F(CalloutPlanStoreTest, EnablesChangesAndDisablesTheCallout) {

@@ -423,5 +423,21 @@ TEST_F(ServerTest, ScopingAPlainSigningKeyNamesTheUsersTheServerThenRefuses) {
   EXPECT_EQ(Connect("A", "u", "PUB orders 2\r\nhi"), "PONG") << server_->Log();
 }
 
+// nsc leaves a template limit of 0 out of the JWT: the server then applies
+// no limit to the key's users, which is why the scope editor refuses 0.
+TEST_F(ServerTest, ATemplateLimitOf0StopsNothingOnTheServer) {
+  temp_.Nsc({"edit", "signing-key", "-a", "A", "--sk", "generate", "--role", "ops", "--subs", "0",
+             "--payload", "0"});
+  Reload();
+  ASSERT_EQ(Claims("A").SigningKeys.size(), 1u);
+  nsc::Dirs session = temp_.Dirs();
+  session.Key = Claims("A").SigningKeys.begin()->first;
+  ASSERT_TRUE(nsc::Exec(session).Run({"add", "user", "-a", "A", "-n", "scoped"}).OK());
+  Reload();
+  Push(nsc::KindOperator, "acme");
+  EXPECT_EQ(Connect("A", "scoped", "SUB orders 1"), "PONG") << server_->Log();
+  EXPECT_EQ(Connect("A", "scoped", "PUB orders 5\r\nhello"), "PONG") << server_->Log();
+}
+
 }  // namespace
 }  // namespace corvane::ui
