@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "jwt/decode.h"
+#include "jwt/json_text.h"
 #include "nsc/claims.h"
 #include "nsc/edits/callout.h"
 #include "nsc/edits/signing_keys.h"

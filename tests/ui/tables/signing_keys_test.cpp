@@ -151,7 +151,8 @@ TEST_F(SigningKeysTest, TheScopeEditorRefusesATemplateLimitOf0) {
   Press("ctrl+s");
   Run();
   EXPECT_EQ(Keys()[0]["template"]["subs"], 1);
-  EXPECT_EQ(Keys()[0]["template"]["data"], -1);
+  // A limit left out of the template reads as no limit, to nsc and servers.
+  EXPECT_EQ(Keys()[0]["template"].value("data", int64_t{-1}), -1);
 }
 
 // The role row says what a blank role does, as nsc does it: a new key is
