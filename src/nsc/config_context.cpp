@@ -19,7 +19,6 @@
 
 #include "base/strings.h"
 #include "jwt/json_text.h"
-#include "nsc/env.h"
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
 #include "nsc/paths.h"
@@ -165,14 +164,6 @@ std::optional<std::vector<std::string>> operatorsIn(const std::string& root) {
   return out;
 }
 
-// `nsc env` shows a path under the home directory with "~" in its place,
-// which Env reads back through the home directory.
-std::string asEnvShows(const std::string& path) {
-  const std::string h = home();
-  if (h.empty() || !path.starts_with(h)) return path;
-  return expandHome("~" + path.substr(h.size()));
-}
-
 }  // namespace
 
 std::optional<ConfiguredContext> ContextFromConfig(const Dirs& dirs) {
@@ -201,7 +192,7 @@ std::optional<ConfiguredContext> ContextFromConfig(const Dirs& dirs) {
   if (root.empty() || ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
   const std::optional<std::vector<std::string>> operators = operatorsIn(root);
   if (!operators) return std::nullopt;
-  ConfiguredContext out{asEnvShows(root), ""};
+  ConfiguredContext out{root, ""};
   if (operators->size() == 1) {
     out.Operator = operators->front();
   } else if (std::find(operators->begin(), operators->end(), config->operatorName) !=

@@ -11,7 +11,7 @@
 namespace corvane::nsc {
 
 struct ConfiguredContext {
-  std::string StoreDir;  // as `nsc env` shows it, read back as Env::StoreDir is
+  std::string StoreDir;  // as nsc takes it, which Env::StoreDir reads back from nsc env
   std::string Operator;  // empty when nsc would have none
   bool operator==(const ConfiguredContext&) const = default;
 };
