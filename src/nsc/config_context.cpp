@@ -188,8 +188,7 @@ std::optional<ConfiguredContext> ContextFromConfig(const Dirs& dirs) {
     if (!data) return std::nullopt;
     root = *data;
   }
-  struct stat st {};
-  if (root.empty() || ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  if (root.empty() || !IsDirectory(root)) return std::nullopt;
   const std::optional<std::vector<std::string>> operators = operatorsIn(root);
   if (!operators) return std::nullopt;
   ConfiguredContext out{root, ""};
