@@ -296,7 +296,11 @@ FoundCreds credsUnder(const Store& store, const std::string& root, size_t thread
 // the listing was read, taken when it is the same.
 void findCreds(Store& store, std::optional<FoundCreds> early, std::optional<std::string> root) {
   if (!store.Op) return;
-  if (!root) root = store.KeystoreRoot();
+  if (root) {
+    store.KnowKeystoreRoot(*root);
+  } else {
+    root = store.KeystoreRoot();
+  }
   if (root->empty() && !store.KeysListed) root = store.Env.KeysDir;
   if (root->empty()) return;
   FoundCreds found =

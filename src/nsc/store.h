@@ -164,8 +164,12 @@ struct Store {
   /// The keystore directory ROOT that every listed key path lies in as
   /// ROOT/keys/<kind>/<xx>/<file>; empty when no key path is listed, when one
   /// is relative, holds "." or "..", or has another shape, or when they
-  /// disagree.
-  std::string KeystoreRoot() const;
+  /// disagree. Worked out once (or given by KnowKeystoreRoot), so Keys must
+  /// not change after the first call; safe from several threads at once.
+  const std::string& KeystoreRoot() const;
+  /// Takes root as what KeystoreRoot gives, unless it has been worked out
+  /// already: Load, which finds it while the keys are listed.
+  void KnowKeystoreRoot(std::string root) const;
   /// KeystoreRoot/creds/<operator>; empty without a root or an operator.
   std::string CredsDir() const;
   /// The KeyPath of every stored key, sorted.
@@ -188,9 +192,11 @@ struct Store {
 
  private:
   struct NameIndex;
+  struct RootCache;
   // The first user with the key, of acct only when it is given.
   const User* userByKey(std::string_view key, const Account* acct) const;
   std::unique_ptr<NameIndex> names_;  // null only in a moved-from store
+  std::unique_ptr<RootCache> root_;   // null only in a moved-from store
 };
 
 /// What Load gives: a store, an error, both (a partial store) or just an error.
