@@ -379,9 +379,15 @@ Loaded Load(const Runner& runner) {
   const std::optional<ConfiguredContext> told =
       flags != nullptr ? ContextFromConfig(*flags) : std::nullopt;
   std::string listedOpDir;
+  // The operator directory that walk found a JWT nsc blocks on in: not walked again.
+  std::string blockingOpDir;
   if (told && !told->StoreDir.empty() && !told->Operator.empty()) {
     std::string opDir = filepath::Join(told->StoreDir, told->Operator);
-    if (!anyBlockingJWT(opDir) && startListing()) listedOpDir = std::move(opDir);
+    if (anyBlockingJWT(opDir)) {
+      blockingOpDir = std::move(opDir);
+    } else if (startListing()) {
+      listedOpDir = std::move(opDir);
+    }
   }
 
   auto env = LoadEnv(runner);
@@ -418,7 +424,9 @@ Loaded Load(const Runner& runner) {
   }
 
   LoadedOperator op = LoadOperator(store.Env.StoreDir, store.Env.Operator, [&]() -> size_t {
-    if (!listing.valid() && (anyBlockingJWT(opDir) || !startListing())) return 0;
+    if (!listing.valid() && (opDir == blockingOpDir || anyBlockingJWT(opDir) || !startListing())) {
+      return 0;
+    }
     return std::max<size_t>(1, Cores() / 4);
   });
   store.Op = std::move(op.op);
