@@ -335,7 +335,7 @@ std::string jsonOf(const Result& result) {
   return result.Stderr;
 }
 
-Loaded Load(const Runner& runner) {
+Loaded Load(const Runner& runner, LoadFor what) {
   Loaded out;
   // nsc env reads the configuration and the operator's JWT before anything:
   // a FIFO there would hang it before the walk could see it.
@@ -439,9 +439,12 @@ Loaded Load(const Runner& runner) {
   // who else uses a key through it and the other operators' keys; nsc is
   // still listing the keys.
   store.IndexNames();
-  OtherOperators others = ReadOtherOperators(store);
-  store.OtherKeyUses = std::move(others.Uses);
-  store.OtherStamps = std::move(others.Stamps);
+  if (what == LoadFor::Interface) {
+    // On the quarter of the cores the tree was read on, beside nsc's listing.
+    OtherOperators others = ReadOtherOperators(store, std::max<size_t>(1, Cores() / 4));
+    store.OtherKeyUses = std::move(others.Uses);
+    store.OtherStamps = std::move(others.Stamps);
+  }
   findBlocking(store);
   findBlockingKeys(store);
   std::optional<FoundCreds> early;

@@ -205,8 +205,13 @@ struct Loaded {
   std::optional<Error> err;
 };
 
-/// Reads the store that nsc env names; never writes anything.
-Loaded Load(const Runner& runner);
+/// What a load is for: the interface's checks of a plan need who else uses
+/// each key (the store's other operators, read whole), which the dumps never show.
+enum class LoadFor { Interface, Dump };
+
+/// Reads the store that nsc env names; never writes anything. For a dump,
+/// the other operators are not read (OtherKeyUses and OtherStamps stay empty).
+Loaded Load(const Runner& runner, LoadFor what = LoadFor::Interface);
 
 /// Operator names in the store directory, sorted; a missing directory is empty.
 Expected<std::vector<std::string>> ListOperators(const std::string& storeDir);

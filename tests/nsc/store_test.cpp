@@ -609,5 +609,30 @@ TEST(StoreTextTest, JsonOfPicksTheStreamThatHoldsJSON) {
   }
 }
 
+// The other operators' JWTs tell only the checks of a plan who else uses a
+// key: the interface's load reads them, a dump's does not, and both load
+// the same current operator.
+TEST(LoadForTest, ADumpLeavesTheOtherOperatorsUnread) {
+  testing::TempStore temp;
+  temp.Nsc({"add", "operator", "-n", "other"});
+  temp.Nsc({"add", "account", "-n", "B"});
+  temp.Nsc({"add", "operator", "-n", "acme"});
+  temp.Nsc({"add", "account", "-n", "A"});
+  const Loaded forUse = Load(temp.Runner());
+  const Loaded forDump = Load(temp.Runner(), LoadFor::Dump);
+  for (const Loaded* loaded : {&forUse, &forDump}) {
+    ASSERT_TRUE(loaded->store && loaded->store->Op) << (loaded->err ? loaded->err->Message() : "");
+    EXPECT_FALSE(loaded->err);
+    EXPECT_EQ(loaded->store->Op->Name, "acme");
+    EXPECT_EQ(namesOf(loaded->store->Op->Accounts), std::vector<std::string>{"A"});
+    EXPECT_TRUE(loaded->store->KeysListed);
+  }
+  ASSERT_EQ(forUse.store->OtherStamps.size(), 1u);
+  EXPECT_EQ(forUse.store->OtherStamps[0].Name, "other");
+  EXPECT_FALSE(forUse.store->OtherKeyUses.empty());
+  EXPECT_TRUE(forDump.store->OtherStamps.empty());
+  EXPECT_TRUE(forDump.store->OtherKeyUses.empty());
+}
+
 }  // namespace
 }  // namespace corvane::nsc
