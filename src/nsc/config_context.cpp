@@ -164,27 +164,42 @@ std::optional<std::vector<std::string>> operatorsIn(const std::string& root) {
   return out;
 }
 
+std::optional<std::string> configDirIn(const Dirs& dirs, const std::string& cwd) {
+  // -H stands for all three directories, whatever else is given.
+  std::string configFlag = dirs.ConfigDir();
+  if (configFlag.empty()) {
+    if (const char* env = std::getenv("NSC_HOME")) configFlag = env;
+  }
+  return configFlag.empty() ? defaultConfigDir(cwd) : expand(configFlag, cwd);
+}
+
 }  // namespace
+
+std::optional<std::string> ConfigDirOf(const Dirs& dirs) {
+  const std::string cwd = workingDir();
+  if (cwd.empty()) return std::nullopt;
+  return configDirIn(dirs, cwd);
+}
+
+std::optional<std::string> DataDirOf(const Dirs& dirs) {
+  if (dirs.DataDir().empty()) return "";
+  const std::string cwd = workingDir();
+  if (cwd.empty()) return std::nullopt;
+  return expand(dirs.DataDir(), cwd);
+}
 
 std::optional<ConfiguredContext> ContextFromConfig(const Dirs& dirs) {
   if (std::getenv("NSC_CWD_ONLY") != nullptr) return std::nullopt;
   const std::string cwd = workingDir();
   if (cwd.empty()) return std::nullopt;
-  // -H stands for all three directories, whatever else is given.
-  std::string configFlag = dirs.All.empty() ? dirs.Config : dirs.All;
-  const std::string dataFlag = dirs.All.empty() ? dirs.Data : dirs.All;
-  if (configFlag.empty()) {
-    if (const char* env = std::getenv("NSC_HOME")) configFlag = env;
-  }
-  const std::optional<std::string> configDir =
-      configFlag.empty() ? defaultConfigDir(cwd) : expand(configFlag, cwd);
+  const std::optional<std::string> configDir = configDirIn(dirs, cwd);
   if (!configDir) return std::nullopt;
   const std::optional<Config> config = readConfig(filepath::Join(*configDir, "nsc.json"));
   if (!config || cwdMayGiveContext(cwd)) return std::nullopt;
 
   std::string root = config->storeRoot;
-  if (!dataFlag.empty()) {
-    const std::optional<std::string> data = expand(dataFlag, cwd);
+  if (!dirs.DataDir().empty()) {
+    const std::optional<std::string> data = expand(dirs.DataDir(), cwd);
     if (!data) return std::nullopt;
     root = *data;
   }

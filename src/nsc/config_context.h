@@ -16,6 +16,17 @@ struct ConfiguredContext {
   bool operator==(const ConfiguredContext&) const = default;
 };
 
+/// The directory nsc, run with the directory flags of dirs in this
+/// process's environment and working directory, reads nsc.json from: -H,
+/// --config-dir or NSC_HOME, else its default under XDG_CONFIG_HOME or the
+/// home directory; none when nsc could not tell (an unknown home directory,
+/// a "~name" path).
+std::optional<std::string> ConfigDirOf(const Dirs& dirs);
+
+/// -H or --data-dir as nsc takes it (made absolute); empty when neither is
+/// given, none when nsc could not tell.
+std::optional<std::string> DataDirOf(const Dirs& dirs);
+
 /// What nsc, run with the directory flags of dirs in this process's
 /// environment and working directory, takes as its current store directory
 /// and operator; none when only nsc can tell: NSC_CWD_ONLY is set, the

@@ -309,6 +309,42 @@ void findCreds(Store& store, std::optional<FoundCreds> early, std::optional<std:
   store.Creds = std::move(found.creds);
 }
 
+// Every nsc run reads the current operator's JWT first: one that is not a
+// regular file refuses them all. file: that JWT, the operator's own when empty.
+void refuseOperator(Store& store, std::string file = "") {
+  if (file.empty() && store.Op) file = store.Op->Path;
+  store.Blocking.push_back({std::move(file), KindOperator, false, "", ""});
+}
+
+// nsc env would block on file, the first file every nsc run reads. When it
+// is the JWT of the operator nsc's configuration names as current, the store
+// is read as far as it goes without nsc: that operator is refused as an
+// unreadable JWT is, and every nsc run is refused. None otherwise.
+std::optional<Loaded> loadWithoutNsc(const Dirs& flags, const std::string& file) {
+  const std::optional<ConfiguredContext> told = ContextFromConfig(flags);
+  if (!told || told->Operator.empty()) return std::nullopt;
+  const std::string opDir = filepath::Join(told->StoreDir, told->Operator);
+  if (filepath::Join(opDir, told->Operator + ".jwt") != CleanPath(file)) return std::nullopt;
+  Loaded out;
+  out.store = std::make_unique<Store>();
+  Store& store = *out.store;
+  store.Env.StoreDir = told->StoreDir;
+  store.Env.Operator = told->Operator;
+  store.Warnings.push_back(BlockedMessage({"env"}, file));
+  store.OperatorsStamp = StampOf(store.Env.StoreDir);
+  auto operators = ListOperators(store.Env.StoreDir);
+  if (!operators) {
+    out.err = operators.error();
+    return out;
+  }
+  store.Operators = std::move(*operators);
+  LoadedOperator op = LoadOperator(store.Env.StoreDir, store.Env.Operator);
+  store.Op = std::move(op.op);
+  out.err = std::move(op.err);
+  refuseOperator(store, file);
+  return out;
+}
+
 }  // namespace
 
 std::string KindString(int kind) {
@@ -342,6 +378,7 @@ Loaded Load(const Runner& runner, LoadFor what) {
   const Dirs* flags = runner.DirFlags();
   if (flags != nullptr) {
     if (auto file = FirstRunBlockingFile(*flags)) {
+      if (std::optional<Loaded> partial = loadWithoutNsc(*flags, *file)) return std::move(*partial);
       out.err = Error(BlockedMessage({"env"}, *file));
       return out;
     }
@@ -432,6 +469,7 @@ Loaded Load(const Runner& runner, LoadFor what) {
   store.Op = std::move(op.op);
   if (op.err) {
     endListing();
+    if (store.Op && SpecialFile(store.Op->Path)) refuseOperator(store);
     out.err = std::move(op.err);
     return out;
   }

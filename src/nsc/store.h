@@ -209,7 +209,10 @@ struct Loaded {
 /// each key (the store's other operators, read whole), which the dumps never show.
 enum class LoadFor { Interface, Dump };
 
-/// Reads the store that nsc env names; never writes anything. For a dump,
+/// Reads the store that nsc env names; never writes anything. When nsc env
+/// would block on the current operator's JWT and nsc's configuration names
+/// that operator, it is not run: the store comes from the configuration,
+/// with that operator refused and every nsc run too. For a dump,
 /// the other operators are not read (OtherKeyUses and OtherStamps stay empty).
 Loaded Load(const Runner& runner, LoadFor what = LoadFor::Interface);
 
@@ -217,7 +220,8 @@ Loaded Load(const Runner& runner, LoadFor what = LoadFor::Interface);
 Expected<std::vector<std::string>> ListOperators(const std::string& storeDir);
 
 /// The operator of that name with its accounts and users. The operator may
-/// come back together with an error (its accounts could not be listed).
+/// come back together with an error: its accounts could not be listed, or its
+/// JWT is no regular file (refused unread, on the operator's Err, no accounts).
 /// onListed, when given, runs once the operator's JWT is read and its
 /// accounts are listed, before the first account is read, and returns how
 /// many threads to read them on; without it (or when it returns 0) they are

@@ -463,15 +463,28 @@ TEST_F(HandMadeStoreTest, FilesThatAreNotRegularOrTooLargeAreTheirEntitysError) 
   EXPECT_EQ(b->Err->Message(), "open " + (beta / "beta.jwt").string() + notRegular);
 }
 
-TEST_F(HandMadeStoreTest, OperatorJWTThatIsAFIFOIsTheLoadsError) {
-  fs::create_directories(dir_ / "acme");
-  ASSERT_EQ(mkfifo((dir_ / "acme" / "acme.jwt").c_str(), 0600), 0);
+// The operator stays, refused as an account whose JWT is a FIFO is, and
+// every nsc run is refused: each reads the operator's JWT first.
+TEST_F(HandMadeStoreTest, OperatorJWTThatIsAFIFOIsTheLoadsErrorAndStaysRefused) {
+  const fs::path fifo = dir_ / "acme" / "acme.jwt";
+  fs::create_directories(dir_ / "acme" / "accounts" / "A");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   Loaded loaded = Load(runner("acme"));
   ASSERT_TRUE(loaded.store);
-  EXPECT_FALSE(loaded.store->Op);
   ASSERT_TRUE(loaded.err);
-  EXPECT_EQ(loaded.err->Message(), "operator acme: open " + (dir_ / "acme" / "acme.jwt").string() +
-                                       ": not a regular file");
+  EXPECT_EQ(loaded.err->Message(), "operator acme: open " + fifo.string() + ": not a regular file");
+  const Operator* op = loaded.store->Op.get();
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op->Name, "acme");
+  EXPECT_EQ(op->Path, fifo.string());
+  ASSERT_TRUE(op->Err);
+  EXPECT_EQ(op->Err->Message(), "open " + fifo.string() + ": not a regular file");
+  EXPECT_FALSE(op->Claims);
+  EXPECT_FALSE(op->Verified);
+  EXPECT_TRUE(op->Accounts.empty());
+  ASSERT_EQ(loaded.store->Blocking.size(), 1u);
+  EXPECT_EQ(loaded.store->Blocking[0].Path, fifo.string());
+  EXPECT_EQ(loaded.store->Blocking[0].Of, KindOperator);
 }
 
 TEST_F(HandMadeStoreTest, LaterKeyRecordReplacesAnEarlierOneWithTheSamePublicKey) {
