@@ -9,7 +9,9 @@
 //   and the checks that "y" runs first, timed alone;
 // - the resident set after the first load and after each change and the
 //   reload that follows it (VmRSS of this process).
-// It changes the store: a few users are tagged, revoked and deleted.
+// It changes the store: a few users are tagged, revoked and deleted. Run it
+// with the real nsc (the default, nsc on the search path): the changes and
+// the listings of the reloads after them are what is measured.
 //
 // change_bench --store=DIR [--nsc=PATH] [--rounds=N]
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "nsc/blocking.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 
 #include "base/strings.h"
 #include "jwt/json_text.h"
+#include "nsc/config_context.h"
 #include "nsc/fileio.h"
 #include "nsc/filepath.h"
 #include "nsc/key_files.h"
@@ -101,20 +101,25 @@ std::string storeRootIn(const std::string& configFile) {
 }  // namespace
 
 std::optional<std::string> FirstRunBlockingFile(const Dirs& dirs) {
-  // As nsc settles them: NSC_HOME stands for a configuration directory not given.
-  std::string config = dirs.ConfigDir();
-  if (config.empty()) {
-    if (const char* home = std::getenv("NSC_HOME")) config = home;
-  }
-  std::string storeDir = dirs.DataDir();
-  if (!config.empty()) {
-    const std::string file = config + "/nsc.json";
+  // As nsc settles them, its default configuration directory included when
+  // no flag and no NSC_HOME names one.
+  const std::optional<std::string> config = ConfigDirOf(dirs);
+  std::string storeDir = DataDirOf(dirs).value_or("");
+  if (config) {
+    const std::string file = filepath::Join(*config, "nsc.json");
     if (SpecialFile(file)) return file;
     if (storeDir.empty()) storeDir = storeRootIn(file);
   }
   if (storeDir.empty()) return std::nullopt;
-  for (const std::string& name : SubdirNames(storeDir)) {
-    const std::string jwt = storeDir + "/" + name + "/" + name + ".jwt";
+  auto entries = ListDir(storeDir);
+  if (!entries) return std::nullopt;
+  std::sort(entries->begin(), entries->end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  for (const DirEntry& e : *entries) {
+    // nsc takes a link to an operator's directory for one.
+    const std::string dir = storeDir + "/" + e.name;
+    if (!e.dir && !(e.link && IsDirectory(dir))) continue;
+    const std::string jwt = dir + "/" + e.name + ".jwt";
     if (SpecialFile(jwt)) return jwt;
   }
   return std::nullopt;
@@ -131,8 +136,10 @@ std::optional<std::string> BlockingFileIn(const std::vector<BlockingFile>& files
     if (auto file = NonRegularKeyFile(*dir, HasFlag(args, "--recurse"))) return file;
   }
   for (const BlockingFile& file : files) {
-    const bool blocks = file.Key              ? readsKey(args, file)
-                        : file.Creds          ? startsWith(args, {"expirations", ""})
+    // Every run reads the current operator's JWT first.
+    const bool blocks = file.Key                  ? readsKey(args, file)
+                        : file.Creds              ? startsWith(args, {"expirations", ""})
+                        : file.Of == KindOperator ? true
                         : file.Of == KindUser ? anyOf(args, kReadUsers) || readsEntity(args, file)
                                               : readsAllAccounts(args) || readsEntity(args, file);
     if (blocks) return file.Path;

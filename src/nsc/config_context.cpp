@@ -19,8 +19,8 @@
 
 #include "base/strings.h"
 #include "jwt/json_text.h"
-#include "nsc/env.h"
 #include "nsc/fileio.h"
+#include "nsc/filepath.h"
 #include "nsc/paths.h"
 
 namespace corvane::nsc {
@@ -51,13 +51,6 @@ std::string workingDir() {
   return buf.data();
 }
 
-// Go's filepath.Join of two parts.
-std::string join(const std::string& a, const std::string& b) {
-  if (a.empty()) return b.empty() ? "" : CleanPath(b);
-  if (b.empty()) return CleanPath(a);
-  return CleanPath(a + "/" + b);
-}
-
 // nsc's Expand: "~" and "~/…" through the home directory, then made
 // absolute against the working directory; none where nsc fails.
 std::optional<std::string> expand(const std::string& path, const std::string& cwd) {
@@ -65,15 +58,10 @@ std::optional<std::string> expand(const std::string& path, const std::string& cw
   if (!out.empty() && out[0] == '~') {
     if (out.size() > 1 && out[1] != '/' && out[1] != '\\') return std::nullopt;
     if (home().empty()) return std::nullopt;
-    out = join(home(), out.substr(1));
+    out = filepath::Join(home(), out.substr(1));
   }
   if (!out.empty() && out[0] == '/') return CleanPath(out);
-  return join(cwd, out);
-}
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+  return filepath::Join(cwd, out);
 }
 
 // Whether a ".nsc" entry may be at dir: any entry counts, and so does a look
@@ -105,10 +93,11 @@ bool cwdMayGiveContext(const std::string& cwd) {
 std::optional<std::string> defaultConfigDir(const std::string& cwd) {
   if (home().empty()) return std::nullopt;
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const std::string config = xdg != nullptr && *xdg != '\0' ? xdg : join(home(), ".config");
-  const std::string fresh = join(config, "nats/nsc");
-  const std::string old = join(home(), ".nsc");
-  if (!exists(fresh + "/nsc.json") && exists(old + "/nsc.json")) return expand(old, cwd);
+  const std::string config =
+      xdg != nullptr && *xdg != '\0' ? xdg : filepath::Join(home(), ".config");
+  const std::string fresh = filepath::Join(config, "nats/nsc");
+  const std::string old = filepath::Join(home(), ".nsc");
+  if (!Exists(fresh + "/nsc.json") && Exists(old + "/nsc.json")) return expand(old, cwd);
   return expand(fresh, cwd);
 }
 
@@ -169,49 +158,55 @@ std::optional<std::vector<std::string>> operatorsIn(const std::string& root) {
     if (isSpace(e.name.front()) || isSpace(e.name.back()) || first >= 0x80 || last >= 0x80) {
       return std::nullopt;
     }
-    if (exists(join(root, e.name) + "/.nsc")) out.push_back(e.name);
+    if (Exists(filepath::Join(root, e.name) + "/.nsc")) out.push_back(e.name);
   }
   std::sort(out.begin(), out.end());
   return out;
 }
 
-// `nsc env` shows a path under the home directory with "~" in its place,
-// which Env reads back through the home directory.
-std::string asEnvShows(const std::string& path) {
-  const std::string h = home();
-  if (h.empty() || !path.starts_with(h)) return path;
-  return expandHome("~" + path.substr(h.size()));
+std::optional<std::string> configDirIn(const Dirs& dirs, const std::string& cwd) {
+  // -H stands for all three directories, whatever else is given.
+  std::string configFlag = dirs.ConfigDir();
+  if (configFlag.empty()) {
+    if (const char* env = std::getenv("NSC_HOME")) configFlag = env;
+  }
+  return configFlag.empty() ? defaultConfigDir(cwd) : expand(configFlag, cwd);
 }
 
 }  // namespace
+
+std::optional<std::string> ConfigDirOf(const Dirs& dirs) {
+  const std::string cwd = workingDir();
+  if (cwd.empty()) return std::nullopt;
+  return configDirIn(dirs, cwd);
+}
+
+std::optional<std::string> DataDirOf(const Dirs& dirs) {
+  if (dirs.DataDir().empty()) return "";
+  const std::string cwd = workingDir();
+  if (cwd.empty()) return std::nullopt;
+  return expand(dirs.DataDir(), cwd);
+}
 
 std::optional<ConfiguredContext> ContextFromConfig(const Dirs& dirs) {
   if (std::getenv("NSC_CWD_ONLY") != nullptr) return std::nullopt;
   const std::string cwd = workingDir();
   if (cwd.empty()) return std::nullopt;
-  // -H stands for all three directories, whatever else is given.
-  std::string configFlag = dirs.All.empty() ? dirs.Config : dirs.All;
-  const std::string dataFlag = dirs.All.empty() ? dirs.Data : dirs.All;
-  if (configFlag.empty()) {
-    if (const char* env = std::getenv("NSC_HOME")) configFlag = env;
-  }
-  const std::optional<std::string> configDir =
-      configFlag.empty() ? defaultConfigDir(cwd) : expand(configFlag, cwd);
+  const std::optional<std::string> configDir = configDirIn(dirs, cwd);
   if (!configDir) return std::nullopt;
-  const std::optional<Config> config = readConfig(join(*configDir, "nsc.json"));
+  const std::optional<Config> config = readConfig(filepath::Join(*configDir, "nsc.json"));
   if (!config || cwdMayGiveContext(cwd)) return std::nullopt;
 
   std::string root = config->storeRoot;
-  if (!dataFlag.empty()) {
-    const std::optional<std::string> data = expand(dataFlag, cwd);
+  if (!dirs.DataDir().empty()) {
+    const std::optional<std::string> data = expand(dirs.DataDir(), cwd);
     if (!data) return std::nullopt;
     root = *data;
   }
-  struct stat st {};
-  if (root.empty() || ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  if (root.empty() || !IsDirectory(root)) return std::nullopt;
   const std::optional<std::vector<std::string>> operators = operatorsIn(root);
   if (!operators) return std::nullopt;
-  ConfiguredContext out{asEnvShows(root), ""};
+  ConfiguredContext out{root, ""};
   if (operators->size() == 1) {
     out.Operator = operators->front();
   } else if (std::find(operators->begin(), operators->end(), config->operatorName) !=

@@ -11,10 +11,21 @@
 namespace corvane::nsc {
 
 struct ConfiguredContext {
-  std::string StoreDir;  // as `nsc env` shows it, read back as Env::StoreDir is
+  std::string StoreDir;  // as nsc takes it, which Env::StoreDir reads back from nsc env
   std::string Operator;  // empty when nsc would have none
   bool operator==(const ConfiguredContext&) const = default;
 };
+
+/// The directory nsc, run with the directory flags of dirs in this
+/// process's environment and working directory, reads nsc.json from: -H,
+/// --config-dir or NSC_HOME, else its default under XDG_CONFIG_HOME or the
+/// home directory; none when nsc could not tell (an unknown home directory,
+/// a "~name" path).
+std::optional<std::string> ConfigDirOf(const Dirs& dirs);
+
+/// -H or --data-dir as nsc takes it (made absolute); empty when neither is
+/// given, none when nsc could not tell.
+std::optional<std::string> DataDirOf(const Dirs& dirs);
 
 /// What nsc, run with the directory flags of dirs in this process's
 /// environment and working directory, takes as its current store directory

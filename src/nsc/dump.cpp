@@ -228,7 +228,7 @@ bool WriteJSON(const Dump& head, size_t count, const std::function<AccountDump(s
 
 int dump(const Runner& runner, bool json, std::ostream& out, std::ostream& err,
          std::unique_ptr<Store>* keep) {
-  Loaded loaded = Load(runner);
+  Loaded loaded = Load(runner, LoadFor::Dump);
   if (!loaded.store) {
     err << "corvane: "
         << base::Printable(loaded.err ? loaded.err->Message() : std::string("no store")) << "\n";

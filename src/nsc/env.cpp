@@ -56,6 +56,16 @@ std::vector<std::string> cells(std::string_view line) {
   return out;
 }
 
+// A path as nsc env shows it: nsc writes "~" in place of the home directory
+// wherever the path's text begins with it, a "/" after it or not, so "~2"
+// stands for the home directory followed by "2" (HOME=/x/h, /x/h2).
+std::string envPath(const std::string& value) {
+  if (!value.starts_with('~')) return value;
+  const std::string home = homeDir();
+  if (home.empty()) return value;
+  return home + value.substr(1);
+}
+
 }  // namespace
 
 std::string expandHome(const std::string& path) {
@@ -80,9 +90,9 @@ Env ParseEnv(const std::string& text) {
     const std::string& value = row.back();
     const bool set = row.size() >= 3 && equalFold(row[1], "Yes");
     if (key == "Current Store Dir") {
-      env.StoreDir = expandHome(value);
+      env.StoreDir = envPath(value);
     } else if (key == "Default Stores Dir") {
-      env.DefaultStores = expandHome(value);
+      env.DefaultStores = envPath(value);
     } else if (key == "Current Operator") {
       env.Operator = value;
     } else if (key == "Current Account") {
@@ -90,10 +100,10 @@ Env ParseEnv(const std::string& text) {
     } else if (key == "From CWD") {
       env.FromCWD = equalFold(value, "Yes");
     } else if (key.starts_with("$NKEYS_PATH")) {
-      env.KeysDir = expandHome(value);
+      env.KeysDir = envPath(value);
       if (set) env.Keystore = env.KeysDir;
     } else if (set && key.starts_with("$NSC_HOME")) {
-      env.ConfigDir = expandHome(value);
+      env.ConfigDir = envPath(value);
     }
   }
   return env;

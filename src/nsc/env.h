@@ -9,8 +9,8 @@
 namespace corvane::nsc {
 
 struct Env {
-  std::string StoreDir;       // "Current Store Dir", home-expanded; never empty from LoadEnv
-  std::string DefaultStores;  // "Default Stores Dir", home-expanded
+  std::string StoreDir;       // "Current Store Dir"; never empty from LoadEnv
+  std::string DefaultStores;  // "Default Stores Dir"
   std::string Operator;       // "Current Operator", empty when none
   std::string Account;        // "Current Account", empty when none
   std::string Keystore;       // $NKEYS_PATH, only when marked set
@@ -19,7 +19,8 @@ struct Env {
   bool FromCWD = false;       // "From CWD" is Yes
 };
 
-/// The Env read from nsc env's table; never fails, unknown rows are ignored.
+/// The Env read from nsc env's table, each path with the home directory put
+/// back where nsc wrote "~" for it; never fails, unknown rows are ignored.
 Env ParseEnv(const std::string& text);
 
 /// A leading "~" or "~/" replaced by the home directory; other paths unchanged.

@@ -72,9 +72,10 @@ AccountStamps readAccount(Uses& uses, const std::string& dir, const std::string&
   return stamps;
 }
 
-// An operator directory read whole, its accounts in parallel.
+// An operator directory read whole, its accounts in parallel on up to
+// threads threads (0: one per core).
 OperatorStamps readOperator(Uses& uses, const std::string& dir, const std::string& name,
-                            const std::string& of) {
+                            const std::string& of, size_t threads = 0) {
   OperatorStamps stamps{name, StampOf(dir + "/" + name + ".jwt"), StampOf(dir + "/accounts"), {}};
   if (auto op = ClaimsInFile(dir + "/" + name + ".jwt", jwt::ParseOperator)) {
     operatorKeys(uses, *op, "operator " + name);
@@ -88,7 +89,7 @@ OperatorStamps readOperator(Uses& uses, const std::string& dir, const std::strin
       [&](size_t i) {
         stamps.Accts[i] = readAccount(found[i], accountsDir + "/" + accounts[i], accounts[i], of);
       },
-      8);
+      8, threads);
   for (Uses& more : found) {
     for (auto& use : more) uses.push_back(std::move(use));
   }
@@ -154,13 +155,13 @@ Uses usesSince(const StoreStamps& stamps, const std::string& excluded) {
 
 }  // namespace
 
-OtherOperators ReadOtherOperators(const Store& store) {
+OtherOperators ReadOtherOperators(const Store& store, size_t threads) {
   OtherOperators out;
   for (const std::string& name : store.Operators) {
     if (store.Op && name == store.Op->Name) continue;
     Uses uses;
-    out.Stamps.push_back(
-        readOperator(uses, filepath::Join(store.Env.StoreDir, name), name, " of operator " + name));
+    out.Stamps.push_back(readOperator(uses, filepath::Join(store.Env.StoreDir, name), name,
+                                      " of operator " + name, threads));
     for (auto& [key, who] : uses) out.Uses.emplace(std::move(key), std::move(who));
   }
   return out;

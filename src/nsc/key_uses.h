@@ -26,9 +26,9 @@ struct OtherOperators {
 };
 
 /// Reads the JWTs of the store's operators other than the current one, their
-/// claims without checking signatures; a file that holds no readable claims
-/// is skipped.
-OtherOperators ReadOtherOperators(const Store& store);
+/// claims without checking signatures, on up to threads threads (0: one per
+/// core); a file that holds no readable claims is skipped.
+OtherOperators ReadOtherOperators(const Store& store, size_t threads = 0);
 
 /// Who, of every JWT of the store but acct with all its users (when not
 /// null) and user (when not null), uses key as subject, issuer, signing key

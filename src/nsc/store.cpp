@@ -296,13 +296,53 @@ FoundCreds credsUnder(const Store& store, const std::string& root, size_t thread
 // the listing was read, taken when it is the same.
 void findCreds(Store& store, std::optional<FoundCreds> early, std::optional<std::string> root) {
   if (!store.Op) return;
-  if (!root) root = store.KeystoreRoot();
+  if (root) {
+    store.KnowKeystoreRoot(*root);
+  } else {
+    root = store.KeystoreRoot();
+  }
   if (root->empty() && !store.KeysListed) root = store.Env.KeysDir;
   if (root->empty()) return;
   FoundCreds found =
       early && early->root == *root ? std::move(*early) : credsUnder(store, *root, Cores());
   store.Blocking.insert(store.Blocking.end(), found.blocking.begin(), found.blocking.end());
   store.Creds = std::move(found.creds);
+}
+
+// Every nsc run reads the current operator's JWT first: one that is not a
+// regular file refuses them all. file: that JWT, the operator's own when empty.
+void refuseOperator(Store& store, std::string file = "") {
+  if (file.empty() && store.Op) file = store.Op->Path;
+  store.Blocking.push_back({std::move(file), KindOperator, false, "", ""});
+}
+
+// nsc env would block on file, the first file every nsc run reads. When it
+// is the JWT of the operator nsc's configuration names as current, the store
+// is read as far as it goes without nsc: that operator is refused as an
+// unreadable JWT is, and every nsc run is refused. None otherwise.
+std::optional<Loaded> loadWithoutNsc(const Dirs& flags, const std::string& file) {
+  const std::optional<ConfiguredContext> told = ContextFromConfig(flags);
+  if (!told || told->Operator.empty()) return std::nullopt;
+  const std::string opDir = filepath::Join(told->StoreDir, told->Operator);
+  if (filepath::Join(opDir, told->Operator + ".jwt") != CleanPath(file)) return std::nullopt;
+  Loaded out;
+  out.store = std::make_unique<Store>();
+  Store& store = *out.store;
+  store.Env.StoreDir = told->StoreDir;
+  store.Env.Operator = told->Operator;
+  store.Warnings.push_back(BlockedMessage({"env"}, file));
+  store.OperatorsStamp = StampOf(store.Env.StoreDir);
+  auto operators = ListOperators(store.Env.StoreDir);
+  if (!operators) {
+    out.err = operators.error();
+    return out;
+  }
+  store.Operators = std::move(*operators);
+  LoadedOperator op = LoadOperator(store.Env.StoreDir, store.Env.Operator);
+  store.Op = std::move(op.op);
+  out.err = std::move(op.err);
+  refuseOperator(store, file);
+  return out;
 }
 
 }  // namespace
@@ -331,13 +371,14 @@ std::string jsonOf(const Result& result) {
   return result.Stderr;
 }
 
-Loaded Load(const Runner& runner) {
+Loaded Load(const Runner& runner, LoadFor what) {
   Loaded out;
   // nsc env reads the configuration and the operator's JWT before anything:
   // a FIFO there would hang it before the walk could see it.
   const Dirs* flags = runner.DirFlags();
   if (flags != nullptr) {
     if (auto file = FirstRunBlockingFile(*flags)) {
+      if (std::optional<Loaded> partial = loadWithoutNsc(*flags, *file)) return std::move(*partial);
       out.err = Error(BlockedMessage({"env"}, *file));
       return out;
     }
@@ -375,9 +416,15 @@ Loaded Load(const Runner& runner) {
   const std::optional<ConfiguredContext> told =
       flags != nullptr ? ContextFromConfig(*flags) : std::nullopt;
   std::string listedOpDir;
+  // The operator directory that walk found a JWT nsc blocks on in: not walked again.
+  std::string blockingOpDir;
   if (told && !told->StoreDir.empty() && !told->Operator.empty()) {
     std::string opDir = filepath::Join(told->StoreDir, told->Operator);
-    if (!anyBlockingJWT(opDir) && startListing()) listedOpDir = std::move(opDir);
+    if (anyBlockingJWT(opDir)) {
+      blockingOpDir = std::move(opDir);
+    } else if (startListing()) {
+      listedOpDir = std::move(opDir);
+    }
   }
 
   auto env = LoadEnv(runner);
@@ -414,12 +461,15 @@ Loaded Load(const Runner& runner) {
   }
 
   LoadedOperator op = LoadOperator(store.Env.StoreDir, store.Env.Operator, [&]() -> size_t {
-    if (!listing.valid() && (anyBlockingJWT(opDir) || !startListing())) return 0;
+    if (!listing.valid() && (opDir == blockingOpDir || anyBlockingJWT(opDir) || !startListing())) {
+      return 0;
+    }
     return std::max<size_t>(1, Cores() / 4);
   });
   store.Op = std::move(op.op);
   if (op.err) {
     endListing();
+    if (store.Op && SpecialFile(store.Op->Path)) refuseOperator(store);
     out.err = std::move(op.err);
     return out;
   }
@@ -427,9 +477,12 @@ Loaded Load(const Runner& runner) {
   // who else uses a key through it and the other operators' keys; nsc is
   // still listing the keys.
   store.IndexNames();
-  OtherOperators others = ReadOtherOperators(store);
-  store.OtherKeyUses = std::move(others.Uses);
-  store.OtherStamps = std::move(others.Stamps);
+  if (what == LoadFor::Interface) {
+    // On the quarter of the cores the tree was read on, beside nsc's listing.
+    OtherOperators others = ReadOtherOperators(store, std::max<size_t>(1, Cores() / 4));
+    store.OtherKeyUses = std::move(others.Uses);
+    store.OtherStamps = std::move(others.Stamps);
+  }
   findBlocking(store);
   findBlockingKeys(store);
   std::optional<FoundCreds> early;

@@ -165,8 +165,12 @@ struct Store {
   /// The keystore directory ROOT that every listed key path lies in as
   /// ROOT/keys/<kind>/<xx>/<file>; empty when no key path is listed, when one
   /// is relative, holds "." or "..", or has another shape, or when they
-  /// disagree.
-  std::string KeystoreRoot() const;
+  /// disagree. Worked out once (or given by KnowKeystoreRoot), so Keys must
+  /// not change after the first call; safe from several threads at once.
+  const std::string& KeystoreRoot() const;
+  /// Takes root as what KeystoreRoot gives, unless it has been worked out
+  /// already: Load, which finds it while the keys are listed.
+  void KnowKeystoreRoot(std::string root) const;
   /// KeystoreRoot/creds/<operator>; empty without a root or an operator.
   std::string CredsDir() const;
   /// The KeyPath of every stored key, sorted.
@@ -189,9 +193,11 @@ struct Store {
 
  private:
   struct NameIndex;
+  struct RootCache;
   // The first user with the key, of acct only when it is given.
   const User* userByKey(std::string_view key, const Account* acct) const;
   std::unique_ptr<NameIndex> names_;  // null only in a moved-from store
+  std::unique_ptr<RootCache> root_;   // null only in a moved-from store
 };
 
 /// What Load gives: a store, an error, both (a partial store) or just an error.
@@ -200,14 +206,23 @@ struct Loaded {
   std::optional<Error> err;
 };
 
-/// Reads the store that nsc env names; never writes anything.
-Loaded Load(const Runner& runner);
+/// What a load is for: the interface's checks of a plan need who else uses
+/// each key (the store's other operators, read whole), which the dumps never show.
+enum class LoadFor { Interface, Dump };
+
+/// Reads the store that nsc env names; never writes anything. When nsc env
+/// would block on the current operator's JWT and nsc's configuration names
+/// that operator, it is not run: the store comes from the configuration,
+/// with that operator refused and every nsc run too. For a dump,
+/// the other operators are not read (OtherKeyUses and OtherStamps stay empty).
+Loaded Load(const Runner& runner, LoadFor what = LoadFor::Interface);
 
 /// Operator names in the store directory, sorted; a missing directory is empty.
 Expected<std::vector<std::string>> ListOperators(const std::string& storeDir);
 
 /// The operator of that name with its accounts and users. The operator may
-/// come back together with an error (its accounts could not be listed).
+/// come back together with an error: its accounts could not be listed, or its
+/// JWT is no regular file (refused unread, on the operator's Err, no accounts).
 /// onListed, when given, runs once the operator's JWT is read and its
 /// accounts are listed, before the first account is read, and returns how
 /// many threads to read them on; without it (or when it returns 0) they are

@@ -188,6 +188,13 @@ LoadedOperator LoadOperator(const std::string& storeDir, const std::string& name
   auto content = ReadFile(op->Path);
   if (!content) {
     out.err = Error(content.error().message).Wrap("operator " + name);
+    // A FIFO, device or socket is refused unread, and the operator stays to
+    // show it, as an account or user whose JWT is one does; no accounts.
+    if (SpecialFile(op->Path)) {
+      op->LinkTarget = LinkTarget(op->Path);
+      op->Err = Error(content.error().message);
+      out.op = std::move(op);
+    }
     return out;
   }
   op->LinkTarget = LinkTarget(op->Path);

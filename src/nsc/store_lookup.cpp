@@ -26,6 +26,13 @@ struct Store::NameIndex {
   std::unordered_multimap<std::string_view, const User*> strayIssuers;
 };
 
+// The keystore root, worked out once: a large store lists a hundred
+// thousand key paths, and several checks of a plan ask for it.
+struct Store::RootCache {
+  std::once_flag known;
+  std::string root;
+};
+
 namespace {
 
 // The first user in the store's order: accounts and their users lie in
@@ -37,7 +44,7 @@ bool before(const User* a, const User* b) {
 
 }  // namespace
 
-Store::Store() : names_(std::make_unique<NameIndex>()) {}
+Store::Store() : names_(std::make_unique<NameIndex>()), root_(std::make_unique<RootCache>()) {}
 Store::~Store() = default;
 Store::Store(Store&&) noexcept = default;
 Store& Store::operator=(Store&&) noexcept = default;
@@ -167,13 +174,22 @@ std::string Store::NameOf(const std::string& key) const {
   return ShortKey(key);
 }
 
-std::string Store::KeystoreRoot() const {
-  KeystoreRootFinder finder;
-  for (const auto& [pub, key] : Keys) {
-    finder.Add(key.KeyPath);
-    if (finder.Failed()) return {};
-  }
-  return finder.Root();
+const std::string& Store::KeystoreRoot() const {
+  static const std::string kNone;
+  if (!root_) return kNone;
+  std::call_once(root_->known, [this] {
+    KeystoreRootFinder finder;
+    for (const auto& [pub, key] : Keys) {
+      finder.Add(key.KeyPath);
+      if (finder.Failed()) return;
+    }
+    root_->root = finder.Root();
+  });
+  return root_->root;
+}
+
+void Store::KnowKeystoreRoot(std::string root) const {
+  if (root_) std::call_once(root_->known, [&] { root_->root = std::move(root); });
 }
 
 std::optional<bool> Store::KeyStored(const std::string& pub) const {
@@ -184,7 +200,7 @@ std::optional<bool> Store::KeyStored(const std::string& pub) const {
 }
 
 std::string Store::CredsDir() const {
-  const std::string root = KeystoreRoot();
+  const std::string& root = KeystoreRoot();
   if (root.empty() || !Op) return {};
   return filepath::Join(filepath::Join(root, "creds"), Op->Name);
 }

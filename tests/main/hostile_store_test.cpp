@@ -67,7 +67,8 @@ TEST_F(HostileStoreTest, DumpsOfAStoreWithAFifoEndAndSayWhichFileStopsNsc) {
 }
 
 // nsc reads its configuration and the operator's JWT on every run, nsc env
-// first: a FIFO in either place is named before any nsc starts.
+// first: a FIFO in either place is named before any nsc starts. The
+// operator, which the configuration names, is shown refused.
 TEST_F(HostileStoreTest, AFifoEveryNscRunReadsStopsTheLoadBeforeNscStarts) {
   const nsc::Exec corvane(corvane_);
   const std::string dir = temp_.Dir().string();
@@ -78,9 +79,17 @@ TEST_F(HostileStoreTest, AFifoEveryNscRunReadsStopsTheLoadBeforeNscStarts) {
     ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
     const testing::BoundedRun tree = testing::RunBounded(corvane, {"-tree", "-H", dir}, 60s);
     ASSERT_FALSE(tree.blocked) << "corvane -tree hung";
-    EXPECT_EQ(tree.result.ExitCode, 1);
-    EXPECT_EQ(tree.result.Stderr, "corvane: nsc env not run: nsc would block reading " +
-                                      file.string() + ", which is not a regular file; remove it\n");
+    const std::string blocked = "nsc env not run: nsc would block reading " + file.string() +
+                                ", which is not a regular file; remove it\n";
+    if (file.filename() == "nsc.json") {
+      EXPECT_EQ(tree.result.ExitCode, 1);
+      EXPECT_EQ(tree.result.Stderr, "corvane: " + blocked);
+    } else {
+      EXPECT_EQ(tree.result.ExitCode, 0);
+      EXPECT_EQ(tree.result.Stderr, "corvane: warning: operator acme: open " + file.string() +
+                                        ": not a regular file\ncorvane: warning: " + blocked);
+      EXPECT_EQ(tree.result.Stdout, "operator  acme                       never  [UNVERIFIED]\n");
+    }
     fs::remove(file);
     fs::rename(kept, file);
   }

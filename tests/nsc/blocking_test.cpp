@@ -14,6 +14,7 @@
 
 #include "base/strings.h"
 #include "support/bounded_run.h"
+#include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 #include "support/temp_store.h"
 
@@ -178,10 +179,19 @@ TEST_F(BlockingTest, TheFilesEveryRunReadsFirstAreFoundBeforeNscStarts) {
     EXPECT_TRUE(testing::RunBounded(temp_.Runner(), {"env"}, 4s).blocked) << "nsc env ran";
     EXPECT_EQ(FirstRunBlockingFile(temp_.Dirs()), file.string());
     Loaded loaded = LoadBounded();
-    EXPECT_FALSE(loaded.store);
     ASSERT_TRUE(loaded.err);
-    EXPECT_EQ(loaded.err->Message(), "nsc env not run: nsc would block reading " + file.string() +
-                                         ", which is not a regular file; remove it");
+    const std::string blocked = "nsc env not run: nsc would block reading " + file.string() +
+                                ", which is not a regular file; remove it";
+    if (file.filename() == "nsc.json") {
+      EXPECT_FALSE(loaded.store);
+      EXPECT_EQ(loaded.err->Message(), blocked);
+    } else {
+      // The configuration names acme current: it shows, refused.
+      ASSERT_TRUE(loaded.store && loaded.store->Op);
+      EXPECT_EQ(loaded.err->Message(),
+                "operator acme: open " + file.string() + ": not a regular file");
+      EXPECT_EQ(loaded.store->Warnings, std::vector<std::string>{blocked});
+    }
     // The same files named by the separate flags, or the store by the
     // configuration alone.
     Dirs split;
@@ -199,8 +209,84 @@ TEST_F(BlockingTest, TheFilesEveryRunReadsFirstAreFoundBeforeNscStarts) {
     fs::rename(kept, file);
   }
   EXPECT_EQ(FirstRunBlockingFile(temp_.Dirs()), std::nullopt);
-  EXPECT_EQ(FirstRunBlockingFile(Dirs{}), std::nullopt);
   EXPECT_TRUE(LoadBounded().store);
+}
+
+// The current operator's JWT as a FIFO, wherever nsc finds it: with no flag
+// at all (the default configuration under HOME, or under XDG_CONFIG_HOME or
+// NSC_HOME) and through a linked operator directory. nsc env hangs on each;
+// the load ends, shows the operator refused as a FIFO account is, and
+// refuses every nsc run.
+TEST(FirstRunBlockingTest, TheCurrentOperatorsFifoJWTIsRefusedWhereverNscFindsIt) {
+  struct Case {
+    std::string name;
+    const char* xdgConfig;  // below the scratch directory, when set
+    const char* nscHome;    // below the scratch directory, when set
+    bool withH;             // -H, with the operator's directory a link
+  };
+  const Case cases[] = {
+      {"no flags", nullptr, nullptr, false},
+      {"no flags, XDG_CONFIG_HOME", "xdg", nullptr, false},
+      {"no flags, NSC_HOME", nullptr, "nsc-home", false},
+      {"-H with a linked operator directory", nullptr, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir scratch;
+    const fs::path home = scratch.Path() / "home";
+    fs::create_directories(home);
+    // nsc stays inside the scratch directory: its defaults lie under HOME.
+    testing::ScopedEnv homeEnv("HOME", home.c_str());
+    testing::ScopedEnv xdgData("XDG_DATA_HOME", nullptr);
+    testing::ScopedEnv keys("NKEYS_PATH", nullptr);
+    testing::ScopedEnv cwdOnly("NSC_CWD_ONLY", nullptr);
+    const std::string xdg = c.xdgConfig ? (scratch.Path() / c.xdgConfig).string() : "";
+    const std::string nscHome = c.nscHome ? (scratch.Path() / c.nscHome).string() : "";
+    testing::ScopedEnv xdgConfig("XDG_CONFIG_HOME", c.xdgConfig ? xdg.c_str() : nullptr);
+    testing::ScopedEnv nscHomeEnv("NSC_HOME", c.nscHome ? nscHome.c_str() : nullptr);
+    Dirs dirs;
+    if (c.withH) dirs.All = (scratch.Path() / "h").string();
+    const Exec nsc(dirs);
+    for (const ArgList& args :
+         {ArgList{"add", "operator", "-n", "acme"}, ArgList{"add", "account", "-n", "A"}}) {
+      const Result r = nsc.Run(args);
+      ASSERT_TRUE(r.OK()) << r.Output();
+    }
+    const Expected<Env> env = LoadEnv(nsc);
+    ASSERT_TRUE(env.has_value()) << env.error().Message();
+    fs::path opDir = fs::path(env->StoreDir) / "acme";
+    if (c.withH) {
+      const fs::path real = scratch.Path() / "acme-elsewhere";
+      fs::rename(opDir, real);
+      fs::create_directory_symlink(real, opDir);
+    }
+    const fs::path fifo = opDir / "acme.jwt";
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(testing::RunBounded(nsc, {"env"}, 4s).blocked) << "nsc env ran";
+
+    EXPECT_EQ(FirstRunBlockingFile(dirs), fifo.string());
+    Loaded loaded;
+    ASSERT_TRUE(testing::ReturnsWithin([&] { loaded = Load(nsc); }, 60s)) << "the load hung";
+    ASSERT_TRUE(loaded.store);
+    ASSERT_TRUE(loaded.err);
+    EXPECT_EQ(loaded.err->Message(),
+              "operator acme: open " + fifo.string() + ": not a regular file");
+    const Store& store = *loaded.store;
+    EXPECT_EQ(store.Env.StoreDir, env->StoreDir);
+    EXPECT_EQ(store.Operators, std::vector<std::string>{"acme"});
+    ASSERT_TRUE(store.Op);
+    ASSERT_TRUE(store.Op->Err);
+    EXPECT_EQ(store.Op->Err->Message(), "open " + fifo.string() + ": not a regular file");
+    EXPECT_FALSE(store.Op->Claims);
+    EXPECT_EQ(store.Warnings,
+              std::vector<std::string>{"nsc env not run: nsc would block reading " + fifo.string() +
+                                       ", which is not a regular file; remove it"});
+    for (const ArgList& args : {ArgList{"describe", "operator"}, ArgList{"list", "keys", "-A"},
+                                ArgList{"select", "operator", "acme"}}) {
+      EXPECT_EQ(BlockingFileFor(&store, args), fifo.string()) << base::Join(args, " ");
+    }
+  }
 }
 
 // Every run corvane refuses hangs the real nsc, and the ones it lets through

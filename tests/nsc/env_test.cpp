@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "nsc/store.h"
 #include "support/fake_runner.h"
 #include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 #include "support/temp_store.h"
 
 namespace corvane::nsc {
@@ -124,8 +126,7 @@ TEST(EnvTest, ParseEnvTable) {
       {"two cells take the last as value", "|Current Operator|op|", "operator=op"},
       {"home expanded", "| Current Store Dir | | ~/stores/op |\n| Default Stores Dir | | ~ |",
        "store=/home/me/stores/op stores=/home/me"},
-      {"tilde with a user name stays", "| Current Store Dir | | ~bob/stores |",
-       "store=~bob/stores"},
+      {"tilde before a name", "| Current Store Dir | | ~bob/stores |", "store=/home/mebob/stores"},
       {"colours removed", "\x1b[1m| Current Operator | | \x1b[32mdemo\x1b[0m |\x1b[0m",
        "operator=demo"},
       {"keys are exact", "| current operator | | x |\n| Current Operator  extra | | y |", ""},
@@ -142,6 +143,64 @@ TEST(EnvTest, ParseEnvTable) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(describe(ParseEnv(c.text)), c.want);
   }
+}
+
+// nsc shortens a path by putting "~" in place of the home directory's text
+// wherever the path begins with it; each is read back as nsc had it.
+TEST(EnvTest, PathsAreReadBackAsNscShortenedThem) {
+  struct Case {
+    const char* home;
+    const char* shown;
+    const char* want;
+  } cases[] = {
+      {"/x/h", "~2", "/x/h2"},    {"/x/h", "~2/keys", "/x/h2/keys"}, {"/x/h", "~/s", "/x/h/s"},
+      {"/x/h", "~", "/x/h"},      {"/x/h/", "~s", "/x/h/s"},         {"/", "~tmp/s", "/tmp/s"},
+      {"/x/h", "/x/h2", "/x/h2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.home) + " " + c.shown);
+    ScopedEnv home("HOME", c.home);
+    const std::string row = std::string(c.shown) + " |\n";
+    const Env env = ParseEnv("| Current Store Dir | | " + row + "| Default Stores Dir | | " + row +
+                             "| $NKEYS_PATH | Yes | " + row + "| $NSC_HOME | Yes | " + row);
+    for (const std::string* path :
+         {&env.StoreDir, &env.DefaultStores, &env.Keystore, &env.KeysDir, &env.ConfigDir}) {
+      EXPECT_EQ(*path, c.want);
+    }
+  }
+}
+
+// HOME=/x/h with the store at /x/h2: nsc env shows "~2", and the store loads.
+TEST(EnvTest, AStoreBesideTheHomeDirectoryWhoseNameBeginsTheSameLoads) {
+  testing::ScratchDir scratch;
+  const fs::path homeDir = scratch.Path() / "h";
+  fs::create_directories(homeDir);
+  ScopedEnv home("HOME", homeDir.c_str());
+  ScopedEnv keys("NKEYS_PATH", nullptr);
+  ScopedEnv config("NSC_HOME", nullptr);
+  Dirs dirs;
+  dirs.All = (scratch.Path() / "h2").string();
+  const Exec nsc(dirs);
+  for (const ArgList& args :
+       {ArgList{"add", "operator", "-n", "OP"}, ArgList{"add", "account", "-n", "A"}}) {
+    const Result r = nsc.Run(args);
+    ASSERT_TRUE(r.OK()) << r.Output();
+  }
+  ASSERT_NE(nsc.Run({"env"}).Output().find("~2"), std::string::npos) << "nsc no longer shortens so";
+
+  const Expected<Env> env = LoadEnv(nsc);
+  ASSERT_TRUE(env.has_value()) << env.error().Message();
+  EXPECT_EQ(env->StoreDir, dirs.All);
+  EXPECT_EQ(env->KeysDir, dirs.All);
+  const Loaded loaded = Load(nsc);
+  ASSERT_TRUE(loaded.store && loaded.store->Op) << (loaded.err ? loaded.err->Message() : "");
+  EXPECT_FALSE(loaded.err) << loaded.err->Message();
+  EXPECT_TRUE(loaded.store->Warnings.empty()) << loaded.store->Warnings.front();
+  ASSERT_EQ(loaded.store->Op->Accounts.size(), 1u);
+  EXPECT_TRUE(loaded.store->Op->Accounts[0].Verified);
+  EXPECT_TRUE(loaded.store->KeysListed);
+  // nsc's configuration names the same store, so a check can learn it without nsc.
+  EXPECT_TRUE(loaded.store->ContextInConfig);
 }
 
 TEST(EnvTest, ExpandHome) {

@@ -463,15 +463,28 @@ TEST_F(HandMadeStoreTest, FilesThatAreNotRegularOrTooLargeAreTheirEntitysError) 
   EXPECT_EQ(b->Err->Message(), "open " + (beta / "beta.jwt").string() + notRegular);
 }
 
-TEST_F(HandMadeStoreTest, OperatorJWTThatIsAFIFOIsTheLoadsError) {
-  fs::create_directories(dir_ / "acme");
-  ASSERT_EQ(mkfifo((dir_ / "acme" / "acme.jwt").c_str(), 0600), 0);
+// The operator stays, refused as an account whose JWT is a FIFO is, and
+// every nsc run is refused: each reads the operator's JWT first.
+TEST_F(HandMadeStoreTest, OperatorJWTThatIsAFIFOIsTheLoadsErrorAndStaysRefused) {
+  const fs::path fifo = dir_ / "acme" / "acme.jwt";
+  fs::create_directories(dir_ / "acme" / "accounts" / "A");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   Loaded loaded = Load(runner("acme"));
   ASSERT_TRUE(loaded.store);
-  EXPECT_FALSE(loaded.store->Op);
   ASSERT_TRUE(loaded.err);
-  EXPECT_EQ(loaded.err->Message(), "operator acme: open " + (dir_ / "acme" / "acme.jwt").string() +
-                                       ": not a regular file");
+  EXPECT_EQ(loaded.err->Message(), "operator acme: open " + fifo.string() + ": not a regular file");
+  const Operator* op = loaded.store->Op.get();
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op->Name, "acme");
+  EXPECT_EQ(op->Path, fifo.string());
+  ASSERT_TRUE(op->Err);
+  EXPECT_EQ(op->Err->Message(), "open " + fifo.string() + ": not a regular file");
+  EXPECT_FALSE(op->Claims);
+  EXPECT_FALSE(op->Verified);
+  EXPECT_TRUE(op->Accounts.empty());
+  ASSERT_EQ(loaded.store->Blocking.size(), 1u);
+  EXPECT_EQ(loaded.store->Blocking[0].Path, fifo.string());
+  EXPECT_EQ(loaded.store->Blocking[0].Of, KindOperator);
 }
 
 TEST_F(HandMadeStoreTest, LaterKeyRecordReplacesAnEarlierOneWithTheSamePublicKey) {
@@ -607,6 +620,31 @@ TEST(StoreTextTest, JsonOfPicksTheStreamThatHoldsJSON) {
     r.Stderr = c.err;
     EXPECT_EQ(jsonOf(r), c.want);
   }
+}
+
+// The other operators' JWTs tell only the checks of a plan who else uses a
+// key: the interface's load reads them, a dump's does not, and both load
+// the same current operator.
+TEST(LoadForTest, ADumpLeavesTheOtherOperatorsUnread) {
+  testing::TempStore temp;
+  temp.Nsc({"add", "operator", "-n", "other"});
+  temp.Nsc({"add", "account", "-n", "B"});
+  temp.Nsc({"add", "operator", "-n", "acme"});
+  temp.Nsc({"add", "account", "-n", "A"});
+  const Loaded forUse = Load(temp.Runner());
+  const Loaded forDump = Load(temp.Runner(), LoadFor::Dump);
+  for (const Loaded* loaded : {&forUse, &forDump}) {
+    ASSERT_TRUE(loaded->store && loaded->store->Op) << (loaded->err ? loaded->err->Message() : "");
+    EXPECT_FALSE(loaded->err);
+    EXPECT_EQ(loaded->store->Op->Name, "acme");
+    EXPECT_EQ(namesOf(loaded->store->Op->Accounts), std::vector<std::string>{"A"});
+    EXPECT_TRUE(loaded->store->KeysListed);
+  }
+  ASSERT_EQ(forUse.store->OtherStamps.size(), 1u);
+  EXPECT_EQ(forUse.store->OtherStamps[0].Name, "other");
+  EXPECT_FALSE(forUse.store->OtherKeyUses.empty());
+  EXPECT_TRUE(forDump.store->OtherStamps.empty());
+  EXPECT_TRUE(forDump.store->OtherKeyUses.empty());
 }
 
 }  // namespace
