@@ -12,6 +12,10 @@
 #include <string>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "term/msg.h"
 #include "ui/app/model.h"
 
@@ -26,6 +30,18 @@ inline long ResidentKiB(const char* field = "VmRSS:") {
     if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
   }
   return -1;
+}
+
+/// The bytes the program holds allocated (glibc's count, mmapped blocks
+/// included) in KiB, or -1 elsewhere. Against the resident set it tells
+/// growth of what is kept from pages that the allocator cannot give back.
+inline long HeapInUseKiB() {
+#if defined(__GLIBC__)
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#else
+  return -1;
+#endif
 }
 
 /// A key message as the terminal layer sends it.

@@ -4,7 +4,9 @@
 // the keys table ("K") and an account's revoked users table ("R") are opened
 // and left, and an account's details opened and left, so whatever they keep
 // shows in the figures. Prints the resident set after each step (with
-// --reloads=0, after the first load and the tables alone).
+// --reloads=0, after the first load and the tables alone), and beside it the
+// heap in use: resident memory that grows while that stays flat is pages the
+// allocator cannot give back, not more kept.
 //
 // reload_bench --store=DIR [--nsc=PATH] [--reloads=N]
 #include <chrono>
@@ -29,6 +31,9 @@ using namespace corvane;
 void report(const std::string& step, double updateMs = -1) {
   const long kib = bench::ResidentKiB();
   std::printf("%-24s %8.1f MiB", step.c_str(), static_cast<double>(kib) / 1024);
+  if (const long heap = bench::HeapInUseKiB(); heap >= 0) {
+    std::printf("   (heap in use %.1f MiB)", static_cast<double>(heap) / 1024);
+  }
   if (updateMs >= 0) std::printf("   (load message handled in %.0f ms)", updateMs);
   std::printf("\n");
   std::fflush(stdout);

@@ -261,30 +261,48 @@ FoundCreds credsUnder(const Store& store, const std::string& root, size_t thread
   if (!store.Op || root.empty()) return out;
   const std::string opDir = filepath::Join(filepath::Join(root, "creds"), store.Op->Name);
   const std::vector<Account>& accounts = store.Op->Accounts;
-  // One look-up per user: spread over the cores, gathered in the store's order.
-  std::vector<std::vector<std::string>> found(accounts.size());
-  std::vector<std::vector<char>> special(accounts.size());
+  // ACC/USER.creds under opDir, into path (its room kept from call to call).
+  const auto credsPath = [](std::string& path, const std::string& acctDir, const User& user) {
+    path.clear();
+    path.reserve(acctDir.size() + 1 + user.Name.size() + 6);
+    path.append(acctDir).append("/").append(user.Name).append(".creds");
+  };
+  // One look-up per user, spread over the cores, each marked in one array;
+  // the paths kept are made only as they go into the map, once the
+  // look-ups' own strings are gone, so that these leave no holes among what
+  // the store keeps.
+  enum : char { kNone, kFound, kSpecial };
+  std::vector<size_t> first(accounts.size() + 1, 0);  // each account's first user in found
+  for (size_t a = 0; a < accounts.size(); ++a) first[a + 1] = first[a] + accounts[a].Users.size();
+  std::vector<char> found(first.back(), kNone);
   parallelFor(
       accounts.size(),
       [&](size_t a) {
-        const std::string acctDir = filepath::Join(opDir, accounts[a].Name);
-        for (const User& user : accounts[a].Users) {
-          std::string path = acctDir + "/" + user.Name + ".creds";
+        const Account& acct = accounts[a];
+        const std::string acctDir = filepath::Join(opDir, acct.Name);
+        std::string path;
+        for (size_t u = 0; u < acct.Users.size(); ++u) {
+          if (!acct.Users[u].Claims) continue;
+          credsPath(path, acctDir, acct.Users[u]);
           struct stat st {};
-          const bool exists = user.Claims && ::stat(path.c_str(), &st) == 0;
-          special[a].push_back(exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
-          found[a].push_back(exists ? std::move(path) : std::string());
+          if (::stat(path.c_str(), &st) != 0) continue;
+          found[first[a] + u] = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) ? kSpecial : kFound;
         }
       },
       8, threads);
+  std::string acctDir;
   for (size_t a = 0; a < accounts.size(); ++a) {
-    for (size_t u = 0; u < accounts[a].Users.size(); ++u) {
-      if (found[a][u].empty()) continue;
-      if (special[a][u]) {
-        out.blocking.push_back(
-            {found[a][u], KindUser, true, accounts[a].Name, accounts[a].Users[u].Name});
-      }
-      out.creds[accounts[a].Users[u].Claims->Claims.Subject] = std::move(found[a][u]);
+    const Account& acct = accounts[a];
+    acctDir.clear();
+    for (size_t u = 0; u < acct.Users.size(); ++u) {
+      const char mark = found[first[a] + u];
+      if (mark == kNone) continue;
+      if (acctDir.empty()) acctDir = filepath::Join(opDir, acct.Name);
+      const User& user = acct.Users[u];
+      std::string path;
+      credsPath(path, acctDir, user);
+      if (mark == kSpecial) out.blocking.push_back({path, KindUser, true, acct.Name, user.Name});
+      out.creds.insert_or_assign(user.Claims->Claims.Subject, std::move(path));
     }
   }
   return out;

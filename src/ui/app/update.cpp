@@ -22,6 +22,19 @@ void returnFreedMemory() {
 #endif
 }
 
+// malloc_trim leaves alone the free end of each thread's arena, which glibc
+// keeps for later up to a threshold that grows with the largest block freed,
+// to tens of MiB: where the old store lay last in an arena, that much stayed
+// with the process, a few MiB more over each reload. Set back to glibc's
+// starting value once there is an old store to free, free gives that end
+// back as it goes; the mmap threshold keeps what the first load grew it to.
+void keepLittleAtArenaEnds() {
+#if defined(__GLIBC__)
+  constexpr int kTrimThreshold = 128 * 1024;
+  mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+#endif
+}
+
 }  // namespace
 
 term::Cmd Model::Update(const term::Msg& msg) {
@@ -117,6 +130,7 @@ term::Cmd Model::onLoaded(const LoadedMsg& msg) {
   if (!old) return term::Batch(std::move(cmd), std::move(build));
   term::Cmd release = [old = std::move(old), oldKeys = std::move(oldKeys),
                        build = std::move(build)]() mutable -> term::Msg {
+    keepLittleAtArenaEnds();
     oldKeys.reset();
     old.reset();
     returnFreedMemory();

@@ -2,7 +2,7 @@
 
 #include <utf8proc.h>
 
-#include <unordered_set>
+#include <utility>
 
 #include "term/utf8.h"
 
@@ -13,6 +13,42 @@ RowIndex::Entry entryOf(const Node& node) {
   RowIndex::Entry e{lowerText(node.name()), lowerText(node.pub()), {}};
   for (const std::string& tag : node.tags()) e.tags.push_back(lowerText(tag));
   return e;
+}
+
+// The order of pub + name against that of pub2 + name2, without joining them.
+int compareJoined(std::string_view pub, std::string_view name, std::string_view pub2,
+                  std::string_view name2) {
+  for (;;) {
+    if (pub.empty()) std::swap(pub, name);
+    if (pub2.empty()) std::swap(pub2, name2);
+    if (pub.empty() || pub2.empty()) return pub.empty() ? (pub2.empty() ? 0 : -1) : 1;
+    const size_t n = std::min(pub.size(), pub2.size());
+    if (const int c = pub.substr(0, n).compare(pub2.substr(0, n)); c != 0) return c;
+    pub.remove_prefix(n);
+    pub2.remove_prefix(n);
+  }
+}
+
+// Whether two entities of the operator share a selection key. The keys are
+// compared in place, through one array freed as a whole: on a large store a
+// set of joined copies would leave holes all through the index built after
+// it, and the memory they held would stay with the process.
+bool anyKeyShared(const nsc::Operator& op) {
+  using Key = std::pair<std::string_view, std::string_view>;
+  std::vector<Key> keys;
+  keys.reserve(1 + op.Accounts.size() + op.UserCount());
+  auto note = [&keys](const Node& node) { keys.emplace_back(node.pub(), node.name()); };
+  note(Node::Of(op));
+  for (const nsc::Account& acct : op.Accounts) {
+    note(Node::Of(acct));
+    for (const nsc::User& user : acct.Users) note(Node::Of(user));
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return compareJoined(a.first, a.second, b.first, b.second) < 0;
+  });
+  return std::adjacent_find(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+           return compareJoined(a.first, a.second, b.first, b.second) == 0;
+         }) != keys.end();
 }
 
 bool isSpace(char c) {
@@ -55,23 +91,15 @@ bool RowIndex::Entry::matches(std::string_view query) const {
 
 RowIndex::RowIndex(const nsc::Store& store) : store_(&store) {
   if (!store.Op) return;
-  std::unordered_set<std::string> keys;
-  auto noteKey = [&](const Node& node) {
-    if (!keys.insert(selectionKey(node)).second) uniqueKeys_ = false;
-  };
+  uniqueKeys_ = !anyKeyShared(*store.Op);
   op_ = entryOf(Node::Of(*store.Op));
-  noteKey(Node::Of(*store.Op));
   accounts_.reserve(store.Op->Accounts.size());
   users_.reserve(store.Op->Accounts.size());
   for (const nsc::Account& acct : store.Op->Accounts) {
     accounts_.push_back(entryOf(Node::Of(acct)));
-    noteKey(Node::Of(acct));
     std::vector<Entry>& users = users_.emplace_back();
     users.reserve(acct.Users.size());
-    for (const nsc::User& user : acct.Users) {
-      users.push_back(entryOf(Node::Of(user)));
-      noteKey(Node::Of(user));
-    }
+    for (const nsc::User& user : acct.Users) users.push_back(entryOf(Node::Of(user)));
   }
 }
 

@@ -125,6 +125,22 @@ TEST_F(RowsTest, TheIndexKnowsWhetherKeysAreShared) {
   EXPECT_FALSE(RowIndex(*store_).uniqueKeys());
 }
 
+TEST_F(RowsTest, KeysAreComparedAsTheKeyAndNameJoined) {
+  // bob's key and name, split elsewhere: "empty" without claims named after
+  // both, then a user whose key takes part of the name.
+  nsc::User& bob = store_->Op->Accounts[0].Users[1];
+  nsc::Account& empty = store_->Op->Accounts[2];
+  empty.Claims.reset();
+  empty.Name = bob.Claims->Claims.Subject + "bob";
+  EXPECT_FALSE(RowIndex(*store_).uniqueKeys());
+  empty.Name = bob.Claims->Claims.Subject + "bo";
+  EXPECT_TRUE(RowIndex(*store_).uniqueKeys());
+  nsc::User& carol = store_->Op->Accounts[1].Users[0];
+  carol.Claims->Claims.Subject = bob.Claims->Claims.Subject + "b";
+  carol.Name = "ob";
+  EXPECT_FALSE(RowIndex(*store_).uniqueKeys());
+}
+
 TEST_F(RowsTest, SelectionKeyOfAnEntityWithoutClaimsIsItsName) {
   store_->Op->Accounts[0].Claims.reset();
   EXPECT_EQ(selectionKey(Node::Of(store_->Op->Accounts[0])), "alpha");
