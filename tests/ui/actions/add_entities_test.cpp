@@ -45,6 +45,22 @@ class AddEntitiesTest : public LiveTest {
     const std::string out = temp_.Nsc({"generate", "nkey", "--" + kind}).Stdout;
     return out.substr(0, out.find('\n'));
   }
+
+  struct NameCase {
+    const char* typed;
+    std::string refusal;  // empty: taken
+  };
+
+  // Types each name into the open dialog's name row and checks the row's
+  // refusal; a refused row's editing is left so the next name starts clean.
+  void ExpectNameRefusals(const std::vector<NameCase>& cases) {
+    for (const NameCase& c : cases) {
+      SCOPED_TRACE(c.typed);
+      TypeInto("name", c.typed);
+      EXPECT_EQ(m_->editor->errMsg, c.refusal);
+      if (!c.refusal.empty()) Press("esc");
+    }
+  }
 };
 
 TEST_F(AddEntitiesTest, AddAccountWithAGeneratedKeyAndALimit) {
@@ -149,10 +165,7 @@ TEST_F(AddEntitiesTest, AddAccountRefusesANameTheStoreOrTheDiskHolds) {
   EXPECT_FALSE(temp_.Runner().Run({"add", "account", "-n", "BETA"}).OK());
   Press("A");
   ASSERT_EQ(m_->scr, screenEditor);
-  const struct {
-    const char* typed;
-    std::string refusal;  // empty: taken
-  } cases[] = {
+  ExpectNameRefusals({
       {"beta", "account \"beta\" already exists"},
       {"BETA", "account \"BETA\" already exists"},
       {"stray", "\"" + (accounts / "stray").string() + "\" already exists"},
@@ -160,13 +173,7 @@ TEST_F(AddEntitiesTest, AddAccountRefusesANameTheStoreOrTheDiskHolds) {
                    (temp_.Dir() / "elsewhere").string() + "\""},
       {"Stray", ""},
       {"gamma", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    TypeInto("name", c.typed);
-    EXPECT_EQ(m_->editor->errMsg, c.refusal);
-    if (!c.refusal.empty()) Press("esc");
-  }
+  });
   Press("ctrl+s");
   EXPECT_EQ(Preview(), "add account -n gamma\n");
 }
@@ -184,20 +191,11 @@ TEST_F(AddEntitiesTest, AddAccountRefusesAnotherCaseOfANameBeyondAscii) {
   Reload();
   Press("A");
   ASSERT_EQ(m_->scr, screenEditor);
-  const struct {
-    const char* typed;
-    std::string refusal;  // empty: taken
-  } cases[] = {
+  ExpectNameRefusals({
       {"äcme", "account \"äcme\" already exists"},
       {"ÄCME", "account \"ÄCME\" already exists"},
       {"Äcmes", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    TypeInto("name", c.typed);
-    EXPECT_EQ(m_->editor->errMsg, c.refusal);
-    if (!c.refusal.empty()) Press("esc");
-  }
+  });
   Press("ctrl+s");
   EXPECT_EQ(Preview(), "add account -n Äcmes\n");
 }
@@ -267,23 +265,14 @@ TEST_F(AddEntitiesTest, AddUserRefusesANameTheStoreOrTheDiskHolds) {
   ASSERT_EQ(m_->scr, screenEditor);
   // Made after the dialog opened: the disk is looked at as the name is typed.
   fs::create_symlink(outside, users / "late.jwt");
-  const struct {
-    const char* typed;
-    std::string refusal;  // empty: taken
-  } cases[] = {
+  ExpectNameRefusals({
       {"alice", "user \"alice\" already exists in alpha"},
       {"evil", "user \"evil\" already exists in alpha"},
       {"late", "\"" + (users / "late.jwt").string() + "\" already exists, a link to \"" +
                    outside.string() + "\""},
       {"Alice", ""},
       {"a", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    TypeInto("name", c.typed);
-    EXPECT_EQ(m_->editor->errMsg, c.refusal);
-    if (!c.refusal.empty()) Press("esc");
-  }
+  });
   Press("ctrl+s");
   EXPECT_EQ(Preview(), "add user -a alpha -n a\n");
   RunPreviewed();
