@@ -123,20 +123,7 @@ void target(const std::string& name, double value, double limit) {
 int main(int argc, char** argv) {
   nsc::Dirs dirs;
   int rounds = 5;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--store=", 0) == 0) {
-      dirs.All = arg.substr(8);
-    } else if (arg.rfind("--nsc=", 0) == 0) {
-      dirs.Binary = arg.substr(6);
-    } else if (arg.rfind("--rounds=", 0) == 0) {
-      rounds = std::atoi(arg.c_str() + 9);
-    } else {
-      dirs.All.clear();
-      break;
-    }
-  }
-  if (dirs.All.empty() || rounds < 1 || rounds > 40) {
+  if (!bench::ReadArgs(argc, argv, dirs, "--rounds=", rounds) || rounds < 1 || rounds > 40) {
     std::fprintf(stderr, "usage: change_bench --store=DIR [--nsc=PATH] [--rounds=N (1-40)]\n");
     return 2;
   }

@@ -16,10 +16,31 @@
 #include <malloc.h>
 #endif
 
+#include "nsc/runner.h"
 #include "term/msg.h"
 #include "ui/app/model.h"
 
 namespace corvane::bench {
+
+/// Reads --store=DIR, --nsc=PATH and the benchmark's one count (countFlag,
+/// as "--rounds=") into dirs and count. False for any other argument or
+/// without a store; count keeps its default when not given.
+inline bool ReadArgs(int argc, char** argv, nsc::Dirs& dirs, const std::string& countFlag,
+                     int& count) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--store=", 0) == 0) {
+      dirs.All = arg.substr(8);
+    } else if (arg.rfind("--nsc=", 0) == 0) {
+      dirs.Binary = arg.substr(6);
+    } else if (arg.rfind(countFlag, 0) == 0) {
+      count = std::atoi(arg.c_str() + countFlag.size());
+    } else {
+      return false;
+    }
+  }
+  return !dirs.All.empty();
+}
 
 /// VmRSS (or another field of /proc/self/status) in KiB, or -1 when /proc cannot tell.
 inline long ResidentKiB(const char* field = "VmRSS:") {

@@ -44,20 +44,7 @@ void report(const std::string& step, double updateMs = -1) {
 int main(int argc, char** argv) {
   nsc::Dirs dirs;
   int reloads = 5;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--store=", 0) == 0) {
-      dirs.All = arg.substr(8);
-    } else if (arg.rfind("--nsc=", 0) == 0) {
-      dirs.Binary = arg.substr(6);
-    } else if (arg.rfind("--reloads=", 0) == 0) {
-      reloads = std::atoi(arg.c_str() + 10);
-    } else {
-      dirs.All.clear();
-      break;
-    }
-  }
-  if (dirs.All.empty() || reloads < 0) {
+  if (!bench::ReadArgs(argc, argv, dirs, "--reloads=", reloads) || reloads < 0) {
     std::fprintf(stderr, "usage: reload_bench --store=DIR [--nsc=PATH] [--reloads=N]\n");
     return 2;
   }
