@@ -20,20 +20,12 @@ TEST(EditUserE2ETest, EditPreviewConfirmReloadThenValidate) {
   store.Nsc({"add", "user", "-a", "A", "-n", "u"});
   store.Nsc({"add", "user", "-a", "A", "-n", "old", "--expiry", "2020-01-01"});
   Tmux tmux;
-  ASSERT_TRUE(tmux.Start()) << tmux.Last();
+  ASSERT_NO_FATAL_FAILURE(Launch(tmux, store.Dir(), "   ▸ A "));
 
-  StartOn(tmux, store.Dir());
-  ASSERT_TRUE(tmux.WaitForText("   ▸ A ")) << tmux.Last();
   for (const char* key : {"j", "Right", "j", "j"}) tmux.Keys(key);
   ASSERT_TRUE(tmux.WaitForText(" Selected: user u ")) << tmux.Last();
 
-  tmux.Keys("e");
-  ASSERT_TRUE(tmux.WaitForAll({"Edit user u of account A", "Max subscriptions:"})) << tmux.Last();
-  // From "Bearer token", two rows down is "Publish allow".
-  for (const char* key : {"Down", "Down", "Enter"}) tmux.Keys(key);
-  tmux.Keys("orders.>");
-  tmux.Keys("Enter");
-  ASSERT_TRUE(tmux.WaitForText("Publish allow:                     orders.>")) << tmux.Last();
+  ASSERT_NO_FATAL_FAILURE(AllowPublish(tmux, "orders.>"));
   // Eight rows further down is "Max subscriptions", which holds -1.
   for (int i = 0; i < 8; ++i) tmux.Keys("Down");
   for (const char* key : {"Enter", "BSpace", "BSpace", "1", "0", "Enter"}) tmux.Keys(key);

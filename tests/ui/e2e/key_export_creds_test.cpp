@@ -22,10 +22,8 @@ TEST(KeyExportCredsE2ETest, ABlankCredsPathIsRefusedAndAKeyExportCountsWhatItMov
   const corvane::testing::SampleStore sample = corvane::testing::MakeSampleStore(store);
   corvane::testing::ScratchDir out;
   Tmux tmux;
-  ASSERT_TRUE(tmux.Start()) << tmux.Last();
+  ASSERT_NO_FATAL_FAILURE(Launch(tmux, store.Dir(), "   ▸ alpha", "", out.Path()));
 
-  tmux.Line("cd " + out.Path().string() + " && " + Binary() + " -H " + store.Dir().string());
-  ASSERT_TRUE(tmux.WaitForText("   ▸ alpha")) << tmux.Last();
   // alice is the first user of alpha, the first account after SYS.
   for (const char* key : {"j", "j", "Right", "j"}) tmux.Keys(key);
   ASSERT_TRUE(tmux.WaitForText(" Selected: user alice")) << tmux.Last();

@@ -20,10 +20,7 @@ TEST(KeysReportExportE2ETest, KeysThenReportThenUserJWTToAFile) {
   const corvane::testing::SampleStore sample = corvane::testing::MakeSampleStore(store);
   corvane::testing::ScratchDir out;
   Tmux tmux;
-  ASSERT_TRUE(tmux.Start()) << tmux.Last();
-
-  tmux.Line("cd " + out.Path().string() + " && " + Binary() + " -H " + store.Dir().string());
-  ASSERT_TRUE(tmux.WaitForText("   ▸ alpha")) << tmux.Last();
+  ASSERT_NO_FATAL_FAILURE(Launch(tmux, store.Dir(), "   ▸ alpha", "", out.Path()));
 
   tmux.Keys("K");
   ASSERT_TRUE(

@@ -35,10 +35,8 @@ TEST(LinkedDirE2ETest, ShowsALinkedUsersDirectoryAndRefusesAnEditThroughIt) {
   fs::create_directory_symlink(outside, users);
   const std::string before = slurp(outside / "u.jwt");
   Tmux tmux;
-  ASSERT_TRUE(tmux.Start()) << tmux.Last();
+  ASSERT_NO_FATAL_FAILURE(Launch(tmux, store.Dir(), "   ▸ A "));
 
-  StartOn(tmux, store.Dir());
-  ASSERT_TRUE(tmux.WaitForText("   ▸ A ")) << tmux.Last();
   tmux.Keys("j");
   ASSERT_TRUE(tmux.WaitForAll({" Selected: account A ", "1 users, ⚠ users directory"}))
       << tmux.Last();
@@ -55,13 +53,7 @@ TEST(LinkedDirE2ETest, ShowsALinkedUsersDirectoryAndRefusesAnEditThroughIt) {
   tmux.Keys("Escape");
   ASSERT_TRUE(tmux.WaitForText(" Selected: user u ")) << tmux.Last();
 
-  tmux.Keys("e");
-  ASSERT_TRUE(tmux.WaitForAll({"Edit user u of account A", "Max subscriptions:"})) << tmux.Last();
-  // From "Bearer token", two rows down is "Publish allow".
-  for (const char* key : {"Down", "Down", "Enter"}) tmux.Keys(key);
-  tmux.Keys("orders.>");
-  tmux.Keys("Enter");
-  ASSERT_TRUE(tmux.WaitForText("Publish allow:                     orders.>")) << tmux.Last();
+  ASSERT_NO_FATAL_FAILURE(AllowPublish(tmux, "orders.>"));
   // The refusal comes before any preview and keeps the editor open with
   // what was typed, the message whole under it.
   tmux.Keys("C-s");

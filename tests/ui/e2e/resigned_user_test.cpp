@@ -26,10 +26,8 @@ TEST(ResignedUserE2ETest, ThePreviewNamesTheSignerAnEditUnderKGivesTheUser) {
       nlohmann::json::parse(nsc::jsonOf(store.Nsc({"describe", "account", "-n", "A", "--json"})));
   const std::string key = account["sub"];
   Tmux tmux;
-  ASSERT_TRUE(tmux.Start()) << tmux.Last();
+  ASSERT_NO_FATAL_FAILURE(Launch(tmux, store.Dir(), "   ▸ A ", " -K " + key));
 
-  tmux.Line(Binary() + " -H " + store.Dir().string() + " -K " + key);
-  ASSERT_TRUE(tmux.WaitForText("   ▸ A ")) << tmux.Last();
   for (const char* k : {"j", "Right", "j"}) tmux.Keys(k);
   ASSERT_TRUE(tmux.WaitForText(" Selected: user r ")) << tmux.Last();
   tmux.Keys("e");

@@ -29,10 +29,8 @@ TEST(ScopedKeyPromotionE2ETest, ThePreviewNamesTheUsersAServerRefusesOnceTheKeyI
   const std::string key = signingKeys(store)[0];
   ASSERT_TRUE(store.Nsc({"add", "user", "-a", "A", "-n", "u1", "-K", key}).OK());
   Tmux tmux;
-  ASSERT_TRUE(tmux.Start()) << tmux.Last();
+  ASSERT_NO_FATAL_FAILURE(Launch(tmux, store.Dir(), "   ▸ A "));
 
-  StartOn(tmux, store.Dir());
-  ASSERT_TRUE(tmux.WaitForText("   ▸ A ")) << tmux.Last();
   tmux.Keys("j");
   ASSERT_TRUE(tmux.WaitForText(" Selected: account A")) << tmux.Last();
   tmux.Keys("s");

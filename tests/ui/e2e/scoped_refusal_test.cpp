@@ -26,10 +26,8 @@ TEST(ScopedRefusalE2ETest, AnEditUnderAScopedKOfAUserHoldingItsOwnIsRefused) {
   const std::string before =
       nsc::jsonOf(store.Nsc({"describe", "user", "-a", "A", "-n", "own", "--json"}));
   Tmux tmux;
-  ASSERT_TRUE(tmux.Start()) << tmux.Last();
+  ASSERT_NO_FATAL_FAILURE(Launch(tmux, store.Dir(), "   ▸ A ", " -K reader"));
 
-  tmux.Line(Binary() + " -H " + store.Dir().string() + " -K reader");
-  ASSERT_TRUE(tmux.WaitForText("   ▸ A ")) << tmux.Last();
   for (const char* k : {"j", "Right", "j"}) tmux.Keys(k);
   ASSERT_TRUE(tmux.WaitForText(" Selected: user own ")) << tmux.Last();
   tmux.Keys("e");

@@ -31,10 +31,8 @@ TEST(SharedKeyDeleteE2ETest, ThePreviewNamesTheUserThatSharesTheKey) {
   ASSERT_EQ(key.size(), 56u) << described.Output();
   store.Nsc({"add", "user", "-a", "A", "-n", "v", "-k", key});
   Tmux tmux;
-  ASSERT_TRUE(tmux.Start()) << tmux.Last();
+  ASSERT_NO_FATAL_FAILURE(Launch(tmux, store.Dir(), "   ▸ A "));
 
-  StartOn(tmux, store.Dir());
-  ASSERT_TRUE(tmux.WaitForText("   ▸ A ")) << tmux.Last();
   for (const char* k : {"j", "Right", "j", "j"}) tmux.Keys(k);
   ASSERT_TRUE(tmux.WaitForText(" Selected: user v ")) << tmux.Last();
   tmux.Keys("d");

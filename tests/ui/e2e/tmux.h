@@ -160,6 +160,30 @@ inline void StartOn(Tmux& tmux, const fs::path& dir) {
   tmux.Line(Binary() + " -H " + dir.string());
 }
 
+/// Starts the server, then the binary under test on the store in dir with
+/// flags after it, from cwd when one is given (what it saves lands there);
+/// waits until shown is on the pane. Call it under ASSERT_NO_FATAL_FAILURE.
+inline void Launch(Tmux& tmux, const fs::path& dir, const std::string& shown,
+                   const std::string& flags = "", const fs::path& cwd = {}) {
+  ASSERT_TRUE(tmux.Start()) << tmux.Last();
+  std::string line = Binary() + " -H " + dir.string() + flags;
+  if (!cwd.empty()) line = "cd " + cwd.string() + " && " + line;
+  tmux.Line(line);
+  ASSERT_TRUE(tmux.WaitForText(shown)) << tmux.Last();
+}
+
+/// With user u of account A selected: opens the user's editor and types
+/// subject into its Publish allow row, two rows below the bearer token the
+/// editor opens on. Call it under ASSERT_NO_FATAL_FAILURE.
+inline void AllowPublish(Tmux& tmux, const std::string& subject) {
+  tmux.Keys("e");
+  ASSERT_TRUE(tmux.WaitForAll({"Edit user u of account A", "Max subscriptions:"})) << tmux.Last();
+  for (const char* key : {"Down", "Down", "Enter"}) tmux.Keys(key);
+  tmux.Keys(subject);
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Publish allow:                     " + subject)) << tmux.Last();
+}
+
 /// Waits until the shell's prompt is the pane's last line again: corvane has
 /// ended and handed the terminal back.
 inline bool WaitForPrompt(Tmux& tmux) {
