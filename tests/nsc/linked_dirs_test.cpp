@@ -38,6 +38,22 @@ size_t countOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+// Tags a user of the store: a plan that writes the user's JWT.
+Plan tagUser(const std::string& account, const std::string& user) {
+  const UserSpec spec = UserSpecFrom(account, user, nullptr);
+  UserSpec tagged = spec;
+  tagged.Tags = {"t"};
+  return EditUser(spec, tagged);
+}
+
+// Limits an account's connections: a plan that writes the account's JWT.
+Plan limitConns(const std::string& account) {
+  const AccountSpec spec = AccountSpecFrom(account, nullptr);
+  AccountSpec fewer = spec;
+  fewer.Conns = 5;
+  return EditAccount(spec, fewer);
+}
+
 class LinkedDirs : public LiveStore {
  protected:
   // Accounts A (users u1, u2), B (user b1) and C (user c1); A's users
@@ -149,33 +165,23 @@ TEST_F(LinkedDirs, RefusesEveryPlanThatWouldWriteOrDeleteUnderALinkedDirectory) 
   const std::string refusedU1 =
       refusal("user \"u1\" of account \"A\"", users + "/u1.jwt", users, usersOut_);
   const std::string refusedB = refusal("account \"B\"", b.Path, b.Dir, accountOut_);
-  UserSpec u1 = UserSpecFrom("A", "u1", nullptr);
-  UserSpec tagged = u1;
-  tagged.Tags = {"t"};
-  UserSpec u3 = UserSpecFrom("A", "u3", nullptr);
-  AccountSpec aSpec = AccountSpecFrom("A", nullptr);
-  AccountSpec fewer = aSpec;
-  fewer.Conns = 5;
-  AccountSpec bSpec = AccountSpecFrom("B", nullptr);
-  AccountSpec bFewer = bSpec;
-  bFewer.Conns = 5;
   const struct {
     const char* name;
     Plan plan;
     std::string refusal;  // empty: allowed
   } cases[] = {
-      {"edit a user of A", EditUser(u1, tagged), refusedU1},
+      {"edit a user of A", tagUser("A", "u1"), refusedU1},
       {"delete a user of A: nsc deletes the file the link leads to",
        DeleteUser("A", "u2", false, false, false),
        refusal("user \"u2\" of account \"A\"", users + "/u2.jwt", users, usersOut_)},
-      {"add a user to A", AddUser(u3, ""),
+      {"add a user to A", AddUser(UserSpecFrom("A", "u3", nullptr), ""),
        refusal("user \"u3\" of account \"A\"", users + "/u3.jwt", users, usersOut_)},
       {"delete A: nsc deletes its users", DeleteAccount("A", false, false, false, false),
        refusedU1},
       {"rename A: nsc moves its users", RenameAccount("A", "D", false), refusedU1},
-      {"edit A itself", EditAccount(aSpec, fewer), ""},
+      {"edit A itself", limitConns("A"), ""},
       {"revoke a user of A", RevokeKey("A", "UABC"), ""},
-      {"edit B", EditAccount(bSpec, bFewer), refusedB},
+      {"edit B", limitConns("B"), refusedB},
       {"revoke a user of B", RevokeKey("B", "UABC"), refusedB},
       {"rename B: nsc deletes its files", RenameAccount("B", "D", false),
        refusal("user \"b1\" of account \"B\"", b.Dir + "/users/b1.jwt", b.Dir, accountOut_)},
@@ -305,35 +311,23 @@ class LinksAfterThePreview : public LinkedDirs {
 
 TEST_F(LinksAfterThePreview, TheWatchFindsWhatCheckTargetsRefusesNow) {
   std::unique_ptr<Store> before = Reload();
-  UserSpec u1 = UserSpecFrom("A", "u1", nullptr);
-  UserSpec tagged = u1;
-  tagged.Tags = {"t"};
-  UserSpec c1 = UserSpecFrom("C", "c1", nullptr);
-  UserSpec c1Tagged = c1;
-  c1Tagged.Tags = {"t"};
-  AccountSpec aSpec = AccountSpecFrom("A", nullptr);
-  AccountSpec aFewer = aSpec;
-  aFewer.Conns = 5;
-  AccountSpec bSpec = AccountSpecFrom("B", nullptr);
-  AccountSpec bFewer = bSpec;
-  bFewer.Conns = 5;
   const struct {
     const char* name;
     Plan plan;
     bool refused;
   } cases[] = {
-      {"edit a user of A", EditUser(u1, tagged), true},
+      {"edit a user of A", tagUser("A", "u1"), true},
       {"delete a user of A", DeleteUser("A", "u2", false, false, false), true},
       {"add a user to A", AddUser(UserSpecFrom("A", "u3", nullptr), ""), true},
       {"delete A", DeleteAccount("A", false, false, false, false), true},
       {"rename A", RenameAccount("A", "D", false), true},
-      {"edit A itself", EditAccount(aSpec, aFewer), false},
-      {"edit B", EditAccount(bSpec, bFewer), true},
+      {"edit A itself", limitConns("A"), false},
+      {"edit B", limitConns("B"), true},
       {"revoke a user of B", RevokeKey("B", "UABC"), true},
       {"rename B", RenameAccount("B", "D", false), true},
       {"pull every account", Pull("", true, false), true},
       {"pull A", Pull("A", false, false), false},
-      {"edit c1, whose JWT became a link", EditUser(c1, c1Tagged), true},
+      {"edit c1, whose JWT became a link", tagUser("C", "c1"), true},
       {"delete c1: nsc deletes the link itself", DeleteUser("C", "c1", false, false, false), false},
       {"add evil to C over a dangling link", AddUser(UserSpecFrom("C", "evil", nullptr), ""), true},
       {"add an account", AddAccount(AccountSpecFrom("E", nullptr), ""), false},
