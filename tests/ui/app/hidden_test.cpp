@@ -110,33 +110,25 @@ TEST(HiddenTest, APlanKeptOverAReloadLetsGoOfItsStore) {
     }
     throw std::runtime_error("no editor row " + key);
   };
+  // The delete of what pick chooses, its keys ticked, up to the preview.
+  const auto deleteWithKeys = [&](Node (*pick)(Model&)) {
+    return [&, pick](Model& m) {
+      m.deleteEntity(pick(m));
+      row(m, "keys").on = true;
+      m.Update(Key("ctrl+s"));
+    };
+  };
+  const auto firstUser = [](Model& m) { return Node::Of(m.store->Op->Accounts[0].Users[0]); };
+  const auto firstAccount = [](Model& m) { return Node::Of(m.store->Op->Accounts[0]); };
   struct Case {
     const char* name;
     std::function<void(Model&)> preview;
     bool run;
   };
   const Case cases[] = {
-      {"a delete of a user with its key, left",
-       [&](Model& m) {
-         m.deleteEntity(Node::Of(m.store->Op->Accounts[0].Users[0]));
-         row(m, "keys").on = true;
-         m.Update(Key("ctrl+s"));
-       },
-       false},
-      {"a delete of a user with its key, run",
-       [&](Model& m) {
-         m.deleteEntity(Node::Of(m.store->Op->Accounts[0].Users[0]));
-         row(m, "keys").on = true;
-         m.Update(Key("ctrl+s"));
-       },
-       true},
-      {"a delete of an account with its keys, run",
-       [&](Model& m) {
-         m.deleteEntity(Node::Of(m.store->Op->Accounts[0]));
-         row(m, "keys").on = true;
-         m.Update(Key("ctrl+s"));
-       },
-       true},
+      {"a delete of a user with its key, left", deleteWithKeys(firstUser), false},
+      {"a delete of a user with its key, run", deleteWithKeys(firstUser), true},
+      {"a delete of an account with its keys, run", deleteWithKeys(firstAccount), true},
       {"a delete of the operator, run",
        [&](Model& m) {
          m.deleteOperator(*m.store->Op);
