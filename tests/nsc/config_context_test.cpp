@@ -66,6 +66,15 @@ class ContextFromConfigTest : public ::testing::Test {
     return d;
   }
 
+  // The configuration, the data and the keystore each in a directory of its own.
+  Dirs apart() const {
+    Dirs d;
+    d.Config = at("c").string();
+    d.Data = at("d").string();
+    d.Keystore = at("k").string();
+    return d;
+  }
+
   testing::ScratchDir root_;
   // nsc stays inside the scratch directory whatever the flags: its defaults
   // lie under HOME.
@@ -104,10 +113,7 @@ TEST_F(ContextFromConfigTest, AnswersAsNscEnvDoes) {
        }},
       {"the configuration and the data apart",
        [&] {
-         Dirs d;
-         d.Config = at("c").string();
-         d.Data = at("d").string();
-         d.Keystore = at("k").string();
+         Dirs d = apart();
          nsc(d, {"add", "operator", "-n", "a"});
          nsc(d, {"add", "operator", "-n", "b"});
          return d;
@@ -121,10 +127,7 @@ TEST_F(ContextFromConfigTest, AnswersAsNscEnvDoes) {
        }},
       {"the configuration's store without --data-dir",
        [&] {
-         Dirs d;
-         d.Config = at("c").string();
-         d.Data = at("d").string();
-         d.Keystore = at("k").string();
+         Dirs d = apart();
          nsc(d, {"add", "operator", "-n", "a"});
          d.Data.clear();
          return d;
