@@ -52,6 +52,25 @@ class BlockingTest : public ::testing::Test {
   }
   fs::path AccountsDir() const { return temp_.Dir() / "acme" / "accounts"; }
 
+  // A case's FIFO put in place, and whether a file there was set aside.
+  struct Placed {
+    fs::path path;
+    bool replaced;
+  };
+  Placed PutFifo(const Case& c) {
+    const fs::path path = c.fifo.starts_with("/") ? fs::path(c.fifo) : temp_.Dir() / c.fifo;
+    const bool replaced = fs::exists(path);
+    if (replaced) fs::rename(path, path.string() + ".kept");
+    Fifo(path);
+    return {path, replaced};
+  }
+  // Removes the FIFO, puts back what it replaced and the directory made for it.
+  void TakeFifo(const Case& c, const Placed& placed) {
+    fs::remove(placed.path);
+    if (placed.replaced) fs::rename(placed.path.string() + ".kept", placed.path);
+    if (c.fifo.starts_with("acme/accounts/evil")) fs::remove(placed.path.parent_path());
+  }
+
   // The store as corvane loads it; fails the test when the load hangs.
   Loaded LoadBounded() {
     Loaded loaded;
@@ -300,10 +319,8 @@ TEST_F(BlockingTest, RefusedRunsAreExactlyThoseNscBlocksOn) {
   ASSERT_FALSE(cases.empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fifo);
-    const fs::path path = c.fifo.starts_with("/") ? fs::path(c.fifo) : temp_.Dir() / c.fifo;
-    const bool replaced = fs::exists(path);
-    if (replaced) fs::rename(path, path.string() + ".kept");
-    Fifo(path);
+    const Placed fifo = PutFifo(c);
+    const fs::path& path = fifo.path;
     Loaded loaded = LoadBounded();
     ASSERT_TRUE(loaded.store);
     // The runs expected to go through run first, one at a time: some rewrite
@@ -326,9 +343,7 @@ TEST_F(BlockingTest, RefusedRunsAreExactlyThoseNscBlocksOn) {
       const testing::BoundedRun run = ran[i].get();
       EXPECT_EQ(run.blocked, c.runs[i].blocks) << run.result.Stdout << run.result.Stderr;
     }
-    fs::remove(path);
-    if (replaced) fs::rename(path.string() + ".kept", path);
-    if (c.fifo.starts_with("acme/accounts/evil")) fs::remove(path.parent_path());
+    TakeFifo(c, fifo);
   }
 }
 
@@ -344,19 +359,15 @@ TEST_F(BlockingTest, FifosMadeAfterTheLoadAreFoundForTheRunsThatReadThem) {
   ASSERT_TRUE(before.store);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fifo);
-    const fs::path path = c.fifo.starts_with("/") ? fs::path(c.fifo) : temp_.Dir() / c.fifo;
-    const bool replaced = fs::exists(path);
-    if (replaced) fs::rename(path, path.string() + ".kept");
-    Fifo(path);
+    const Placed fifo = PutFifo(c);
+    const fs::path& path = fifo.path;
     for (const Probe& run : c.runs) {
       SCOPED_TRACE(base::Join(run.args, " "));
       const std::vector<BlockingFile> now = BlockingNow(WatchBlocking(*before.store, {run.args}));
       EXPECT_EQ(BlockingFileIn(now, run.args),
                 run.blocks ? std::optional<std::string>(path.string()) : std::nullopt);
     }
-    fs::remove(path);
-    if (replaced) fs::rename(path.string() + ".kept", path);
-    if (c.fifo.starts_with("acme/accounts/evil")) fs::remove(path.parent_path());
+    TakeFifo(c, fifo);
   }
 }
 
