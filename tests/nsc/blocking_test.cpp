@@ -325,15 +325,25 @@ TEST_F(BlockingTest, RefusedRunsAreExactlyThoseNscBlocksOn) {
     ASSERT_TRUE(loaded.store);
     // The runs expected to go through run first, one at a time: some rewrite
     // a JWT in place, and a run reading it meanwhile would fail instead of
-    // reaching the FIFO. Then the others, at the same time.
+    // reaching the FIFO. Then the others at the same time, the edits last:
+    // an edit may write its JWT before it blocks on the FIFO.
+    enum Wave { passes, readsAndBlocks, editsAndBlocks };
+    const auto waveOf = [](const Probe& run) {
+      if (!run.blocks) return passes;
+      return run.args.front() == "edit" ? editsAndBlocks : readsAndBlocks;
+    };
     std::vector<std::future<testing::BoundedRun>> ran(c.runs.size());
-    for (const bool blocks : {false, true}) {
+    for (const Wave wave : {passes, readsAndBlocks, editsAndBlocks}) {
       for (size_t i = 0; i < c.runs.size(); ++i) {
-        if (c.runs[i].blocks != blocks) continue;
+        if (waveOf(c.runs[i]) != wave) continue;
         ran[i] = std::async(
-            blocks ? std::launch::async : std::launch::deferred,
+            wave == passes ? std::launch::deferred : std::launch::async,
             [&, args = c.runs[i].args] { return testing::RunBounded(temp_.Runner(), args, 4s); });
-        if (!blocks) ran[i].wait();
+        if (wave == passes) ran[i].wait();
+      }
+      if (wave != readsAndBlocks) continue;
+      for (size_t i = 0; i < c.runs.size(); ++i) {
+        if (waveOf(c.runs[i]) == readsAndBlocks) ran[i].wait();
       }
     }
     for (size_t i = 0; i < c.runs.size(); ++i) {
