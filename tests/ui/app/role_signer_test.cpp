@@ -298,7 +298,9 @@ TEST_F(RoleSignerModelTest, ARenameUnderKSaysWhenTheUsersSignerChanges) {
       temp_.Nsc({"add", "user", "-a", "A", "-n", "a0", "-k", key, "-K", "reader"});
     }
     Session("writer");
-    if (shared) ASSERT_EQ(UserOf("A", "a0").Claims->Claims.Subject, key);
+    if (shared) {
+      ASSERT_EQ(UserOf("A", "a0").Claims->Claims.Subject, key);
+    }
     m_->renameUser(UserOf("A", "own"));
     Set("name", "w2");
     Press("ctrl+s");
@@ -318,7 +320,9 @@ TEST_F(RoleSignerModelTest, ARenameUnderKSaysWhenTheUsersSignerChanges) {
     EXPECT_NE(Screen().find("Note: -K signs user w2 (renamed from own) again"), std::string::npos);
     Confirm();
     EXPECT_EQ(UserOf("A", "w2").Claims->Claims.Issuer, SigningKey("writer"));
-    if (shared) EXPECT_EQ(UserOf("A", "a0").Claims->Claims.Issuer, SigningKey("reader"));
+    if (shared) {
+      EXPECT_EQ(UserOf("A", "a0").Claims->Claims.Issuer, SigningKey("reader"));
+    }
   }
 }
 
