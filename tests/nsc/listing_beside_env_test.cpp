@@ -118,11 +118,16 @@ TEST_F(ListingBesideEnvTest, AListingOfAnotherOperatorIsEnded) {
 }
 
 // A load that fails at the operator's JWT does not wait for the listing
-// that started with nsc env (here one that would take a minute).
+// that started with nsc env (here one that would take a minute). nsc env
+// waits (at most ten seconds) until the listing has started, so that the
+// load cannot end it before it has begun.
 TEST_F(ListingBesideEnvTest, ALoadThatStopsAtTheOperatorEndsTheListing) {
   fs::remove(temp_.Dir() / "acme" / "acme.jwt");
   std::ofstream(temp_.Dir() / "acme" / ".nsc");
-  const Exec nsc = StandIn("*\" list keys \"*) : > " + Mark("listing") + "; exec sleep 60 ;;");
+  const Exec nsc = StandIn("*\" env \"*) i=0; while [ ! -e " + Mark("listing") +
+                           " ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done ;; "
+                           "*\" list keys \"*) : > " +
+                           Mark("listing") + "; exec sleep 60 ;;");
   const Loaded loaded = LoadWithin(nsc, 30s);
   ASSERT_TRUE(loaded.err);
   EXPECT_NE(loaded.err->Message().find("operator acme"), std::string::npos)
