@@ -108,43 +108,29 @@ bool leavesOrHelps(std::string_view key, std::string_view desc) {
 std::string helpLineFit(const std::vector<std::string>& pairs, int n) {
   const size_t count = pairs.size() / 2;
   std::vector<int> widths(count);
-  std::vector<bool> shown(count);
+  std::vector<bool> leaves(count);
   for (size_t i = 0; i < count; ++i) {
     widths[i] = term::StringWidth(pairs[2 * i]) + 1 + term::StringWidth(pairs[2 * i + 1]);
-    shown[i] = leavesOrHelps(pairs[2 * i], pairs[2 * i + 1]);
+    leaves[i] = leavesOrHelps(pairs[2 * i], pairs[2 * i + 1]);
   }
-  const auto used = [&] {
-    int cells = 0;
-    int drawn = 0;
+  // Cells of the pairs shown so far, with the " · " between them.
+  int cells = 0;
+  std::vector<bool> shown(count);
+  // The pairs of the kind, in order, while they fit: one that does not is
+  // left out with all of its kind after it, never cut.
+  const auto showWhileFit = [&](bool wayOut) {
     for (size_t i = 0; i < count; ++i) {
-      if (!shown[i]) continue;
-      cells += (drawn++ > 0 ? 3 : 0) + widths[i];
-    }
-    return cells;
-  };
-  if (used() > n) {
-    // Not even the ways out fit: the leading ones that do.
-    int cells = 0;
-    bool full = false;
-    for (size_t i = 0; i < count; ++i) {
-      if (!shown[i]) continue;
+      if (leaves[i] != wayOut) continue;
       const int more = (cells > 0 ? 3 : 0) + widths[i];
-      full = full || cells + more > n;
-      shown[i] = !full;
-      if (!full) cells += more;
-    }
-  } else {
-    // The other pairs in order while they fit; one that does not is left
-    // out with all after it, never cut.
-    for (size_t i = 0; i < count; ++i) {
-      if (shown[i]) continue;
+      if (cells + more > n) return false;
+      cells += more;
       shown[i] = true;
-      if (used() > n) {
-        shown[i] = false;
-        break;
-      }
     }
-  }
+    return true;
+  };
+  // The ways out first (where not all fit, the leading ones that do), then
+  // the others.
+  if (showWhileFit(true)) showWhileFit(false);
   std::vector<std::string> kept;
   for (size_t i = 0; i < count; ++i) {
     if (!shown[i]) continue;
