@@ -151,13 +151,13 @@ int main(int argc, char** argv) {
     for (ui::Field& f : m->editor->fields) {
       if (f.key == "keys") f.on = true;
     }
-    m->Update(bench::Key("ctrl+s"));
+    m->Update(bench::KeyMsg("ctrl+s"));
     previews.push_back(msSince(started));
     if (m->scr != ui::screenPreview) {
       std::fprintf(stderr, "change_bench: no preview: %s\n", m->errMsg.c_str());
       return 1;
     }
-    m->Update(bench::Key("esc"));
+    m->Update(bench::KeyMsg("esc"));
   }
   std::printf("delete-user preview (with its key): median %.2f ms, max %.2f ms over %d\n",
               median(previews), *std::max_element(previews.begin(), previews.end()), rounds);
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
       }
       checks.push_back(msSince(checked));
       const auto started = Clock::now();
-      term::Cmd run = m->Update(bench::Key("y"));
+      term::Cmd run = m->Update(bench::KeyMsg("y"));
       term::Msg msg;
       std::thread([&] { msg = run(); }).join();
       m->Update(msg);
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       bench::RunOnWorker(
-          *m, m->Update(bench::Key("enter")));  // leaves the result: the store is reloaded
+          *m, m->Update(bench::KeyMsg("enter")));  // leaves the result: the store is reloaded
       if (!m->store || !m->store->Op) {
         std::fprintf(stderr, "change_bench: the reload failed: %s\n", m->errMsg.c_str());
         return 1;

@@ -66,7 +66,7 @@ inline long HeapInUseKiB() {
 }
 
 /// A key message as the terminal layer sends it.
-inline term::Msg Key(const std::string& name) {
+inline term::Msg KeyMsg(const std::string& name) {
   term::KeyMsg k;
   k.key = name;
   if (name.size() == 1) k.runes = name;

@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,12 +66,8 @@ const std::shared_ptr<const nsc::Store>& store() {
 
 // VmRSS of this process in MiB, or -1 when /proc cannot tell.
 double residentMiB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
-  }
-  return -1;
+  const long kib = bench::ResidentKiB();
+  return kib < 0 ? -1 : static_cast<double>(kib) / 1024;
 }
 
 // A model loaded as the event loop loads it: the commands the load hands

@@ -1,7 +1,7 @@
 #pragma once
 // What the in-memory benchmarks share: fake keys, claims set directly, a
-// runner that never runs nsc, key messages, and a Model with a store loaded
-// the way the event loop hands it one.
+// runner that never runs nsc, and a Model with a store loaded the way the
+// event loop hands it one; key messages come with the driven model.
 
 #include <cstdio>
 #include <memory>
@@ -11,6 +11,8 @@
 #include "term/msg.h"
 #include "ui/app/messages.h"
 #include "ui/app/model.h"
+
+#include "driven_model.h"
 
 namespace corvane::bench {
 
@@ -89,14 +91,6 @@ inline void AddAccounts(nsc::Store& s, int n) {
     acct.Op = &op;
     AddKey(s, acct.Name, FakeKey('A', a, 0));
   }
-}
-
-/// A key message as the terminal layer sends it.
-inline term::Msg KeyMsg(const std::string& name) {
-  term::KeyMsg k;
-  k.key = name;
-  if (name.size() == 1) k.runes = name;
-  return term::Msg{k};
 }
 
 /// A Model of 120 x 40 cells with the store loaded.

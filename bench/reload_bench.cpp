@@ -57,16 +57,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   report("first load", firstMs);
-  m->Update(bench::Key("K"));
-  m->Update(bench::Key("q"));
-  m->Update(bench::Key("down"));
-  m->Update(bench::Key("R"));
-  m->Update(bench::Key("q"));
-  m->Update(bench::Key("enter"));
-  m->Update(bench::Key("esc"));
+  m->Update(bench::KeyMsg("K"));
+  m->Update(bench::KeyMsg("q"));
+  m->Update(bench::KeyMsg("down"));
+  m->Update(bench::KeyMsg("R"));
+  m->Update(bench::KeyMsg("q"));
+  m->Update(bench::KeyMsg("enter"));
+  m->Update(bench::KeyMsg("esc"));
   report("tables and details left");
   for (int i = 1; i <= reloads; ++i) {
-    const double ms = bench::RunOnWorker(*m, m->Update(bench::Key("r")));
+    const double ms = bench::RunOnWorker(*m, m->Update(bench::KeyMsg("r")));
     if (!m->store || !m->store->Op) {
       std::fprintf(stderr, "reload_bench: reload %d failed: %s\n", i, m->errMsg.c_str());
       return 1;

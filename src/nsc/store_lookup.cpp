@@ -56,29 +56,25 @@ void Store::IndexNames() const {
     auto& names = names_->names;
     names.reserve(1 + Op->Accounts.size());
     if (Op->Claims) names.emplace(Op->Claims->Claims.Subject, &Op->Name);
-    for (const Account& acct : Op->Accounts) {
-      if (acct.Claims) names.emplace(acct.Claims->Claims.Subject, &acct.Name);
-    }
     auto& users = names_->users;
     users.reserve(Op->UserCount());
-    for (const Account& acct : Op->Accounts) {
-      for (const User& user : acct.Users) {
-        if (user.Claims) users.emplace(user.Claims->Claims.Subject, &user);
-      }
-    }
     auto& keys = names_->accountKeys;
+    // One pass over the accounts and their users builds every index.
     for (const Account& acct : Op->Accounts) {
-      if (!acct.Claims) continue;
-      const jwt::AccountClaims& c = *acct.Claims;
-      for (const std::string* key : {&c.Claims.Subject, &c.Claims.Issuer, &c.Authorization.XKey}) {
-        if (!key->empty()) keys.emplace(*key, &acct);
+      if (acct.Claims) {
+        const jwt::AccountClaims& c = *acct.Claims;
+        names.emplace(c.Claims.Subject, &acct.Name);
+        for (const std::string* key :
+             {&c.Claims.Subject, &c.Claims.Issuer, &c.Authorization.XKey}) {
+          if (!key->empty()) keys.emplace(*key, &acct);
+        }
+        for (const auto& [key, scope] : c.SigningKeys) keys.emplace(key, &acct);
       }
-      for (const auto& [key, scope] : c.SigningKeys) keys.emplace(key, &acct);
-    }
-    for (const Account& acct : Op->Accounts) {
       for (const User& user : acct.Users) {
-        if (!user.Claims || user.Claims->Claims.Issuer.empty()) continue;
+        if (!user.Claims) continue;
+        users.emplace(user.Claims->Claims.Subject, &user);
         const std::string& issuer = user.Claims->Claims.Issuer;
+        if (issuer.empty()) continue;
         const bool own = acct.Claims && (acct.Claims->Claims.Subject == issuer ||
                                          acct.Claims->SigningKeys.contains(issuer));
         if (!own) names_->strayIssuers.emplace(issuer, &user);
