@@ -209,10 +209,6 @@ void watchKey(BlockingWatch& watch, const std::string& keysDir, const std::strin
   if (!path.empty()) watch.Files.push_back({path, of, false, account, user, true});
 }
 
-bool isOne(const ArgList& args, std::string_view verb, std::string_view noun) {
-  return startsWith(args, {verb, noun});
-}
-
 // The accounts and users a run names, with their JWT and key files.
 void watchNamed(BlockingWatch& watch, const Store& store, const ArgList& args) {
   const CommandNames names = NamesIn(args);
@@ -227,7 +223,7 @@ void watchNamed(BlockingWatch& watch, const Store& store, const ArgList& args) {
       watchKey(watch, store.Env.KeysDir, key, KindAccount, name, "");
     }
   }
-  if (isOne(args, "delete", "account") || isOne(args, "rename", "account") ||
+  if (IsCommand(args, "delete", "account") || IsCommand(args, "rename", "account") ||
       (startsWith(args, {"revocations", ""}) && names.user != nullptr)) {
     watch.UsersOf.push_back(name);
   }
@@ -286,8 +282,8 @@ BlockingWatch WatchBlocking(const Store& store, const std::vector<ArgList>& runs
     if (anyOf(args, kReadUsers)) watch.AllUsers = true;
     if (watch.AllUsers || readsAllAccounts(args)) watch.AllAccounts = true;
     watchNamed(watch, store, args);
-    if ((isOne(args, "list", "keys") || isOne(args, "export", "keys")) && watch.KeysDir.empty() &&
-        !store.Env.KeysDir.empty()) {
+    if ((IsCommand(args, "list", "keys") || IsCommand(args, "export", "keys")) &&
+        watch.KeysDir.empty() && !store.Env.KeysDir.empty()) {
       watch.KeysDir = store.Env.KeysDir;
       watch.KeyHashes = keyHashes(store);
     }

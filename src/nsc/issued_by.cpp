@@ -81,11 +81,9 @@ void MarkSigningKeyPromotions(Plan& plan, const Store& store) {
   std::set<std::string> noted;
   for (Command& cmd : plan.Cmds) {
     if (cmd.Local || !IsCommand(cmd.Args, "edit", "signing-key")) continue;
-    const std::string* name = FlagValue(cmd.Args, "-a");
-    if (name == nullptr) name = FlagValue(cmd.Args, "--account");
     const std::string* key = FlagValue(cmd.Args, "--sk");
-    const Account* acct = name != nullptr ? store.FindAccount(*name) : nullptr;
-    if (key == nullptr || acct == nullptr || !acct->Claims) continue;
+    const Account* acct = AccountFlagged(store, cmd.Args);
+    if (key == nullptr || acct == nullptr) continue;
     const auto it = acct->Claims->SigningKeys.find(*key);
     // Only the plan's first command on the key finds it plain.
     if (it == acct->Claims->SigningKeys.end() || it->second || !noted.insert(*key).second) {

@@ -66,6 +66,14 @@ bool HasFlag(const ArgList& args, std::string_view flag) {
   return false;
 }
 
+std::string SpokenList(const std::vector<std::string>& items) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    out += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  }
+  return out;
+}
+
 bool Plan::Dangerous() const {
   return std::any_of(Cmds.begin(), Cmds.end(), [](const Command& c) { return c.Danger; });
 }

@@ -182,6 +182,10 @@ const std::string* FlagValue(const ArgList& args, std::string_view flag);
 /// FlagValue counts them), with or without a value after it.
 bool HasFlag(const ArgList& args, std::string_view flag);
 
+/// The items as a note or a refusal says them: "a", "a and b", "a, b and
+/// c"; empty for none.
+std::string SpokenList(const std::vector<std::string>& items);
+
 /// The plan is absent or has no commands.
 inline bool Empty(const Plan* plan) {
   return plan == nullptr || plan->Empty();

@@ -305,6 +305,13 @@ CommandNames NamesIn(const ArgList& args) {
   return names;
 }
 
+const Account* AccountFlagged(const Store& store, const ArgList& args) {
+  const std::string* name = FlagValue(args, "-a");
+  if (name == nullptr) name = FlagValue(args, "--account");
+  const Account* acct = name != nullptr ? store.FindAccount(*name) : nullptr;
+  return acct != nullptr && acct->Claims ? acct : nullptr;
+}
+
 std::optional<std::string> MisnamedAs(const Account& acct) {
   if (!acct.Claims) return std::nullopt;
   // nsc writes accounts/<name>/<trimmed name>.jwt.

@@ -26,6 +26,10 @@ struct CommandNames {
 /// rename, its old name); the user of -n in a command about an existing user.
 CommandNames NamesIn(const ArgList& args);
 
+/// The account of the store that a command names by -a or --account, when
+/// its JWT decoded; null otherwise.
+const Account* AccountFlagged(const Store& store, const ArgList& args);
+
 /// The name inside the account's JWT when nsc would write the account under
 /// it rather than its directory's name; none when they agree or the JWT did
 /// not decode.

@@ -278,15 +278,6 @@ OwnRights applied(OwnRights r, const ArgList& args) {
   return r;
 }
 
-// "a", "a and b", "a, b and c".
-std::string spoken(const std::vector<std::string>& items) {
-  std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
-    out += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-  }
-  return out;
-}
-
 // The key -K resolves to for a user of the account as a phrase, when it is
 // one of the account's scoped signing keys; empty otherwise. A seed or a key
 // file given as -K is not repeated.
@@ -363,7 +354,7 @@ std::optional<Error> judge(const Store& store, const Command& cmd, const KeyFlag
   return Error(scoped +
                ": nsc refuses to sign a user holding permissions or limits of its own with it "
                "(\"scoped users require no permissions or limits set\"), and " +
-               what + spoken(held) + (add || stored ? "" : " after this edit") +
+               what + SpokenList(held) + (add || stored ? "" : " after this edit") +
                ". Not run: " + todo);
 }
 

@@ -115,10 +115,8 @@ std::optional<Issuer> issuerOf(const Store& store, const ArgList& args) {
   const bool accountSigns = IsCommand(args, "add", "user") || IsCommand(args, "edit", "user") ||
                             IsCommand(args, "generate", "activation");
   if (!accountSigns) return std::nullopt;
-  const std::string* name = FlagValue(args, "-a");
-  if (name == nullptr) name = FlagValue(args, "--account");
-  const Account* acct = name != nullptr ? store.FindAccount(*name) : nullptr;
-  if (acct == nullptr || !acct->Claims) return std::nullopt;
+  const Account* acct = AccountFlagged(store, args);
+  if (acct == nullptr) return std::nullopt;
   Issuer issuer{"account " + acct->Name, acct->Claims->Claims.Subject, {}};
   for (const auto& [key, scope] : acct->Claims->SigningKeys) issuer.signing.push_back(key);
   return issuer;

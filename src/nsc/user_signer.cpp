@@ -21,19 +21,12 @@ bool signsUserWithFlag(const Command& cmd) {
   return FlagValue(cmd.Args, "-K") == nullptr;
 }
 
-const Account* accountOf(const Store& store, const ArgList& args) {
-  const std::string* name = FlagValue(args, "-a");
-  if (name == nullptr) name = FlagValue(args, "--account");
-  const Account* acct = name != nullptr ? store.FindAccount(*name) : nullptr;
-  return acct != nullptr && acct->Claims ? acct : nullptr;
-}
-
 // The users of the store that the plan's own commands delete.
 std::vector<const User*> deletedBy(const Store& store, const Plan& plan) {
   std::vector<const User*> users;
   for (const Command& cmd : plan.Cmds) {
     if (cmd.Local || !IsCommand(cmd.Args, "delete", "user")) continue;
-    const Account* acct = accountOf(store, cmd.Args);
+    const Account* acct = AccountFlagged(store, cmd.Args);
     const std::string* name = FlagValue(cmd.Args, "-n");
     const User* user = acct != nullptr && name != nullptr ? acct->FindUser(*name) : nullptr;
     if (user != nullptr) users.push_back(user);
@@ -84,7 +77,7 @@ std::optional<Error> RoleMissing(const Store& store, const Plan& plan, const Key
   for (const PlanCommand& c : EveryCommand(plan)) {
     const Command* cmd = c.Cmd;
     if (!signsUserWithFlag(*cmd)) continue;
-    const Account* acct = accountOf(store, cmd->Args);
+    const Account* acct = AccountFlagged(store, cmd->Args);
     if (acct == nullptr || !keyFlag.SignerFor(*acct).Fallback) continue;
     // Signed by the account's own key already, the user is signed again just
     // as it was: nsc does what the edit (or the rename) asks.
@@ -125,7 +118,7 @@ void NoteNewSigners(Plan& plan, const Store& store, const KeyFlag& keyFlag) {
   for (const PlanCommand& c : EveryCommand(plan)) {
     const Command* cmd = c.Cmd;
     if (!signsUserWithFlag(*cmd)) continue;
-    const Account* acct = accountOf(store, cmd->Args);
+    const Account* acct = AccountFlagged(store, cmd->Args);
     if (acct == nullptr) continue;
     const User* user = signedAgain(*acct, cmd->Args, deleted);
     if (user == nullptr || !user->Claims) continue;

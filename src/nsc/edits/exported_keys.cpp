@@ -167,11 +167,7 @@ std::string KeyCount(const std::set<std::string>& keys) {
     if (n > 0) parts.push_back(std::to_string(n) + " " + word + (n == 1 ? " key" : " keys"));
   }
   if (parts.empty()) return "no key";
-  std::string text;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
-  }
-  return text;
+  return SpokenList(parts);
 }
 
 void NoteExportedKeys(Plan& plan, const Store& store, const std::string& keystoreRoot) {

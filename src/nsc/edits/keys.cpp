@@ -43,10 +43,7 @@ std::string removeNote(const KeyExportSpec& s) {
   // nsc exports an account's curve key with its account keys, and every
   // curve key the operator does not reference.
   if (s.Accounts || s.Curves || s.NotReferenced) only.push_back("curve");
-  std::string kinds;
-  for (size_t i = 0; i < only.size(); ++i) {
-    kinds += (i == 0 ? "" : i + 1 == only.size() ? " and " : ", ") + only[i];
-  }
+  const std::string kinds = SpokenList(only);
   std::string note = "--remove takes each key out of the keystore once it is written";
   if (!kinds.empty()) note += ": the exported files become the only copy of the " + kinds + " keys";
   if (s.Users) {

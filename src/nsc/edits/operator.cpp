@@ -122,12 +122,7 @@ Plan AddOperator(const std::string& name, bool generateSigningKey, bool systemAc
     if (systemAccount) skipped.push_back("a system account");
     if (!expiry.empty()) skipped.push_back("the expiry");
     if (!skipped.empty()) {
-      std::string list;
-      for (size_t i = 0; i < skipped.size(); ++i) {
-        if (i > 0) list += i + 1 == skipped.size() ? " and " : ", ";
-        list += skipped[i];
-      }
-      plan.Notes.push_back("an imported operator is taken as it is, so " + list +
+      plan.Notes.push_back("an imported operator is taken as it is, so " + SpokenList(skipped) +
                            " could not be applied");
     }
   }
